@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages that building, testing and running RadUzuzi
+# need. As root it runs apt-get; otherwise it prints the line to run and stops.
+set -e
+
+PACKAGES="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
+libxkbcommon-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation2 \
+xvfb xdotool xclip x11-utils imagemagick"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq $missing
+else
+  echo "RadUzuzi needs these Debian packages. Please run:"
+  echo
+  echo "  sudo apt-get install -y$missing"
+  echo
+  exit 1
+fi

@@ -1,0 +1,46 @@
+#pragma once
+
+// The eight car masks, one per orientation, built from the mask bitmaps
+// "XORMASK" and "XORMASK1".."XORMASK7". A mask byte is 0 (paintable), 15
+// (forced to colour 17) or 255 (forced to colour 10); bytes are bottom-up like
+// an image store's index buffer.
+
+#include <QImage>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+constexpr uint8_t MaskFree = 0;
+constexpr uint8_t MaskGrey = 15;
+constexpr uint8_t MaskWhite = 255;
+
+class CarMasks {
+public:
+    // Resource path of mask bitmap k (":/masks/XORMASK.bmp", ...).
+    static QString ResourcePath(int orientation);
+    // File name of mask bitmap k ("XORMASK.bmp", "XORMASK1.bmp", ...).
+    static QString FileName(int orientation);
+
+    // Loads the eight bitmaps: the built-in ones, each replaced by a file of
+    // the same name in `overrideDir` when that file passes the format checks.
+    static std::array<QImage, 8> LoadMaskBitmaps(const QString& overrideDir = QString());
+
+    // True when `image` can serve as mask bitmap k (size, the three colours).
+    static bool IsValidMaskBitmap(const QImage& image, int orientation);
+
+    // Builds the byte masks from the eight bitmaps.
+    static CarMasks FromBitmaps(const std::array<QImage, 8>& bitmaps);
+
+    const std::vector<uint8_t>& operator[](int orientation) const { return masks[orientation]; }
+    const std::array<QImage, 8>& Bitmaps() const { return bitmaps; }
+
+    // The program-wide set, owned by the main window once it has built it;
+    // until then (tests, tools) built from the built-in bitmaps.
+    static const CarMasks& Program();
+    static void SetProgram(CarMasks masks);
+
+private:
+    std::array<std::vector<uint8_t>, 8> masks;
+    std::array<QImage, 8> bitmaps;
+};

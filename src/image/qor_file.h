@@ -1,0 +1,87 @@
+#pragma once
+
+// The image store of one document window: the picture as a bitmap (`Image`,
+// Format_Indexed8 with the game colour table, canonical indices 0..191) and
+// as game-palette indices laid out as in a BMP file (`IndexBuffer`: rows
+// bottom-up, each `Stride` bytes). Reads and writes BMP files.
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#pragma pack(push, 1)
+struct BitmapFileHeader { // 14 bytes, little-endian on disk
+    uint16_t Type = 0;    // "BM"
+    uint32_t Size = 0;
+    uint16_t Reserved1 = 0;
+    uint16_t Reserved2 = 0;
+    uint32_t OffBits = 0;
+};
+struct BitmapInfoHeader { // 40 bytes
+    uint32_t Size = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint16_t Planes = 0;
+    uint16_t BitCount = 0;
+    uint32_t Compression = 0;
+    uint32_t SizeImage = 0;
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+    uint32_t ClrUsed = 0;
+    uint32_t ClrImportant = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapFileHeader) == 14);
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+class TQorFile {
+public:
+    TQorFile();
+
+    BitmapFileHeader FileHeader;
+    BitmapInfoHeader InfoHeader;
+    uint32_t PixelBufferSize = 0;
+    uint16_t ErrorCode = 0; // 0 or the file message number of the last failed load/save
+    std::array<uint32_t, 256> ColorRefs{};
+    bool LoadFailed = true;
+    QImage Image;
+    uint32_t Stride = 0;
+
+    // Read-only view of the index buffer (tests and the writer).
+    const std::vector<uint8_t>& IndexBuffer() const { return indexBuffer; }
+
+    // Takes over the top-left Image-sized part of `source` (any format; a
+    // colour picture is mapped to the nearest game colours). Image's size stays.
+    void SetFromBitmap(const QImage& source);
+    // Takes over `source` whatever its size.
+    void ReplaceImage(const QImage& source);
+    // Forces the reserved pixels of orientation `orientation` (0..7) with the
+    // program's car masks; in orientation 0 also writes the reference column.
+    void ApplyMask(int orientation);
+    // Builds the buffers for a picture the caller has put into `Image`.
+    void InitFromImage();
+    void BuildFileHeader();
+    void BuildInfoHeader();
+    // Sets every pixel inside `rect` (right/bottom exclusive) to index 255
+    // (the background colour, canonical 0 in Image).
+    void EraseRect(const QRect& rect);
+    // Reverse the order of the rows / of the pixels within each row.
+    void FlipRows();
+    void MirrorRows();
+
+    // File access; results in LoadFailed and ErrorCode (message numbers 1..9).
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName);
+
+private:
+    std::vector<uint8_t> indexBuffer;
+    void RefreshIndexBuffer(); // Image -> IndexBuffer
+};
+
+// The nine file messages; "%s" stands for the file name.
+QString FileMessage(int number);
+// The message with the file name put in place of "%s".
+QString FormatFileMessage(int number, const QString& fileName);
