@@ -1,0 +1,46 @@
+#pragma once
+
+// Every modal question the program asks goes through this one interface, so
+// that tests can answer it and a GUI test never hangs on a modal window.
+
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+class TDialogs {
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+
+    struct FileChoice {
+        bool Accepted = false;
+        QString FileName; // the dialog's file name when it closed (also after Cancel)
+    };
+
+    virtual ~TDialogs() = default;
+
+    // Message boxes with an OK button.
+    virtual void Error(QWidget* parent, const QString& text) = 0;
+    virtual void Warning(QWidget* parent, const QString& text) = 0;
+    // Confirmation with Yes, No and Cancel.
+    virtual Answer Confirm(QWidget* parent, const QString& text) = 0;
+
+    // File dialogs. `fileName` is the dialog's previous file name.
+    virtual FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
+                                const QString& filter, const QString& defaultSuffix, const QString& fileName) = 0;
+    // Save dialog with an overwrite prompt.
+    virtual FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory,
+                                const QString& filter, const QString& defaultSuffix, const QString& fileName) = 0;
+
+    // Font dialog; `preview` is called for every font the user tries before
+    // closing it (live preview).
+    virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial,
+                                      const std::function<void(const QFont&)>& preview) = 0;
+
+    // The program-wide instance: real Qt dialogs unless a test installed its own.
+    static TDialogs& Current();
+    static void Install(std::unique_ptr<TDialogs> dialogs);
+};

@@ -1,0 +1,63 @@
+#include "support/scripted_dialogs.h"
+
+ScriptedDialogs& ScriptedDialogs::Install() {
+    auto owned = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& ref = *owned;
+    TDialogs::Install(std::move(owned));
+    return ref;
+}
+
+QStringList ScriptedDialogs::Texts(const QString& kind) const {
+    QStringList out;
+    for (const auto& a : Log)
+        if (a.Kind == kind) out << a.Text;
+    return out;
+}
+
+void ScriptedDialogs::Error(QWidget*, const QString& text) { Log.push_back({"error", text, {}}); }
+void ScriptedDialogs::Warning(QWidget*, const QString& text) { Log.push_back({"warning", text, {}}); }
+
+TDialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
+    Log.push_back({"confirm", text, {}});
+    if (ConfirmAnswers.empty()) return Answer::Cancel;
+    Answer a = ConfirmAnswers.front();
+    ConfirmAnswers.pop_front();
+    return a;
+}
+
+TDialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString& directory,
+                                               const QString& filter, const QString& defaultSuffix,
+                                               const QString& fileName) {
+    Log.push_back({"open", title, directory});
+    LastFilter = filter;
+    LastSuffix = defaultSuffix;
+    LastFileName = fileName;
+    if (FileAnswers.empty()) return {};
+    FileChoice c = FileAnswers.front();
+    FileAnswers.pop_front();
+    return c;
+}
+
+TDialogs::FileChoice ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& directory,
+                                               const QString& filter, const QString& defaultSuffix,
+                                               const QString& fileName) {
+    Log.push_back({"save", title, directory});
+    LastFilter = filter;
+    LastSuffix = defaultSuffix;
+    LastFileName = fileName;
+    if (FileAnswers.empty()) return {};
+    FileChoice c = FileAnswers.front();
+    FileAnswers.pop_front();
+    return c;
+}
+
+std::optional<QFont> ScriptedDialogs::Font(QWidget*, const QFont& initial,
+                                           const std::function<void(const QFont&)>& preview) {
+    Log.push_back({"font", initial.family(), {}});
+    for (const QFont& f : FontPreviews)
+        if (preview) preview(f);
+    if (FontAnswers.empty()) return std::nullopt;
+    auto a = FontAnswers.front();
+    FontAnswers.pop_front();
+    return a;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// A TDialogs that answers from queues and records what was asked, so GUI
+// tests drive every modal question without a window.
+
+#include "document/dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+class ScriptedDialogs final : public TDialogs {
+public:
+    // Installs a fresh instance as TDialogs::Current() and returns it.
+    static ScriptedDialogs& Install();
+
+    struct Asked {
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font"
+        QString Text; // message text, or the dialog's title
+        QString Directory;
+    };
+    std::vector<Asked> Log;
+
+    std::deque<Answer> ConfirmAnswers;   // default when empty: Cancel
+    std::deque<FileChoice> FileAnswers;  // default when empty: not accepted, empty name
+    std::deque<std::optional<QFont>> FontAnswers;
+    std::vector<QFont> FontPreviews;     // fonts offered to the live preview before answering
+
+    QStringList Texts(const QString& kind) const;
+
+    void Error(QWidget*, const QString& text) override;
+    void Warning(QWidget*, const QString& text) override;
+    Answer Confirm(QWidget*, const QString& text) override;
+    FileChoice OpenFile(QWidget*, const QString& title, const QString& directory, const QString& filter,
+                        const QString& defaultSuffix, const QString& fileName) override;
+    FileChoice SaveFile(QWidget*, const QString& title, const QString& directory, const QString& filter,
+                        const QString& defaultSuffix, const QString& fileName) override;
+    std::optional<QFont> Font(QWidget*, const QFont& initial,
+                              const std::function<void(const QFont&)>& preview) override;
+
+    QString LastFilter, LastSuffix, LastFileName;
+};
