@@ -1,0 +1,55 @@
+#include "image/car_image.h"
+
+#include "image/game_palette.h"
+
+namespace {
+
+enum Corner { TL, TR, BL, BR };
+
+struct CarTestRow {
+    int orientation;
+    std::array<Corner, 3> corners; // examined in this order
+    int width;
+    int height;
+};
+
+// Tried in this order; the first row that holds gives the orientation. The
+// corner left out of each row is where the home layout's bottom-right corner
+// lies, which the masks leave paintable.
+constexpr std::array<CarTestRow, 8> CarTest = {{
+    {0, {TL, TR, BL}, 256, 164},
+    {1, {TL, TR, BR}, 164, 256},
+    {2, {TR, BR, BL}, 256, 164},
+    {3, {TL, BR, BL}, 164, 256},
+    {4, {TL, BR, BL}, 256, 164},
+    {5, {TL, TR, BR}, 256, 164},
+    {6, {TL, TR, BL}, 164, 256},
+    {7, {TR, BR, BL}, 164, 256},
+}};
+
+// Compared as colours, so an entry 192..255 (the same colour as entry 0) or a
+// true-colour picture counts as well.
+bool IsBackground(const QImage& image, Corner corner) {
+    const int x = corner == TR || corner == BR ? image.width() - 1 : 0;
+    const int y = corner == BL || corner == BR ? image.height() - 1 : 0;
+    return (image.pixel(x, y) & 0xFFFFFF) == (GameColor(BackgroundIndex) & 0xFFFFFF);
+}
+
+bool RowHolds(const QImage& image, const CarTestRow& row) {
+    for (Corner corner : row.corners)
+        if (!IsBackground(image, corner)) return false;
+    return image.width() == row.width && image.height() == row.height;
+}
+
+} // namespace
+
+int RecognizeCarImage(const QImage& image) {
+    if (image.isNull()) return -1;
+    for (const CarTestRow& row : CarTest)
+        if (RowHolds(image, row)) return row.orientation;
+    return -1;
+}
+
+bool IsHomeCarImage(const QImage& image) {
+    return !image.isNull() && RowHolds(image, CarTest[0]);
+}
