@@ -1,0 +1,127 @@
+#include "image/game_palette.h"
+#include "tools/draw_ops.h"
+#include "tools/undo_history.h"
+
+#include <QTest>
+
+using tools::UndoHistory;
+
+namespace {
+
+QImage Picture(int width, int height, uint8_t fill) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable(GameColorTable());
+    image.fill(fill);
+    return image;
+}
+
+} // namespace
+
+class TestUndoHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsEmpty() {
+        UndoHistory history;
+        QCOMPARE(history.UndoCount(), int16_t(-1));
+        QVERIFY(!history.UndoAvailable());
+        QVERIFY(!history.Undo().has_value());
+        QCOMPARE(history.UndoCount(), int16_t(-1));
+    }
+
+    // UndoCount runs -1, 1, 2 .. 11 and stays 11; undos bring it back down to
+    // -1 when the last snapshot is consumed.
+    void counts() {
+        UndoHistory history;
+        for (int i = 1; i <= 14; ++i) {
+            history.TakeSnapshot(Picture(4, 3, uint8_t(i)), 0);
+            QCOMPARE(history.UndoCount(), int16_t(std::min(i, 11)));
+            QVERIFY(history.UndoAvailable());
+        }
+        for (int left = 10; left >= 1; --left) {
+            QVERIFY(history.Undo().has_value());
+            QCOMPARE(history.UndoCount(), int16_t(left));
+            QVERIFY(history.UndoAvailable());
+        }
+        QVERIFY(history.Undo().has_value());
+        QCOMPARE(history.UndoCount(), int16_t(-1));
+        QVERIFY(!history.UndoAvailable());
+    }
+
+    // Twelve pen strokes, each after its snapshot, then eleven undos: the
+    // picture is back at the state after the first stroke, and no further
+    // undo is possible.
+    void twelveStrokesElevenUndos() {
+        QImage display = Picture(20, 5, 0);
+        UndoHistory history;
+        QList<QImage> afterStroke;
+        for (int stroke = 0; stroke < 12; ++stroke) {
+            history.TakeSnapshot(display, 0);
+            tools::PenDot(display, stroke, 2, 1, 31);
+            afterStroke << display.copy();
+        }
+        for (int undo = 0; undo < 11; ++undo) {
+            const auto snapshot = history.Undo();
+            QVERIFY(snapshot.has_value());
+            display = snapshot->Bitmap;
+            QCOMPARE(display, afterStroke[10 - undo]);
+        }
+        QCOMPARE(display, afterStroke[0]);
+        QVERIFY(!history.UndoAvailable());
+        QVERIFY(!history.Undo().has_value());
+    }
+
+    // A snapshot gives back the size and the orientation it was taken with,
+    // also when the history is full and the sizes change in between.
+    void sizeAndOrientation() {
+        UndoHistory history;
+        for (int i = 0; i < 11; ++i)
+            history.TakeSnapshot(Picture(256, 164, uint8_t(i)), 0);
+        history.TakeSnapshot(Picture(164, 256, 40), 1);
+        QCOMPARE(history.UndoCount(), int16_t(11));
+        QCOMPARE(history.Slot(0).Bitmap.pixelIndex(0, 0), 1); // the first one went
+        auto rotated = history.Undo();
+        QVERIFY(rotated.has_value());
+        QCOMPARE(rotated->Bitmap.size(), QSize(164, 256));
+        QCOMPARE(rotated->Orientation, int16_t(1));
+        QCOMPARE(rotated->Bitmap.format(), QImage::Format_Indexed8);
+        QCOMPARE(rotated->Bitmap.colorTable(), GameColorTable());
+        QCOMPARE(rotated->Bitmap, Picture(164, 256, 40));
+        auto home = history.Undo();
+        QVERIFY(home.has_value());
+        QCOMPARE(home->Bitmap.size(), QSize(256, 164));
+        QCOMPARE(home->Orientation, int16_t(0));
+        QCOMPARE(home->Bitmap.pixelIndex(10, 10), 10);
+    }
+
+    // The snapshot is a copy: writing into the display afterwards, even
+    // through its raw pixels, does not reach it.
+    void snapshotIsACopy() {
+        QImage display = Picture(8, 8, 3);
+        uchar* pixels = display.bits();
+        UndoHistory history;
+        history.TakeSnapshot(display, 2);
+        pixels[0] = 99;
+        display.scanLine(5)[5] = 98;
+        const auto snapshot = history.Undo();
+        QVERIFY(snapshot.has_value());
+        QCOMPARE(snapshot->Bitmap, Picture(8, 8, 3));
+        QCOMPARE(snapshot->Orientation, int16_t(2));
+    }
+
+    void clear() {
+        UndoHistory history;
+        history.TakeSnapshot(Picture(2, 2, 1), 0);
+        history.TakeSnapshot(Picture(2, 2, 2), 0);
+        history.Clear();
+        QCOMPARE(history.UndoCount(), int16_t(-1));
+        QVERIFY(!history.UndoAvailable());
+        QVERIFY(!history.Undo().has_value());
+        history.TakeSnapshot(Picture(2, 2, 5), 3);
+        QCOMPARE(history.UndoCount(), int16_t(1));
+        QCOMPARE(history.Undo()->Bitmap.pixelIndex(1, 1), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUndoHistory)
+#include "test_undo_history.moc"
