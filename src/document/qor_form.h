@@ -6,6 +6,7 @@
 // The public surface below is what the main window relies on; the document
 // window's own controls, fields and handlers are added beside it.
 
+#include "document/display_render.h"
 #include "document/document_host.h"
 #include "image/qor_file.h"
 
@@ -13,9 +14,16 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <array>
 #include <memory>
+#include <vector>
 
+class QAction;
+class QLabel;
 class QMdiArea;
+class QPainter;
+class QToolButton;
+class TScrollBoxEx;
 
 class TQorForm : public QMdiSubWindow {
     Q_OBJECT
@@ -52,12 +60,54 @@ public:
     // `sender`, not translated.
     void PaintBoxMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
     void PaintBoxMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
 
     // Selection handling of the Arrow and Selection tool buttons: clears the
     // selection, disables Cut, Copy and Into Selection, repaints.
     void DropSelection();
     // Cursor of the scroll box (a registered cursor number, 0 = default).
     void SetToolCursor(int cursorNumber);
+
+    // Saving and closing.
+    void CmSaveClick();
+    void CmSaveAsClick();
+    // Writes the image to FileName; false (after the message) when it failed.
+    bool WriteImageFile();
+    // "&Close": frees the window once the current event is handled, without
+    // asking.
+    void cmCloseClick();
+
+    // Zoom and window commands of the button bar and the Zoom menu.
+    void CmZoomInClick();
+    void CmZoomOutClick();
+    void N100PercentClick();
+    void N200PercentClick();
+    void N300PercentClick();
+    void N400PercentClick();
+    void N500PercentClick();
+    void CmOpenClick();
+    void CmExitClick();
+    void CmCascadeClick();
+    void CmTileVertClick();
+    void CmTileHorzClick();
+
+    // Commands whose work comes with the editing tools; they do nothing yet.
+    void cmCutClick();
+    void cmCopyClick();
+    void cmAsImageClick();
+    void cmAsNewSelClick();
+    void cmIntoSelClick();
+    void cmSelAllClick();
+    void cmEmptyClick();
+    void cmRotateClick();
+    void cmFlipClick();
+    void cmMirrorClick();
+    void EditButtonUpClick();
+    void EditButtonDownClick();
+    void ChildMousePaletteMouseMove();
+
+    // Paints the part `exposed` of the paint box (its paint handler).
+    void PaintBoxPaintExposed(QPainter& painter, const QRect& exposed);
 
     // Fields other code reads.
     bool NoImage = true;
@@ -72,4 +122,93 @@ public:
     QImage DisplayBitmap; // Format_Indexed8, game colour table
     QImage WorkBitmap;
     std::unique_ptr<TQorFile> ImageStore;
+
+    // The window's other state (bitmaps Format_Indexed8 with the game colours).
+    QImage SelBitmap;
+    QImage TextBitmap;
+    QImage RotateBitmap;
+    QPoint LastPoint;
+    QPoint PressPoint;
+    int16_t PenSize = 1;
+    TRectLTRB SelRect;
+    std::array<QImage, 11> UndoBitmaps;
+    std::array<int16_t, 11> UndoOrientations{};
+    bool UndoAvailable = false;
+    int16_t UndoCount = -1;
+    int PasteWidth = 0;
+    int PasteHeight = 0;
+    bool Tracking = false;
+    uint32_t DrawColor = 0;
+
+    TDocumentHost* Host() const { return host; }
+    QPointer<QWidget> ToolbarHost;
+
+    // Controls.
+    QWidget* ChildMousePalette = nullptr;
+    QToolButton* SaveButton = nullptr;
+    QToolButton* btnCut = nullptr;
+    QToolButton* btnCopy = nullptr;
+    QToolButton* btnPaste = nullptr;
+    QToolButton* CmZoomIn = nullptr;
+    QToolButton* CmZoomOut = nullptr;
+    QToolButton* CmCascade = nullptr;
+    QToolButton* CmTileVert = nullptr;
+    QToolButton* CmTileHorz = nullptr;
+    QLabel* PenDisplay = nullptr;
+    QWidget* EditButton = nullptr;
+    QLabel* CstStatic1 = nullptr;
+    TScrollBoxEx* ScrollBox = nullptr;
+    QWidget* PaintBox = nullptr;
+
+    // Menus and their items.
+    QMenu* CmFile = nullptr;
+    QAction* CmOpen = nullptr;
+    QAction* CmSave = nullptr;
+    QAction* CmSaveAs = nullptr;
+    QAction* cmClose = nullptr;
+    QAction* CmExit = nullptr;
+    QMenu* cmEdit = nullptr;
+    QAction* cmUndo = nullptr;
+    QAction* cmCut = nullptr;
+    QAction* cmCopy = nullptr;
+    QMenu* cmPaste = nullptr;
+    QAction* cmAsImage = nullptr;
+    QAction* cmAsNewSel = nullptr;
+    QAction* cmIntoSel = nullptr;
+    QAction* cmClear = nullptr;
+    QAction* cmSelAll = nullptr;
+    QAction* cmEmpty = nullptr;
+    QMenu* Image1 = nullptr;
+    QAction* cmRotate = nullptr;
+    QAction* cmFlip = nullptr;
+    QAction* cmMirror = nullptr;
+    QMenu* CmZoom = nullptr;
+    QAction* N100Percent = nullptr;
+    QAction* N200Percent = nullptr;
+    QAction* N300Percent = nullptr;
+    QAction* N400Percent = nullptr;
+    QAction* N500Percent = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TDocumentHost* host;
+    QWidget* client = nullptr;  // the window's client area
+    QPointer<QWidget> bar;      // ChildMousePalette, wherever it is parented
+    QString saveDialogFileName; // the save dialog remembers its last name
+    std::vector<uint32_t> renderStorage;
+
+    void FormCreate();
+    void CreateButtonBar();
+    void CreateMenus();
+    void SetClientSize(int width, int height);
+    void SetZoom(int16_t factor, bool zoomInEnabled, bool zoomOutEnabled);
+    void CheckZoomItem();
+    void UncheckZoomItems();
+    void ComposeWorkBitmap();
+    void DockButtonBar();
+    void UndockButtonBar();
+    bool ClipboardHoldsBitmap() const;
 };

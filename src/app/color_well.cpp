@@ -1,0 +1,15 @@
+#include "app/color_well.h"
+
+#include "image/game_palette.h"
+
+#include <QPainter>
+
+TColorWell::TColorWell(std::function<uint8_t()> index, QWidget* parent)
+    : QWidget(parent), index(std::move(index)) {}
+
+void TColorWell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgb(GameColor(index())));
+    p.end();
+    if (OnPaint) OnPaint();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// A colour well: a box filled with one game-palette colour, asked for its
+// index at every paint.
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+class TColorWell : public QWidget {
+public:
+    TColorWell(std::function<uint8_t()> index, QWidget* parent = nullptr);
+
+    // Runs after every paint of the well.
+    std::function<void()> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    std::function<uint8_t()> index;
+};

@@ -1,0 +1,786 @@
+#include "app/mdi_form.h"
+
+#include "app/color_well.h"
+#include "app/glyphs.h"
+#include "app/qor_abt.h"
+#include "app/qor_pal.h"
+#include "app/settings_file.h"
+#include "app/speed_button_group.h"
+#include "document/dialogs.h"
+#include "document/qor_form.h"
+#include "image/car_masks.h"
+#include "image/game_palette.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSet>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TMainForm* theMainForm = nullptr;
+
+constexpr int SpeedButtonSize = 25;
+
+const QString WarningDepth = QStringLiteral("This program requires a 256 color mode.");
+
+// The hourglass for the duration of a long operation; the previous screen
+// cursor comes back however the operation ends.
+class HourGlass {
+public:
+    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourGlass() { QApplication::restoreOverrideCursor(); }
+    HourGlass(const HourGlass&) = delete;
+    HourGlass& operator=(const HourGlass&) = delete;
+};
+
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint, int x,
+                             int y) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(MakeGlyph(glyph));
+    b->setIconSize(QSize(GlyphSize, GlyphSize));
+    b->setGeometry(x, y, SpeedButtonSize, SpeedButtonSize);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (!hint.isEmpty()) {
+        b->setToolTip(hint);
+        b->setStatusTip(hint);
+    }
+    return b;
+}
+
+QLabel* MakeStatusPanel(const char* name, int width) {
+    auto* l = new QLabel;
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setLineWidth(1);
+    l->setMouseTracking(true);
+    if (width > 0) l->setFixedWidth(width);
+    return l;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty()) a->setStatusTip(hint);
+    return a;
+}
+
+// The directory part of a file name with its trailing separator; empty when
+// the name has none.
+QString DirectoryPart(const QString& fileName) {
+    return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+TMainForm* TMainForm::Instance() {
+    return theMainForm;
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    theMainForm = this;
+    DisplayDepth = [this] {
+        const QScreen* s = screen();
+        return s ? s->depth() : 32;
+    };
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("RadUzuzi"));
+    QFont formFont(QStringLiteral("Arial"));
+    formFont.setPixelSize(16);
+    formFont.setBold(true);
+    setFont(formFont);
+    move(118, 104);
+    resize(770, 559);
+    BuildControls();
+    BuildMenu();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    // The document windows go first, while everything they may reach here
+    // still exists; their activation changes are of no interest any more.
+    disconnect(MdiArea, nullptr, this, nullptr);
+    // Closed windows whose release is still pending are no longer listed by
+    // the area, so every document below it goes.
+    const QList<TQorForm*> documents = MdiArea->findChildren<TQorForm*>();
+    QList<QPointer<TQorForm>> pending(documents.cbegin(), documents.cend());
+    for (const QPointer<TQorForm>& d : pending) {
+        if (!d) continue;
+        disconnect(d, nullptr, this, nullptr);
+        delete d.data();
+    }
+    if (theMainForm == this) theMainForm = nullptr;
+}
+
+void TMainForm::BuildControls() {
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(MdiArea);
+
+    // Top panel: the global buttons, and the host of the active document's button bar.
+    ReservedPanel = new QFrame;
+    ReservedPanel->setObjectName(QStringLiteral("ReservedPanel"));
+    ReservedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ReservedPanel->setFixedHeight(38);
+    ReservedPanel->setMinimumWidth(56);
+    ReservedPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ReservedPanel->setMouseTracking(true);
+    GlobalButtons = new QFrame(ReservedPanel);
+    GlobalButtons->setObjectName(QStringLiteral("GlobalButtons"));
+    GlobalButtons->setFrameStyle(QFrame::NoFrame);
+    GlobalButtons->setGeometry(0, 0, 56, 38);
+    btnFileOpen =
+        MakeSpeedButton(GlobalButtons, "btnFileOpen", Glyph::FileOpen, QStringLiteral("Open File"), 4, 6);
+    SpeedButton3 =
+        MakeSpeedButton(GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Prgram"), 29, 6);
+    connect(btnFileOpen, &QToolButton::clicked, this, [this] { MDIOpenClick(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { MDICloseClick(); });
+
+    reservedBar = new QToolBar(QStringLiteral("ReservedPanel"), this);
+    reservedBar->setObjectName(QStringLiteral("ReservedBar"));
+    reservedBar->setMovable(false);
+    reservedBar->setFloatable(false);
+    reservedBar->setContentsMargins(0, 0, 0, 0);
+    reservedBar->layout()->setContentsMargins(0, 0, 0, 0);
+    reservedBar->layout()->setSpacing(0);
+    reservedBar->addWidget(ReservedPanel);
+    addToolBar(Qt::TopToolBarArea, reservedBar);
+
+    // Tool panel at the right.
+    PCXTool = new QFrame;
+    PCXTool->setObjectName(QStringLiteral("PCXTool"));
+    PCXTool->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PCXTool->setFixedWidth(58);
+    PCXTool->setMinimumHeight(266);
+    PCXTool->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    PCXTool->setMouseTracking(true);
+
+    struct ToolSpec {
+        QToolButton** field;
+        const char* name;
+        Glyph glyph;
+        const char* hint;
+        int tag;
+    };
+    const ToolSpec tools[] = {
+        {&Arrow, "Arrow", Glyph::Arrow, "", tkNone},
+        {&CutButton, "CutButton", Glyph::Selection, "Selection", tkSelection},
+        {&BrushButton, "BrushButton", Glyph::Pen, "Pen", tkPen},
+        {&PickButton, "PickButton", Glyph::PickColor, "Pick Color", tkPickColor},
+        {&SpeedButton7, "SpeedButton7", Glyph::Line, "Line", tkLine},
+        {&FillButton, "FillButton", Glyph::Floodfill, "Floodfill", tkFloodfill},
+        {&SpeedButton9, "SpeedButton9", Glyph::HollowRect, "Hollowed Rectangle", tkHollowRect},
+        {&SpeedButton10, "SpeedButton10", Glyph::FilledRect, "Filled Rectangle", tkFilledRect},
+        {&SpeedButton11, "SpeedButton11", Glyph::HollowEllipse, "Hollowed Ellipse", tkHollowEllipse},
+        {&SpeedButton12, "SpeedButton12", Glyph::FilledEllipse, "Filled Ellipse", tkFilledEllipse},
+        {&btnFont, "btnFont", Glyph::Text, "Text", tkHollowEllipse},
+    };
+    ToolGroup = new TSpeedButtonGroup(this);
+    int i = 0;
+    for (const ToolSpec& t : tools) {
+        QToolButton* b = MakeSpeedButton(PCXTool, t.name, t.glyph, QString::fromLatin1(t.hint),
+                                         4 + SpeedButtonSize * (i % 2), 4 + SpeedButtonSize * (i / 2));
+        b->setProperty("Tag", t.tag);
+        ToolGroup->AddButton(b);
+        *t.field = b;
+        ++i;
+    }
+    ToolGroup->SetDown(Arrow);
+    connect(Arrow, &QToolButton::clicked, this, [this] { ArrowClick(); });
+    for (QToolButton* b : {CutButton, BrushButton, PickButton, SpeedButton7, FillButton, SpeedButton9,
+                           SpeedButton10, SpeedButton11, SpeedButton12})
+        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButtonsClick(b); });
+    connect(btnFont, &QToolButton::clicked, this, [this] { btnFontClick(); });
+    // The text tool is not built yet; its button stays in the group but
+    // cannot be pressed, so it never shows a tool that does not work.
+    btnFont->setEnabled(false);
+
+    auto makeTextButton = [this](const char* name, const QString& caption, int y) {
+        auto* b = new QToolButton(PCXTool);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setGeometry(4, y, 50, 20);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        return b;
+    };
+    undoButton = makeTextButton("UndoButton", QStringLiteral("Undo"), 158);
+    clearButton = makeTextButton("ClearButton", QStringLiteral("Clear"), 180);
+    clearButton->setToolTip(QStringLiteral("Clears the whole car"));
+    clearButton->setStatusTip(QStringLiteral("Clears the whole car"));
+    connect(undoButton, &QToolButton::clicked, this, [this] { UndoButtonClick(); });
+    connect(clearButton, &QToolButton::clicked, this, [this] { ClearButtonClick(); });
+
+    // Colour wells: the foreground box overlaps the top left of the
+    // background box, which sits 10 pixels further right and 17 lower.
+    auto makeWell = [this](const char* panelName, const char* name, int x, int y,
+                           std::function<uint8_t()> index) {
+        auto* panel = new QFrame(PCXTool);
+        panel->setObjectName(QString::fromLatin1(panelName));
+        panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        panel->setGeometry(x, y, 35, 35);
+        auto* well = new TColorWell(std::move(index), panel);
+        well->setObjectName(QString::fromLatin1(name));
+        well->setGeometry(2, 2, 31, 31);
+        return well;
+    };
+    BackGround = makeWell("BackPanel", "BackGround", 16, 223, [this] { return state.BackIndex; });
+    BackGround->setToolTip(QStringLiteral("Background Color"));
+    BackGround->setStatusTip(QStringLiteral("Background Color"));
+    ForeGround = makeWell("ForePanel", "ForeGround", 6, 206, [this] { return state.ForeIndex; });
+    ForeGround->parentWidget()->raise();
+    ForeGround->OnPaint = [this] { UpdatePanelCol(); };
+
+    toolBar = new QToolBar(QStringLiteral("PCXTool"), this);
+    toolBar->setObjectName(QStringLiteral("ToolBar"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->setContentsMargins(0, 0, 0, 0);
+    toolBar->layout()->setContentsMargins(0, 0, 0, 0);
+    toolBar->layout()->setSpacing(0);
+    toolBar->addWidget(PCXTool);
+    addToolBar(Qt::RightToolBarArea, toolBar);
+
+    // Status bar.
+    Panel3 = new QStatusBar(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setSizeGripEnabled(false);
+    Panel3->setFixedHeight(24);
+    QFont statusFont(QStringLiteral("Arial"));
+    statusFont.setPixelSize(11);
+    Panel3->setFont(statusFont);
+    panelSize = MakeStatusPanel("PanelSize", 183);
+    panelPos = MakeStatusPanel("PanelPos", 106);
+    panelRect = MakeStatusPanel("PanelRect", 197);
+    PanelCol = MakeStatusPanel("PanelCol", 135);
+    PanelStatus = MakeStatusPanel("PanelStatus", 0);
+    Panel3->addWidget(panelSize);
+    Panel3->addWidget(panelPos);
+    Panel3->addWidget(panelRect);
+    Panel3->addWidget(PanelCol);
+    Panel3->addWidget(PanelStatus, 1);
+    setStatusBar(Panel3);
+
+    // Mouse moves over the frame's own panels reach the active document.
+    setMouseTracking(true);
+    for (QObject* o :
+         std::initializer_list<QObject*>{this, ReservedPanel, PCXTool, panelSize, panelPos, PanelStatus})
+        o->installEventFilter(this);
+}
+
+void TMainForm::BuildMenu() {
+    menuBar()->setFont(QApplication::font());
+
+    CmFile = new QMenu(QStringLiteral("&File"), this);
+    CmFile->setObjectName(QStringLiteral("CmFile"));
+    MDIOpen = AddItem(CmFile, "MDIOpen", QStringLiteral("&Open"), QStringLiteral("Open File"));
+    CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
+    MDIClose = AddItem(CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));
+    connect(MDIOpen, &QAction::triggered, this, [this] { MDIOpenClick(); });
+    connect(MDIClose, &QAction::triggered, this, [this] { MDICloseClick(); });
+
+    Tools1 = new QMenu(QStringLiteral("&Options"), this);
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    CmShowPalette = AddItem(Tools1, "CmShowPalette", QStringLiteral("Show &Palette"),
+                            QStringLiteral("Toggle Palette Window"));
+    CmShowPalette->setCheckable(true);
+    CmShowPalette->setChecked(true);
+    connect(CmShowPalette, &QAction::toggled, this, [this](bool on) {
+        if (!paletteWindow) return;
+        if (on) {
+            paletteWindow->show();
+            paletteWindow->raise();
+        } else {
+            paletteWindow->hide();
+        }
+    });
+    Tools1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    cmPref = AddItem(Tools1, "cmPref", QStringLiteral("Pre&ferences"), QStringLiteral("Preferences"));
+    // The preferences dialog is not built yet.
+    cmPref->setEnabled(false);
+
+    CmWindow = new QMenu(QStringLiteral("&Window"), this);
+    CmWindow->setObjectName(QStringLiteral("CmWindow"));
+    CmTile = AddItem(CmWindow, "CmTile", QStringLiteral("&Vertical"), QStringLiteral("Tile Vertical"));
+    CmTileHorz =
+        AddItem(CmWindow, "CmTileHorz", QStringLiteral("&Horizontal"), QStringLiteral("Tile Horizontal"));
+    CmCascade = AddItem(CmWindow, "CmCascade", QStringLiteral("&Cascade"), QStringLiteral("Cascade Windows"));
+    CmArrangeIcons = AddItem(CmWindow, "CmArrangeIcons", QStringLiteral("&Arrange Icons"),
+                             QStringLiteral("Arrange Icons"));
+    CmCloseAll =
+        AddItem(CmWindow, "CmCloseAll", QStringLiteral("C&lose All"), QStringLiteral("Close all Windows"));
+    for (QAction* a : {CmTile, CmTileHorz, CmCascade, CmArrangeIcons, CmCloseAll})
+        a->setEnabled(false);
+    connect(CmTile, &QAction::triggered, this, [this] { CmTileClick(); });
+    connect(CmTileHorz, &QAction::triggered, this, [this] { CmTileHorzClick(); });
+    connect(CmCascade, &QAction::triggered, this, [this] { CmCascadeClick(); });
+    connect(CmArrangeIcons, &QAction::triggered, this, [this] { CmArrangeIconsClick(); });
+    connect(CmCloseAll, &QAction::triggered, this, [this] { CmCloseAllClick(); });
+    connect(CmWindow, &QMenu::aboutToShow, this, [this] { RebuildWindowList(); });
+
+    CmHelpMenu = new QMenu(QStringLiteral("&Help"), this);
+    CmHelpMenu->setObjectName(QStringLiteral("CmHelpMenu"));
+    CmAbout = AddItem(CmHelpMenu, "CmAbout", QStringLiteral("&Info"), QStringLiteral("About the Program"));
+    connect(CmAbout, &QAction::triggered, this, [this] { CmAboutClick(); });
+
+    mainMenus = {{1, CmFile}, {5, Tools1}, {9, CmWindow}, {9, CmHelpMenu}};
+    MergeMenus(nullptr);
+}
+
+void TMainForm::FormCreate() {
+    int paletteX = 468, paletteY = 315;
+    {
+        const TSettingsFile ini;
+        const int autoSave = ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("AutoSave"), 0);
+        state.AutoSave = autoSave >= 0 && autoSave <= 2 ? uint8_t(autoSave) : 0;
+        state.ShowGrid = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), false);
+        paletteX = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("X"), 468);
+        paletteY = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("Y"), 315);
+        // A directory is a file name: never cut, or it would name another place.
+        state.WorkDir = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("WorkDir"),
+                                       QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    }
+
+    state.TextAsImage = false;
+    state.TextString = QStringLiteral("Sample");
+    state.TextFont = font();
+    state.TextStyleCode = 1;
+    state.TextLightColor = 0xFFFFFF;
+    state.TextShadowColor = 0x808080;
+
+    // Mask bitmaps placed in the settings directory replace the built-in ones.
+    CarMasks::SetProgram(CarMasks::FromBitmaps(CarMasks::LoadMaskBitmaps(SettingsDirectory())));
+
+    paletteWindow = new TQorPal(this);
+    paletteWindow->move(paletteX, paletteY);
+    paletteWindow->show();
+
+    cursors = std::make_unique<TCursorTable>();
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow* w) { SubWindowActivated(w); });
+
+    state.BackIndex = 31;
+    state.ForeIndex = 1;
+    state.TransparentIndex = 0;
+    UpdatePanelCol();
+    UpdateMenuItems();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce) {
+        shownOnce = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow() {
+    const int depth = DisplayDepth ? DisplayDepth() : 32;
+    if (depth < 8) {
+        TDialogs::Current().Warning(this, WarningDepth);
+        // Closing from inside the show would cut the show short; the close
+        // runs as soon as the event loop does.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The number of colours as the display reports it: -1 above 8 bits.
+    const int colours = depth <= 8 ? 1 << depth : -1;
+    state.PaletteDevice = colours > 16 && colours <= 256;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    for (TQorForm* d : DocumentWindows()) {
+        if (!d->FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+    }
+    FormClose();
+    event->accept();
+    // The palette is a window of its own and would keep the program alive.
+    if (paletteWindow) paletteWindow->hide();
+}
+
+void TMainForm::FormClose() {
+    TSettingsFile ini;
+    // Desktop saving comes with the restorer; the old desktop is gone either way.
+    ini.EraseSection(QStringLiteral("WindowsRestorer"));
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
+    ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), state.ShowGrid);
+    // A settings file that cannot be written must not keep the program from ending.
+    if (!ini.UpdateFile()) TDialogs::Current().Error(this, ini.LastError());
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        // The hint of the menu item or control under the mouse.
+        PanelStatus->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        FormMouseMove(watched, me->modifiers(), me->position().toPoint());
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        FormMouseUp(watched, me->button(), me->modifiers(), me->position().toPoint());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QAbstractButton* TMainForm::UndoButton() {
+    return undoButton;
+}
+QAbstractButton* TMainForm::ClearButton() {
+    return clearButton;
+}
+QWidget* TMainForm::ToolbarHost() {
+    return ReservedPanel;
+}
+
+QCursor TMainForm::Cursor(int number) const {
+    return cursors ? cursors->Cursor(number) : QCursor(Qt::ArrowCursor);
+}
+
+void TMainForm::InvalidateWells() {
+    UpdatePanelCol();
+    ForeGround->update();
+    BackGround->update();
+}
+
+void TMainForm::ForeGroundPaint() {
+    UpdatePanelCol();
+    ForeGround->update();
+}
+
+void TMainForm::BackGroundPaint() {
+    BackGround->update();
+}
+
+void TMainForm::UpdatePanelCol() {
+    const uint8_t i = state.ForeIndex;
+    PanelCol->setText(
+        QStringLiteral("R : %1 G : %2 B : %3").arg(GameRed[i]).arg(GameGreen[i]).arg(GameBlue[i]));
+}
+
+TQorForm* TMainForm::NewDocumentWindow() {
+    auto* document = new TQorForm(MdiArea, this);
+    // A window that goes away without being active changes the count all the same.
+    connect(document, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
+    });
+    document->show();
+    MdiArea->setActiveSubWindow(document);
+    return document;
+}
+
+QList<TQorForm*> TMainForm::DocumentWindows() const {
+    QList<TQorForm*> documents;
+    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if (auto* d = qobject_cast<TQorForm*>(*it)) documents.append(d);
+    return documents;
+}
+
+TQorForm* TMainForm::ActiveDocument() const {
+    const QList<TQorForm*> documents = DocumentWindows();
+    if (documents.isEmpty()) return nullptr;
+    if (activeDocument && documents.contains(activeDocument.data())) return activeDocument.data();
+    if (auto* d = qobject_cast<TQorForm*>(MdiArea->currentSubWindow())) return d;
+    return documents.first();
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow* window) {
+    auto* now = qobject_cast<TQorForm*>(window);
+    // When the frame loses the focus to another window (the palette, another
+    // program) the area reports no active child; the document stays active.
+    if (!now && activeDocument && DocumentWindows().contains(activeDocument.data())) {
+        UpdateMenuItems();
+        return;
+    }
+    TQorForm* previous = activeDocument.data();
+    const bool changed = now != previous;
+    if (changed) {
+        activeDocument = now;
+        if (previous) previous->ActivationChanged(false);
+    }
+    // Also when the active window is gone: its menus went with it.
+    MergeMenus(now);
+    if (changed && now) now->ActivationChanged(true);
+    UpdateMenuItems();
+}
+
+void TMainForm::MergeMenus(const TQorForm* document) {
+    QList<MenuEntry> merged;
+    QList<TQorForm::MenuGroup> documentMenus;
+    if (document) documentMenus = document->MenuGroups();
+    QSet<int> replaced;
+    for (const TQorForm::MenuGroup& g : documentMenus)
+        if (g.Menu) replaced.insert(g.Group);
+    for (const MenuEntry& e : mainMenus)
+        if (!replaced.contains(e.Group)) merged.append(e);
+    for (const TQorForm::MenuGroup& g : documentMenus)
+        if (g.Menu) merged.append({g.Group, g.Menu});
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const MenuEntry& a, const MenuEntry& b) { return a.Group < b.Group; });
+    menuBar()->clear();
+    for (const MenuEntry& e : merged)
+        menuBar()->addMenu(e.Menu);
+}
+
+void TMainForm::UpdateMenuItems() {
+    const bool any = DocumentCount() > 0;
+    for (QAction* a : {CmTile, CmTileHorz, CmCascade, CmArrangeIcons, CmCloseAll})
+        a->setEnabled(any);
+    PCXTool->setEnabled(any);
+    if (!any) {
+        ToolGroup->SetDown(Arrow);
+        state.CurrentTool = tkNone;
+        panelSize->clear();
+    }
+    RebuildWindowList();
+}
+
+void TMainForm::RebuildWindowList() {
+    for (QAction* a : windowList) {
+        CmWindow->removeAction(a);
+        delete a;
+    }
+    windowList.clear();
+    if (windowListSeparator) {
+        CmWindow->removeAction(windowListSeparator);
+        delete windowListSeparator;
+        windowListSeparator = nullptr;
+    }
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (qobject_cast<TQorForm*>(w)) windows.append(w);
+    if (windows.isEmpty()) return;
+    windowListSeparator = CmWindow->addSeparator();
+    const TQorForm* active = ActiveDocument();
+    int number = 1;
+    for (QMdiSubWindow* w : windows) {
+        QString title = w->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title;
+        QAction* a = CmWindow->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(w == active);
+        QPointer<QMdiSubWindow> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target) MdiArea->setActiveSubWindow(target);
+        });
+        windowList.append(a);
+        ++number;
+    }
+}
+
+void TMainForm::SpeedButtonsClick(QAbstractButton* button) {
+    TQorForm* d = ActiveDocument();
+    if (!d) return;
+    if (!button->isChecked()) {
+        // The current tool's button clicked again: no tool.
+        state.CurrentTool = tkNone;
+        ToolGroup->SetDown(Arrow);
+        d->SetToolCursor(crDefault);
+        return;
+    }
+    const int tag = button->property("Tag").toInt();
+    state.CurrentTool = uint8_t(tag);
+    int cursor = crCross;
+    switch (tag) {
+    case tkSelection:
+        d->DropSelection();
+        break;
+    case tkPen:
+        cursor = crPen;
+        break;
+    case tkPickColor:
+        cursor = crPick;
+        break;
+    case tkFloodfill:
+        cursor = crFill;
+        break;
+    default:
+        break;
+    }
+    d->SetToolCursor(cursor);
+}
+
+void TMainForm::ArrowClick() {
+    TQorForm* d = ActiveDocument();
+    if (!d) return;
+    d->DropSelection();
+    panelRect->clear();
+    if (!Arrow->isChecked()) ToolGroup->SetDown(Arrow);
+    state.CurrentTool = tkNone;
+    d->SetToolCursor(crDefault);
+}
+
+void TMainForm::btnFontClick() {
+    // The text tool comes later; until then the button does nothing.
+}
+
+void TMainForm::UndoButtonClick() {
+    const HourGlass wait;
+    if (TQorForm* d = ActiveDocument()) d->UndoButtonClick();
+}
+
+void TMainForm::ClearButtonClick() {
+    const HourGlass wait;
+    if (TQorForm* d = ActiveDocument()) d->ClearButtonClick();
+}
+
+void TMainForm::FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos) {
+    if (TQorForm* d = ActiveDocument())
+        d->PaintBoxMouseMove(sender, shift, pos);
+    else
+        panelPos->clear();
+}
+
+void TMainForm::FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                            QPoint pos) {
+    if (TQorForm* d = ActiveDocument()) d->PaintBoxMouseUp(sender, button, shift, pos);
+}
+
+void TMainForm::MDIOpenClick() {
+    const TDialogs::FileChoice choice = TDialogs::Current().OpenFile(
+        this, QStringLiteral("File Open"), state.WorkDir, QStringLiteral("BMP Files (*.BMP *.bmp)"),
+        QStringLiteral("BMP"), OpenDialogFileName);
+    // Like the dialog's own file name, the remembered one changes only with a choice.
+    if (choice.Accepted) {
+        OpenDialogFileName = choice.FileName;
+        TQorForm* d = NewDocumentWindow();
+        d->OpenImageFile(choice.FileName);
+    }
+    state.WorkDir = DirectoryPart(OpenDialogFileName);
+    TSettingsFile ini;
+    ini.WriteString(QStringLiteral("Paths"), QStringLiteral("WorkDir"), state.WorkDir);
+    if (!ini.UpdateFile()) TDialogs::Current().Error(this, ini.LastError());
+}
+
+void TMainForm::MDICloseClick() {
+    close();
+}
+
+void TMainForm::CmTileClick() {
+    TileMode = TileModes::Vertical;
+    TileWindows(true);
+}
+
+void TMainForm::CmTileHorzClick() {
+    TileMode = TileModes::Horizontal;
+    TileWindows(false);
+}
+
+void TMainForm::CmCascadeClick() {
+    MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::TileWindows(bool sideBySide) {
+    QList<QMdiSubWindow*> windows;
+    bool anyMinimized = false;
+    const QList<QMdiSubWindow*> all = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        QMdiSubWindow* w = *it;
+        if (w->isHidden()) continue;
+        if (w->isMinimized()) {
+            anyMinimized = true;
+            continue;
+        }
+        windows.append(w);
+    }
+    if (windows.isEmpty()) return;
+    QRect area = MdiArea->viewport()->rect();
+    if (anyMinimized) {
+        // Leave the bottom row to the icons.
+        CmArrangeIconsClick();
+        area.setBottom(area.bottom() - MdiArea->fontMetrics().height() - 16);
+    }
+    // Up to three windows share one row (side by side) or one column;
+    // more make a grid whose last lines hold the extra windows.
+    const int n = int(windows.size());
+    const int lines = n <= 3 ? n : int(std::ceil(std::sqrt(double(n))));
+    const int base = n / lines, extra = n % lines;
+    int k = 0;
+    for (int line = 0; line < lines; ++line) {
+        const int count = base + (line >= lines - extra ? 1 : 0);
+        for (int j = 0; j < count; ++j, ++k) {
+            QRect r;
+            if (sideBySide) {
+                const int x0 = area.left() + area.width() * line / lines,
+                          x1 = area.left() + area.width() * (line + 1) / lines;
+                const int y0 = area.top() + area.height() * j / count,
+                          y1 = area.top() + area.height() * (j + 1) / count;
+                r = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+            } else {
+                const int y0 = area.top() + area.height() * line / lines,
+                          y1 = area.top() + area.height() * (line + 1) / lines;
+                const int x0 = area.left() + area.width() * j / count,
+                          x1 = area.left() + area.width() * (j + 1) / count;
+                r = QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+            }
+            QMdiSubWindow* w = windows[k];
+            if (w->isMaximized()) w->showNormal();
+            w->setGeometry(r);
+        }
+    }
+}
+
+void TMainForm::CmArrangeIconsClick() {
+    const QRect area = MdiArea->viewport()->rect();
+    int x = area.left();
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->isHidden() || !w->isMinimized()) continue;
+        const QSize s = w->size();
+        if (x > area.left() && x + s.width() > area.right() + 1) {
+            x = area.left();
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, s.height());
+        w->move(x, y - s.height());
+        x += s.width();
+    }
+}
+
+void TMainForm::CmCloseAllClick() {
+    const QList<TQorForm*> documents = DocumentWindows();
+    // No close query: unsaved changes go without a question.
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it)
+        (*it)->deleteLater();
+}
+
+void TMainForm::CmShowPaletteClick() {
+    CmShowPalette->toggle();
+}
+
+void TMainForm::CmAboutClick() {
+    TAboutBox about(this);
+    about.exec();
+}

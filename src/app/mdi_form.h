@@ -1,0 +1,176 @@
+#pragma once
+
+// The main window: the MDI frame with its menu, the global buttons, the tool
+// panel, the colour wells and the status bar. It owns the shared drawing
+// state, the palette window and the document windows, and forwards tool and
+// mouse events to the active document window.
+
+#include "app/cursor_table.h"
+#include "document/document_host.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TColorWell;
+class TQorForm;
+class TQorPal;
+class TSpeedButtonGroup;
+
+class TMainForm : public QMainWindow, public TDocumentHost {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The single main window while one exists.
+    static TMainForm* Instance();
+
+    // TDocumentHost
+    TSharedState& State() override { return state; }
+    QLabel* PanelSize() override { return panelSize; }
+    QLabel* PanelPos() override { return panelPos; }
+    QLabel* PanelRect() override { return panelRect; }
+    QAbstractButton* UndoButton() override;
+    QAbstractButton* ClearButton() override;
+    void InvalidateWells() override;
+    QWidget* ToolbarHost() override;
+    QCursor Cursor(int number) const override;
+    void MDIOpenClick() override;
+    void MDICloseClick() override;
+    void CmCascadeClick() override;
+    void CmTileClick() override;
+    void CmTileHorzClick() override;
+
+    // A new document window, made the active MDI child.
+    TQorForm* NewDocumentWindow();
+    // The document windows, most recently active first.
+    QList<TQorForm*> DocumentWindows() const;
+    int DocumentCount() const { return int(DocumentWindows().size()); }
+    // The active document window, or nullptr when there is none.
+    TQorForm* ActiveDocument() const;
+
+    TQorPal* PaletteWindow() const { return paletteWindow; }
+
+    // Handlers.
+    void SpeedButtonsClick(QAbstractButton* button);
+    void ArrowClick();
+    void btnFontClick();
+    void UndoButtonClick();
+    void ClearButtonClick();
+    void CmArrangeIconsClick();
+    void CmCloseAllClick();
+    void CmShowPaletteClick();
+    void CmAboutClick();
+    void UpdateMenuItems();
+    void FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
+    void FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // Repaint a colour well after its colour changed; the foreground well
+    // also rewrites PanelCol.
+    void ForeGroundPaint();
+    void BackGroundPaint();
+
+    // The display's bits per pixel, asked at the first show. Tests replace it.
+    std::function<int()> DisplayDepth;
+
+    // The name the open dialog had when it last closed with a choice.
+    QString OpenDialogFileName;
+
+    enum class TileModes { Vertical, Horizontal };
+    TileModes TileMode = TileModes::Vertical;
+
+    // Controls (designer names). PanelSize, PanelPos, PanelRect, UndoButton
+    // and ClearButton are reached through the functions above.
+    QFrame* ReservedPanel = nullptr;
+    QFrame* GlobalButtons = nullptr;
+    QToolButton* btnFileOpen = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QFrame* PCXTool = nullptr;
+    QToolButton* Arrow = nullptr;
+    QToolButton* CutButton = nullptr;
+    QToolButton* BrushButton = nullptr;
+    QToolButton* PickButton = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QToolButton* FillButton = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QToolButton* SpeedButton10 = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+    QToolButton* SpeedButton12 = nullptr;
+    QToolButton* btnFont = nullptr;
+    TSpeedButtonGroup* ToolGroup = nullptr;
+    TColorWell* ForeGround = nullptr;
+    TColorWell* BackGround = nullptr;
+    QStatusBar* Panel3 = nullptr;
+    QLabel* PanelCol = nullptr;
+    QLabel* PanelStatus = nullptr;
+    QMdiArea* MdiArea = nullptr;
+
+    // Menu.
+    QMenu* CmFile = nullptr;
+    QAction* MDIOpen = nullptr;
+    QAction* MDIClose = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* CmShowPalette = nullptr;
+    QAction* cmPref = nullptr;
+    QMenu* CmWindow = nullptr;
+    QAction* CmTile = nullptr;
+    QAction* CmTileHorz = nullptr;
+    QAction* CmCascade = nullptr;
+    QAction* CmArrangeIcons = nullptr;
+    QAction* CmCloseAll = nullptr;
+    QMenu* CmHelpMenu = nullptr;
+    QAction* CmAbout = nullptr;
+    // The entries of the open document windows at the end of "&Window".
+    QList<QAction*> WindowListActions() const { return windowList; }
+    void RebuildWindowList();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override { return nullptr; }
+
+private:
+    struct MenuEntry {
+        int Group;
+        QMenu* Menu;
+    };
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void BuildControls();
+    void BuildMenu();
+    void MergeMenus(const TQorForm* document);
+    void SubWindowActivated(QMdiSubWindow* window);
+    void TileWindows(bool sideBySide);
+    void UpdatePanelCol();
+
+    TSharedState state;
+    std::unique_ptr<TCursorTable> cursors;
+    TQorPal* paletteWindow = nullptr;
+    QLabel* panelSize = nullptr;
+    QLabel* panelPos = nullptr;
+    QLabel* panelRect = nullptr;
+    QToolButton* undoButton = nullptr;
+    QToolButton* clearButton = nullptr;
+    QToolBar* reservedBar = nullptr;
+    QToolBar* toolBar = nullptr;
+    QList<MenuEntry> mainMenus;
+    QList<QAction*> windowList;
+    QAction* windowListSeparator = nullptr;
+    QPointer<TQorForm> activeDocument;
+    bool shownOnce = false;
+};

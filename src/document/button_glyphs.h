@@ -1,0 +1,10 @@
+#pragma once
+
+// Small glyphs of the document window's button bar, drawn in code so that
+// they stay sharp and need no picture files.
+
+#include <QIcon>
+
+enum class TGlyph { Save, Cut, Copy, Paste, ZoomIn, ZoomOut, Cascade, TileSideBySide, TileStacked };
+
+QIcon ButtonGlyph(TGlyph glyph);

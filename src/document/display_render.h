@@ -1,0 +1,64 @@
+#pragma once
+
+// How a document window's picture reaches the screen, without any widget: the
+// composition of the work bitmap (display bitmap, protected areas, selection
+// frame, floating piece) and the zoomed rendering of a part of it into a true
+// colour image. The document window calls these from its paint handler; the
+// benchmark and the tests call them directly.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A rectangle in image pixels with right and bottom exclusive.
+struct TRectLTRB {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+struct TComposeInput {
+    const QImage* Display = nullptr; // Format_Indexed8; copied whole into the work bitmap
+    // When set, the two protected areas of a home-orientation car image are
+    // taken from here (the image store's picture) instead of from Display.
+    const QImage* ProtectedSource = nullptr;
+    bool HasSelection = false;
+    TRectLTRB Selection;
+    // When set, drawn with its top-left corner at PiecePos (a piece being placed).
+    const QImage* Piece = nullptr;
+    QPoint PiecePos;
+};
+
+// Composes `work` (Format_Indexed8 with the game colour table, made the size
+// of the display bitmap when it is not) from `input`.
+void ComposeWorkBitmap(QImage& work, const TComposeInput& input);
+
+// The selection outline of `rect` (the outermost pixels inside it): a solid
+// line in palette colour 2, then a dash-dot-dot line in palette colour 31
+// over it whose gaps leave the dark line visible. Clipped to `image`.
+void DrawSelectionFrame(QImage& image, const TRectLTRB& rect);
+
+// Renders the part `area` (in zoomed pixels) of `work` magnified by
+// `zoomFactor` (0 means 1:1) into an RGB32 image whose pixel (0, 0) is
+// area.topLeft(). With `grid` a line of palette colour 1 starts at every
+// multiple of the factor, vertical lines ending before the last row and
+// horizontal lines before the last column of the zoomed picture. `area` is
+// clipped to the zoomed picture. The result uses `storage`, which is reused
+// from call to call; it stays valid until the next call with the same storage.
+QImage RenderZoomed(const QImage& work, int zoomFactor, bool grid, const QRect& area,
+                    std::vector<uint32_t>& storage);
+
+// The same pixels, rendered in bands of about `bandPixels` pixels each: every
+// band is handed to `sink` with its top-left corner in zoomed pixels before
+// the next one is rendered into the same small buffer. A band that fits the
+// processor's cache is drawn onto the screen much faster than one large
+// picture.
+using TBandSink = std::function<void(const QImage& band, const QPoint& at)>;
+constexpr int DefaultBandPixels = 64 * 1024;
+void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRect& area,
+                       std::vector<uint32_t>& storage, const TBandSink& sink,
+                       int bandPixels = DefaultBandPixels);

@@ -1,0 +1,686 @@
+#include "document/qor_form.h"
+
+#include "document/button_glyphs.h"
+#include "document/dialogs.h"
+#include "document/sbex.h"
+#include "image/car_image.h"
+#include "image/game_palette.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+const QString NoName = QStringLiteral("NONAME");
+
+// The hourglass for the length of one operation, on every path.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The image, zoomed; its paint handler and mouse events go to the window.
+class PaintBoxWidget final : public QWidget {
+public:
+    PaintBoxWidget(TQorForm* form, QWidget* parent) : QWidget(parent), form(form) { setMouseTracking(true); }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter painter(this);
+        form->PaintBoxPaintExposed(painter, e->rect());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), e->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        form->PaintBoxMouseMove(this, e->modifiers(), e->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), e->position().toPoint());
+    }
+
+private:
+    TQorForm* form;
+};
+
+// The window's button bar; moves over it clear the position panel.
+class ButtonBarWidget final : public QFrame {
+public:
+    ButtonBarWidget(TQorForm* form, QWidget* parent) : QFrame(parent), form(form) { setMouseTracking(true); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override {
+        form->ChildMousePaletteMouseMove();
+        QFrame::mouseMoveEvent(e);
+    }
+
+private:
+    TQorForm* form;
+};
+
+// A spin button: two small arrow buttons one above the other.
+class SpinButtonWidget final : public QWidget {
+public:
+    SpinButtonWidget(QWidget* parent, std::function<void()> up, std::function<void()> down)
+        : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (int i = 0; i < 2; ++i) {
+            auto* button = new QToolButton(this);
+            button->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
+            button->setAutoRepeat(true);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            QObject::connect(button, &QToolButton::clicked, this, i == 0 ? up : down);
+            layout->addWidget(button);
+        }
+    }
+};
+
+} // namespace
+
+TQorForm::TQorForm(QMdiArea* area, TDocumentHost* host) : QMdiSubWindow(nullptr), host(host) {
+    Q_ASSERT(host);
+    // A closed document window is freed at once, never just hidden.
+    setAttribute(Qt::WA_DeleteOnClose);
+    ToolbarHost = host->ToolbarHost();
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    setFont(font);
+
+    client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ScrollBox = new TScrollBoxEx(client);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->OnMouseDown = [this](QObject* sender, QMouseEvent* e) {
+        PaintBoxMouseDown(sender, e->button(), e->modifiers(), e->position().toPoint());
+    };
+    ScrollBox->OnMouseMove = [this](QObject* sender, QMouseEvent* e) {
+        PaintBoxMouseMove(sender, e->modifiers(), e->position().toPoint());
+    };
+    ScrollBox->OnMouseUp = [this](QObject* sender, QMouseEvent* e) {
+        PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
+    };
+    layout->addWidget(ScrollBox);
+    PaintBox = new PaintBoxWidget(this, nullptr);
+    PaintBox->resize(256, 164);
+    ScrollBox->setWidget(PaintBox);
+    setWidget(client);
+
+    CreateButtonBar();
+    CreateMenus();
+    FormCreate();
+
+    if (area) area->addSubWindow(this);
+    show();
+    SetClientSize(274, 164);
+}
+
+TQorForm::~TQorForm() {
+    // Take the button bar back from the main window so that it goes with us.
+    if (bar && bar->parentWidget() != client) bar->setParent(client);
+}
+
+void TQorForm::CreateButtonBar() {
+    auto* palette = new ButtonBarWidget(this, client);
+    palette->setFrameShape(QFrame::NoFrame);
+    palette->setGeometry(0, 0, 274, 35);
+    palette->hide();
+    ChildMousePalette = palette;
+    bar = palette;
+
+    auto makeButton = [palette](int x, TGlyph glyph, const QString& hint, bool enabled) {
+        auto* button = new QToolButton(palette);
+        button->setGeometry(x, 5, 25, 25);
+        button->setAutoRaise(true);
+        button->setIcon(ButtonGlyph(glyph));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(hint);
+        button->setStatusTip(hint);
+        button->setEnabled(enabled);
+        return button;
+    };
+    SaveButton = makeButton(56, TGlyph::Save, QStringLiteral("Save File"), true);
+    btnCut = makeButton(88, TGlyph::Cut, QStringLiteral("Cut"), true);
+    btnCopy = makeButton(111, TGlyph::Copy, QStringLiteral("Copy"), true);
+    btnPaste = makeButton(135, TGlyph::Paste, QStringLiteral("Paste as new Selection"), false);
+    CmZoomIn = makeButton(166, TGlyph::ZoomIn, QStringLiteral("Increase Zoom Level"), true);
+    CmZoomOut = makeButton(190, TGlyph::ZoomOut, QStringLiteral("Decrease Zoom Level"), false);
+    CmCascade = makeButton(220, TGlyph::Cascade, QStringLiteral("Cascade Windows"), true);
+    CmTileVert = makeButton(244, TGlyph::TileSideBySide, QStringLiteral("Tile Horizontal"), true);
+    CmTileHorz = makeButton(268, TGlyph::TileStacked, QStringLiteral("Tile Vertical"), true);
+    connect(SaveButton, &QToolButton::clicked, this, &TQorForm::CmSaveClick);
+    connect(btnCut, &QToolButton::clicked, this, &TQorForm::cmCutClick);
+    connect(btnCopy, &QToolButton::clicked, this, &TQorForm::cmCopyClick);
+    connect(btnPaste, &QToolButton::clicked, this, &TQorForm::cmAsNewSelClick);
+    connect(CmZoomIn, &QToolButton::clicked, this, &TQorForm::CmZoomInClick);
+    connect(CmZoomOut, &QToolButton::clicked, this, &TQorForm::CmZoomOutClick);
+    connect(CmCascade, &QToolButton::clicked, this, &TQorForm::CmCascadeClick);
+    connect(CmTileVert, &QToolButton::clicked, this, &TQorForm::CmTileVertClick);
+    connect(CmTileHorz, &QToolButton::clicked, this, &TQorForm::CmTileHorzClick);
+
+    PenDisplay = new QLabel(QStringLiteral("1"), palette);
+    PenDisplay->setGeometry(298, 6, 46, 23);
+    PenDisplay->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PenDisplay->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PenDisplay->setIndent(4);
+    EditButton = new SpinButtonWidget(
+        palette, [this] { EditButtonUpClick(); }, [this] { EditButtonDownClick(); });
+    EditButton->setGeometry(324, 7, 18, 21);
+    CstStatic1 = new QLabel(QStringLiteral("Pen Size"), palette);
+    CstStatic1->setGeometry(350, 5, 80, 25);
+}
+
+void TQorForm::CreateMenus() {
+    auto item = [this](QMenu* menu, const QString& caption, const QKeySequence& shortcut, const QString& hint,
+                       void (TQorForm::*handler)()) {
+        QAction* action = menu->addAction(caption);
+        if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+        if (!hint.isEmpty()) action->setStatusTip(hint);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    CmFile = new QMenu(QStringLiteral("&File"), this);
+    CmOpen = item(CmFile, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                  QStringLiteral("File Open"), &TQorForm::CmOpenClick);
+    CmSave = item(CmFile, QStringLiteral("&Save"), QKeySequence(Qt::Key_F2), QStringLiteral("File Save"),
+                  &TQorForm::CmSaveClick);
+    CmSaveAs = item(CmFile, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
+                    QStringLiteral("File Save As"), &TQorForm::CmSaveAsClick);
+    CmFile->addSeparator();
+    cmClose =
+        item(CmFile, QStringLiteral("&Close"), {}, QStringLiteral("Close Window"), &TQorForm::cmCloseClick);
+    CmFile->addSeparator();
+    CmExit =
+        item(CmFile, QStringLiteral("&Exit"), {}, QStringLiteral("Exit Program"), &TQorForm::CmExitClick);
+
+    cmEdit = new QMenu(QStringLiteral("&Edit"), this);
+    cmUndo = item(cmEdit, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), QStringLiteral("Undo"),
+                  &TQorForm::UndoButtonClick);
+    cmUndo->setEnabled(false);
+    cmEdit->addSeparator();
+    cmCut = item(cmEdit, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), QStringLiteral("Cut"),
+                 &TQorForm::cmCutClick);
+    cmCut->setEnabled(false);
+    cmCopy = item(cmEdit, QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), QStringLiteral("Copy"),
+                  &TQorForm::cmCopyClick);
+    cmCopy->setEnabled(false);
+    cmPaste = cmEdit->addMenu(QStringLiteral("&Paste"));
+    cmPaste->menuAction()->setEnabled(false);
+    cmAsImage = item(cmPaste, QStringLiteral("As &New Image"), QKeySequence(Qt::CTRL | Qt::Key_V), {},
+                     &TQorForm::cmAsImageClick);
+    cmAsNewSel = item(cmPaste, QStringLiteral("As New &Selection"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                      QStringLiteral("Paste as new Selection"), &TQorForm::cmAsNewSelClick);
+    cmIntoSel = item(cmPaste, QStringLiteral("&Into Selection"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                     QStringLiteral("Paste into Selection"), &TQorForm::cmIntoSelClick);
+    cmClear = item(cmEdit, QStringLiteral("C&lear"), {}, {}, &TQorForm::ClearButtonClick);
+    cmEdit->addSeparator();
+    cmSelAll = item(cmEdit, QStringLiteral("&Select All"), QKeySequence(Qt::CTRL | Qt::Key_A), {},
+                    &TQorForm::cmSelAllClick);
+    cmEmpty = item(cmEdit, QStringLiteral("Empty Clipboard"), {}, {}, &TQorForm::cmEmptyClick);
+
+    Image1 = new QMenu(QStringLiteral("&Image"), this);
+    cmRotate = item(Image1, QStringLiteral("&Rotate"), {}, {}, &TQorForm::cmRotateClick);
+    cmFlip =
+        item(Image1, QStringLiteral("&Flip"), QKeySequence(Qt::CTRL | Qt::Key_F), {}, &TQorForm::cmFlipClick);
+    cmMirror = item(Image1, QStringLiteral("&Mirror"), QKeySequence(Qt::CTRL | Qt::Key_M), {},
+                    &TQorForm::cmMirrorClick);
+
+    CmZoom = new QMenu(QStringLiteral("&Zoom"), this);
+    N100Percent =
+        item(CmZoom, QStringLiteral("&100%"), {}, QStringLiteral("100%"), &TQorForm::N100PercentClick);
+    N200Percent =
+        item(CmZoom, QStringLiteral("&200%"), {}, QStringLiteral("200%"), &TQorForm::N200PercentClick);
+    N300Percent =
+        item(CmZoom, QStringLiteral("&300%"), {}, QStringLiteral("300%"), &TQorForm::N300PercentClick);
+    N400Percent =
+        item(CmZoom, QStringLiteral("&400%"), {}, QStringLiteral("400%"), &TQorForm::N400PercentClick);
+    N500Percent =
+        item(CmZoom, QStringLiteral("&500%"), {}, QStringLiteral("500%"), &TQorForm::N500PercentClick);
+    for (QAction* zoom : {N100Percent, N200Percent, N300Percent, N400Percent, N500Percent})
+        zoom->setCheckable(true);
+    N100Percent->setChecked(true);
+}
+
+QList<TQorForm::MenuGroup> TQorForm::MenuGroups() const {
+    return {{1, CmFile}, {2, cmEdit}, {2, Image1}, {4, CmZoom}};
+}
+
+void TQorForm::FormCreate() {
+    NoImage = true;
+    Orientation = 0;
+    ZoomFactor = 0;
+    Tracking = Modified = MaskOn = HasSelection = UndoAvailable = false;
+    PenSize = 1;
+    UndoCount = -1;
+    const TSharedState& state = host->State();
+    BackIndex = state.BackIndex;
+    ForeIndex = state.ForeIndex;
+    TransparentIndex = state.TransparentIndex;
+    ImageStore = std::make_unique<TQorFile>();
+    SelBitmap = TextBitmap = DisplayBitmap = WorkBitmap = RotateBitmap = QImage();
+    if (ClipboardHoldsBitmap()) {
+        cmPaste->menuAction()->setEnabled(true);
+        btnPaste->setEnabled(true);
+    }
+}
+
+bool TQorForm::ClipboardHoldsBitmap() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasImage();
+}
+
+void TQorForm::SetClientSize(int width, int height) {
+    if (layout()) layout()->activate();
+    QSize extra = size() - client->size();
+    if (!isVisible() || extra.width() < 0 || extra.height() < 0) {
+        const QMargins m = contentsMargins();
+        extra = QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    resize(QSize(width, height) + extra);
+}
+
+void TQorForm::OpenImageFile(const QString& fileName) {
+    WaitCursor hourglass;
+    FileName = fileName;
+    setWindowTitle(FileName);
+    ImageStore->LoadFromFile(FileName);
+    if (ImageStore->LoadFailed) {
+        TDialogs::Current().Error(this, FormatFileMessage(ImageStore->ErrorCode, FileName));
+        // Nothing is modified, so the ordinary close asks nothing and frees us.
+        close();
+        return;
+    }
+    NoImage = false;
+    DisplayBitmap = ImageStore->Image.copy();
+    if (DisplayBitmap.format() != QImage::Format_Indexed8)
+        DisplayBitmap = DisplayBitmap.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+    WorkBitmap = DisplayBitmap.copy();
+    PaintBox->resize(DisplayBitmap.size());
+    PaintBox->setAttribute(Qt::WA_OpaquePaintEvent, !DisplayBitmap.isNull());
+    if (!isMaximized()) SetClientSize(DisplayBitmap.width(), DisplayBitmap.height());
+
+    Orientation = 0;
+    const int orientation = RecognizeCarImage(DisplayBitmap);
+    if (orientation >= 0) {
+        Orientation = int16_t(orientation);
+        MaskOn = true;
+    }
+    cmClear->setEnabled(MaskOn);
+    if (QAbstractButton* clear = host->ClearButton()) clear->setEnabled(MaskOn);
+    UpdateSizePanel();
+    PaintBox->update();
+}
+
+void TQorForm::ComposeWorkBitmap() {
+    TComposeInput input;
+    input.Display = &DisplayBitmap;
+    if (MaskOn && Orientation == 0 && windowTitle() != NoName && ImageStore)
+        input.ProtectedSource = &ImageStore->Image;
+    input.HasSelection = HasSelection;
+    input.Selection = SelRect;
+    if (WindowTool == tkPlacePaste) {
+        input.Piece = &SelBitmap;
+        input.PiecePos = QPoint(SelRect.Left, SelRect.Top);
+    }
+    // True-colour displays have no palette to realise before the copies.
+    ::ComposeWorkBitmap(WorkBitmap, input);
+}
+
+void TQorForm::PaintBoxPaint() {
+    if (NoImage) return;
+    ComposeWorkBitmap();
+    PaintBox->update();
+}
+
+void TQorForm::PaintBoxPaintExposed(QPainter& painter, const QRect& exposed) {
+    if (NoImage) return;
+    ComposeWorkBitmap();
+    const bool grid = ZoomFactor > 4 && host->State().ShowGrid;
+    const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
+    const QRect area = exposed & QRect(0, 0, WorkBitmap.width() * scale, WorkBitmap.height() * scale);
+    RenderZoomedBands(WorkBitmap, ZoomFactor, grid, area, renderStorage,
+                      [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
+}
+
+void TQorForm::ActivationChanged(bool active) {
+    if (!active) {
+        UndockButtonBar();
+        if (QAbstractButton* clear = host->ClearButton()) clear->setEnabled(false);
+        if (QAbstractButton* undo = host->UndoButton()) undo->setEnabled(false);
+        SetToolCursor(crDefault);
+        host->InvalidateWells();
+        return;
+    }
+    cmClear->setEnabled(MaskOn);
+    if (QAbstractButton* clear = host->ClearButton()) clear->setEnabled(MaskOn);
+
+    const bool paste = ClipboardHoldsBitmap();
+    cmPaste->menuAction()->setEnabled(paste);
+    btnPaste->setEnabled(paste);
+
+    for (QAction* a : {cmCut, cmCopy, cmIntoSel})
+        a->setEnabled(HasSelection);
+    for (QToolButton* b : {btnCut, btnCopy})
+        b->setEnabled(HasSelection);
+    if (QLabel* panelRect = host->PanelRect()) {
+        if (HasSelection)
+            panelRect->setText(QStringLiteral("(%1,%2) - (%3,%4) (%5-%6)")
+                                   .arg(SelRect.Left)
+                                   .arg(SelRect.Top)
+                                   .arg(SelRect.Right)
+                                   .arg(SelRect.Bottom)
+                                   .arg(SelRect.Right - SelRect.Left)
+                                   .arg(SelRect.Bottom - SelRect.Top));
+        else
+            panelRect->setText(QString());
+    }
+
+    const TSharedState& state = host->State();
+    WindowTool = state.CurrentTool;
+    switch (WindowTool) {
+    case tkNone:
+        SetToolCursor(crDefault);
+        break;
+    case tkPen:
+        SetToolCursor(crPen);
+        break;
+    case tkPickColor:
+        SetToolCursor(crPick);
+        break;
+    case tkFloodfill:
+        SetToolCursor(crFill);
+        break;
+    case tkSelection:
+    case tkLine:
+    case tkHollowRect:
+    case tkFilledRect:
+    case tkHollowEllipse:
+    case tkFilledEllipse:
+        SetToolCursor(crCross);
+        break;
+    default:
+        break; // a piece being placed keeps its cursor
+    }
+
+    DockButtonBar();
+    if (QAbstractButton* undo = host->UndoButton()) undo->setEnabled(UndoAvailable);
+    BackIndex = state.BackIndex;
+    ForeIndex = state.ForeIndex;
+    TransparentIndex = state.TransparentIndex;
+    UncheckZoomItems();
+    CheckZoomItem();
+    UpdateSizePanel();
+    PaintBoxPaint();
+    host->InvalidateWells();
+}
+
+void TQorForm::DockButtonBar() {
+    if (!ToolbarHost || !bar) return;
+    bar->setParent(ToolbarHost);
+    if (QLayout* hostLayout = ToolbarHost->layout()) {
+        if (auto* box = qobject_cast<QBoxLayout*>(hostLayout))
+            box->addWidget(bar, 1);
+        else
+            hostLayout->addWidget(bar);
+    } else {
+        bar->setGeometry(ToolbarHost->contentsRect());
+        ToolbarHost->installEventFilter(this); // keeps the bar filling the host
+        // The host's own controls (at its left, where the bar has no buttons)
+        // stay on top and keep their clicks.
+        bar->lower();
+    }
+    bar->show();
+}
+
+void TQorForm::UndockButtonBar() {
+    if (!ToolbarHost || !bar) return;
+    bar->hide();
+    ToolbarHost->removeEventFilter(this);
+    if (bar->parentWidget() != client) {
+        bar->setParent(client);
+        bar->setGeometry(0, 0, client->width(), 35);
+    }
+}
+
+bool TQorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ToolbarHost && event->type() == QEvent::Resize && bar &&
+        bar->parentWidget() == ToolbarHost && !ToolbarHost->layout())
+        bar->setGeometry(ToolbarHost->contentsRect());
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void TQorForm::SetToolCursor(int cursorNumber) {
+    ScrollBox->setCursor(host->Cursor(cursorNumber));
+}
+
+void TQorForm::DropSelection() {
+    HasSelection = false;
+    for (QAction* a : {cmCut, cmCopy, cmIntoSel})
+        a->setEnabled(false);
+    for (QToolButton* b : {btnCut, btnCopy})
+        b->setEnabled(false);
+    PaintBoxPaint();
+}
+
+// Zoom -----------------------------------------------------------------------
+
+void TQorForm::UncheckZoomItems() {
+    for (QAction* zoom : {N100Percent, N200Percent, N300Percent, N400Percent, N500Percent})
+        zoom->setChecked(false);
+}
+
+void TQorForm::CheckZoomItem() {
+    QAction* items[] = {N100Percent, N200Percent, N300Percent, N400Percent, N500Percent};
+    items[std::clamp(ZoomFactor / 2, 0, 4)]->setChecked(true);
+}
+
+void TQorForm::CmZoomInClick() {
+    ZoomFactor = int16_t(ZoomFactor + 2);
+    if (ZoomFactor >= 8) {
+        ZoomFactor = 8;
+        CmZoomIn->setEnabled(false);
+    }
+    if (ZoomFactor > 0) CmZoomOut->setEnabled(true);
+    ApplyZoom();
+}
+
+void TQorForm::CmZoomOutClick() {
+    ZoomFactor = int16_t(ZoomFactor - 2);
+    if (ZoomFactor <= 0) {
+        ZoomFactor = 0;
+        CmZoomOut->setEnabled(false);
+    }
+    if (ZoomFactor < 8) CmZoomIn->setEnabled(true);
+    ApplyZoom();
+}
+
+void TQorForm::SetZoom(int16_t factor, bool zoomInEnabled, bool zoomOutEnabled) {
+    UncheckZoomItems();
+    ZoomFactor = factor;
+    CheckZoomItem();
+    CmZoomIn->setEnabled(zoomInEnabled);
+    CmZoomOut->setEnabled(zoomOutEnabled);
+    ApplyZoom();
+}
+
+void TQorForm::N100PercentClick() {
+    SetZoom(0, true, false);
+}
+void TQorForm::N200PercentClick() {
+    SetZoom(2, true, true);
+}
+void TQorForm::N300PercentClick() {
+    SetZoom(4, true, true);
+}
+void TQorForm::N400PercentClick() {
+    SetZoom(6, true, true);
+}
+void TQorForm::N500PercentClick() {
+    SetZoom(8, false, true);
+}
+
+void TQorForm::ApplyZoom() {
+    UncheckZoomItems();
+    QScrollBar* hbar = ScrollBox->horizontalScrollBar();
+    QScrollBar* vbar = ScrollBox->verticalScrollBar();
+    // The point at the middle of the window, as a fraction of the extent.
+    const int rangeH = PaintBox->width(), rangeV = PaintBox->height();
+    const double fh = rangeH > 0 ? double(width() / 2 + hbar->value()) / rangeH : 0.0;
+    const double fv = rangeV > 0 ? double(height() / 2 + vbar->value()) / rangeV : 0.0;
+
+    // A window without a picture keeps its size.
+    if (!DisplayBitmap.isNull()) {
+        const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
+        PaintBox->resize(DisplayBitmap.width() * scale, DisplayBitmap.height() * scale);
+        if (!isMaximized()) SetClientSize(PaintBox->width(), PaintBox->height());
+    }
+    CheckZoomItem();
+    PaintBox->update();
+
+    hbar->setValue(int(std::trunc(PaintBox->width() * fh)) - width() / 2);
+    vbar->setValue(int(std::trunc(PaintBox->height() * fv)) - height() / 2);
+    UpdateSizePanel();
+}
+
+void TQorForm::UpdateSizePanel() {
+    static const char* const zoomTexts[] = {"100%", "200%", "300%", "400%", "500%"};
+    QString text = QStringLiteral("Image : %1 x %2").arg(DisplayBitmap.width()).arg(DisplayBitmap.height());
+    if (MaskOn) text += QStringLiteral(" Car File ");
+    text += QLatin1Char(' ') + QLatin1String(zoomTexts[std::clamp(ZoomFactor / 2, 0, 4)]);
+    if (QLabel* panel = host->PanelSize()) panel->setText(text);
+}
+
+// Saving and closing ------------------------------------------------------------
+
+void TQorForm::CmSaveClick() {
+    if (windowTitle() == NoName)
+        CmSaveAsClick();
+    else
+        WriteImageFile();
+}
+
+void TQorForm::CmSaveAsClick() {
+    const TDialogs::FileChoice choice = TDialogs::Current().SaveFile(
+        this, QStringLiteral("File save as..."), host->State().WorkDir,
+        QStringLiteral("BMP Files (*.BMP *.bmp)"), QStringLiteral("BMP"), saveDialogFileName);
+    if (!choice.Accepted) return;
+    saveDialogFileName = choice.FileName;
+    FileName = choice.FileName;
+    setWindowTitle(FileName);
+    WriteImageFile();
+}
+
+bool TQorForm::WriteImageFile() {
+    if (MaskOn && Orientation == 0 && DisplayBitmap.format() == QImage::Format_Indexed8 &&
+        DisplayBitmap.height() >= ReferenceColumnTop + int(ReferenceColumn.size()) &&
+        DisplayBitmap.width() > 0) {
+        // The picture itself carries the reference column from now on.
+        for (size_t i = 0; i < ReferenceColumn.size(); ++i)
+            DisplayBitmap.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
+    }
+    ImageStore->ReplaceImage(DisplayBitmap);
+    ImageStore->SaveToFile(FileName);
+    PaintBoxPaint();
+    if (ImageStore->ErrorCode != 0) {
+        TDialogs::Current().Error(this, FormatFileMessage(ImageStore->ErrorCode, FileName));
+        // The picture is not on disk, so it still counts as changed.
+        return false;
+    }
+    Modified = false;
+    return true;
+}
+
+bool TQorForm::FormCloseQuery() {
+    if (!Modified) return true;
+    const QString text = windowTitle() + QStringLiteral(" is changed. Do you want save ?");
+    switch (TDialogs::Current().Confirm(this, text)) {
+    case TDialogs::Answer::Yes:
+        CmSaveClick();
+        return !Modified;
+    case TDialogs::Answer::Cancel:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void TQorForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}
+
+void TQorForm::cmCloseClick() {
+    deleteLater();
+}
+
+// Forwarded to the main window -------------------------------------------------
+
+void TQorForm::CmOpenClick() {
+    host->MDIOpenClick();
+}
+void TQorForm::CmExitClick() {
+    host->MDICloseClick();
+}
+void TQorForm::CmCascadeClick() {
+    host->CmCascadeClick();
+}
+void TQorForm::CmTileVertClick() {
+    host->CmTileClick();
+}
+void TQorForm::CmTileHorzClick() {
+    host->CmTileHorzClick();
+}
+
+void TQorForm::ChildMousePaletteMouseMove() {
+    if (QLabel* pos = host->PanelPos(); pos && !pos->text().isEmpty()) pos->setText(QString());
+}
+
+// Work of the editing tools, still to come ---------------------------------------
+
+void TQorForm::UndoButtonClick() {}
+void TQorForm::ClearButtonClick() {}
+void TQorForm::PaintBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
+void TQorForm::PaintBoxMouseMove(QObject*, Qt::KeyboardModifiers, QPoint) {}
+void TQorForm::PaintBoxMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
+void TQorForm::cmCutClick() {}
+void TQorForm::cmCopyClick() {}
+void TQorForm::cmAsImageClick() {}
+void TQorForm::cmAsNewSelClick() {}
+void TQorForm::cmIntoSelClick() {}
+void TQorForm::cmSelAllClick() {}
+void TQorForm::cmEmptyClick() {}
+void TQorForm::cmRotateClick() {}
+void TQorForm::cmFlipClick() {}
+void TQorForm::cmMirrorClick() {}
+void TQorForm::EditButtonUpClick() {}
+void TQorForm::EditButtonDownClick() {}

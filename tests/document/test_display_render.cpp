@@ -1,0 +1,190 @@
+// The fast zoomed rendering against a plain pixel-by-pixel rendering of the
+// same rules, and the composition of the work bitmap.
+
+#include "document/display_render.h"
+#include "image/car_image.h"
+#include "image/game_palette.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <cstring>
+
+namespace {
+
+QImage Indexed(int w, int h, uint8_t fill) {
+    QImage image(w, h, QImage::Format_Indexed8);
+    image.setColorTable(GameColorTable());
+    image.fill(fill);
+    return image;
+}
+
+QImage RandomPicture(QRandomGenerator& rng, int w, int h) {
+    QImage image = Indexed(w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uint8_t(rng.bounded(256));
+    return image;
+}
+
+// The rules written out one pixel at a time: the picture stretched by the
+// factor, a grid line at every multiple of the factor, vertical lines ending
+// before the last row, horizontal ones before the last column.
+QRgb PlainPixel(const QImage& work, int factor, bool grid, int x, int y) {
+    const int s = factor > 0 ? factor : 1;
+    const int fullW = work.width() * s, fullH = work.height() * s;
+    if (grid && s > 1) {
+        if (x % s == 0 && y < fullH - 1) return GameColor(GridIndex);
+        if (y % s == 0 && x < fullW - 1) return GameColor(GridIndex);
+    }
+    return GameColor(work.constScanLine(y / s)[x / s]);
+}
+
+} // namespace
+
+class TestDisplayRender : public QObject {
+    Q_OBJECT
+private slots:
+    void sameAsPlainRendering_data() {
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<bool>("grid");
+        for (int f : {0, 2, 4, 6, 8})
+            for (bool g : {false, true})
+                QTest::addRow("factor %d%s", f, g ? " grid" : "") << f << g;
+    }
+    void sameAsPlainRendering() {
+        QFETCH(int, factor);
+        QFETCH(bool, grid);
+        QRandomGenerator rng(uint32_t(factor * 2 + grid));
+        std::vector<uint32_t> storage;
+        for (int round = 0; round < 40; ++round) {
+            const QImage work = RandomPicture(rng, 1 + rng.bounded(40), 1 + rng.bounded(30));
+            const int s = factor > 0 ? factor : 1;
+            const QRect full(0, 0, work.width() * s, work.height() * s);
+            // Whole picture, random parts, parts reaching beyond it.
+            QRect area = full;
+            if (round > 0) {
+                const int x = rng.bounded(full.width() + 4) - 2, y = rng.bounded(full.height() + 4) - 2;
+                area = QRect(x, y, 1 + rng.bounded(full.width() + 2), 1 + rng.bounded(full.height() + 2));
+            }
+            const QRect clipped = area & full;
+            const QImage out = RenderZoomed(work, factor, grid, area, storage);
+            if (clipped.isEmpty()) {
+                QVERIFY(out.isNull());
+                continue;
+            }
+            QCOMPARE(out.size(), clipped.size());
+            QCOMPARE(out.format(), QImage::Format_RGB32);
+            // Band by band, into one small buffer, the same pixels.
+            const QImage whole = out.copy();
+            QImage banded(clipped.size(), QImage::Format_RGB32);
+            banded.fill(0);
+            int bands = 0;
+            std::vector<uint32_t> bandStorage;
+            RenderZoomedBands(
+                work, factor, grid, area, bandStorage,
+                [&](const QImage& band, const QPoint& at) {
+                    ++bands;
+                    QCOMPARE(band.width(), clipped.width());
+                    for (int y = 0; y < band.height(); ++y)
+                        std::memcpy(banded.scanLine(at.y() - clipped.top() + y), band.constScanLine(y),
+                                    size_t(band.width()) * 4);
+                },
+                1 + rng.bounded(3 * clipped.width()));
+            QVERIFY(bands >= 1);
+            QCOMPARE(banded, whole);
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x) {
+                    const QRgb want = PlainPixel(work, factor, grid, clipped.left() + x, clipped.top() + y);
+                    if (whole.pixel(x, y) != want)
+                        QFAIL(qPrintable(QString("pixel (%1,%2) of %3x%4 area at (%5,%6)")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(clipped.width())
+                                             .arg(clipped.height())
+                                             .arg(clipped.left())
+                                             .arg(clipped.top())));
+                }
+        }
+    }
+
+    void composeCopiesTheDisplay() {
+        const QImage display = Indexed(20, 10, 4);
+        QImage work; // null: made to size
+        TComposeInput in;
+        in.Display = &display;
+        ComposeWorkBitmap(work, in);
+        QCOMPARE(work.size(), display.size());
+        QCOMPARE(work.format(), QImage::Format_Indexed8);
+        QCOMPARE(work.colorTable(), GameColorTable());
+        QCOMPARE(work.pixelIndex(19, 9), 4);
+    }
+
+    void composeProtectedAreas() {
+        QImage display = Indexed(CarWidth, CarHeight, 9);
+        const QImage store = Indexed(CarWidth, CarHeight, 3);
+        QImage work;
+        TComposeInput in;
+        in.Display = &display;
+        in.ProtectedSource = &store;
+        ComposeWorkBitmap(work, in);
+        for (int y = 0; y < CarHeight; ++y)
+            for (int x = 0; x < CarWidth; ++x) {
+                const bool inside = ProtectedRect().contains(x, y) || ReferenceColumnRect().contains(x, y);
+                if (work.pixelIndex(x, y) != (inside ? 3 : 9))
+                    QFAIL(qPrintable(QString("(%1,%2)").arg(x).arg(y)));
+            }
+    }
+
+    void selectionFrameOutline_data() {
+        QTest::addColumn<QRect>("bounds"); // left, top, right, bottom (exclusive)
+        QTest::newRow("inside") << QRect(QPoint(3, 4), QPoint(30, 20));
+        QTest::newRow("one pixel") << QRect(QPoint(5, 5), QPoint(6, 6));
+        QTest::newRow("one row") << QRect(QPoint(2, 7), QPoint(25, 8));
+        QTest::newRow("beyond the picture") << QRect(QPoint(-5, 5), QPoint(20, 40));
+        QTest::newRow("reversed corners") << QRect(QPoint(30, 20), QPoint(3, 4));
+    }
+    void selectionFrameOutline() {
+        QFETCH(QRect, bounds);
+        const TRectLTRB r{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+        QImage image = Indexed(40, 30, 0);
+        DrawSelectionFrame(image, r);
+        const int l = std::min(r.Left, r.Right), rr = std::max(r.Left, r.Right);
+        const int t = std::min(r.Top, r.Bottom), b = std::max(r.Top, r.Bottom);
+        int light = 0, dark = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inRect = x >= l && x < rr && y >= t && y < b;
+                const bool outline = inRect && (x == l || x == rr - 1 || y == t || y == b - 1);
+                const int i = image.pixelIndex(x, y);
+                if (outline) {
+                    QVERIFY2(i == FrameDarkIndex || i == FrameLightIndex,
+                             qPrintable(QString("(%1,%2)").arg(x).arg(y)));
+                    (i == FrameLightIndex ? light : dark)++;
+                } else {
+                    QCOMPARE(i, 0);
+                }
+            }
+        QVERIFY(light > 0);
+        if (rr - l > 12 || b - t > 12) QVERIFY(dark > 0); // the gaps show the dark line
+    }
+
+    void pieceClipped() {
+        const QImage display = Indexed(10, 10, 0);
+        QImage piece = Indexed(4, 4, 6);
+        piece.scanLine(0)[0] = 1;
+        piece.scanLine(2)[3] = 2;
+        QImage work;
+        TComposeInput in;
+        in.Display = &display;
+        in.Piece = &piece;
+        in.PiecePos = QPoint(-1, 7);
+        ComposeWorkBitmap(work, in);
+        QCOMPARE(work.pixelIndex(0, 7), 6);
+        QCOMPARE(work.pixelIndex(2, 9), 2);
+        QCOMPARE(work.pixelIndex(3, 9), 0);
+        QCOMPARE(work.pixelIndex(0, 6), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDisplayRender)
+#include "test_display_render.moc"

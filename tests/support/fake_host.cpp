@@ -1,0 +1,91 @@
+#include "support/fake_host.h"
+
+#include "document/qor_form.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FakeHost::FakeHost() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Like the main window's top panel: no layout, its own buttons at the left.
+    auto* top = new QFrame(this);
+    top->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    top->setFixedHeight(38);
+    toolbarHost = top;
+    globalButtons = new QPushButton(QStringLiteral("G"), top);
+    globalButtons->setGeometry(2, 2, 50, 34);
+    layout->addWidget(top);
+    area = new QMdiArea(this);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(area, 1);
+    auto* status = new QHBoxLayout;
+    panelSize = new QLabel(this);
+    panelPos = new QLabel(this);
+    panelRect = new QLabel(this);
+    undoButton = new QPushButton(QStringLiteral("Undo"), this);
+    clearButton = new QPushButton(QStringLiteral("Clear"), this);
+    undoButton->setEnabled(false);
+    clearButton->setEnabled(false);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{panelSize, panelPos, panelRect, undoButton, clearButton})
+        status->addWidget(w);
+    layout->addLayout(status);
+    resize(900, 700);
+    QObject::connect(area, &QMdiArea::subWindowActivated, this,
+                     [this](QMdiSubWindow* w) { SubWindowActivated(w); });
+}
+
+FakeHost::~FakeHost() {
+    // The area reports activations while it is torn down; we are gone by then.
+    QObject::disconnect(area, nullptr, this, nullptr);
+}
+
+QAbstractButton* FakeHost::UndoButton() {
+    return undoButton;
+}
+QAbstractButton* FakeHost::ClearButton() {
+    return clearButton;
+}
+
+Qt::CursorShape FakeHost::CursorShape(int number) {
+    switch (number) {
+    case crCross:
+        return Qt::CrossCursor;
+    case crPick:
+        return Qt::PointingHandCursor;
+    case crPen:
+        return Qt::UpArrowCursor;
+    case crFill:
+        return Qt::SizeAllCursor;
+    case crText:
+        return Qt::IBeamCursor;
+    case crMove:
+        return Qt::OpenHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+TQorForm* FakeHost::NewDocumentWindow() {
+    auto* document = new TQorForm(area, this);
+    document->show();
+    area->setActiveSubWindow(document);
+    return document;
+}
+
+void FakeHost::SubWindowActivated(QMdiSubWindow* window) {
+    auto* now = qobject_cast<TQorForm*>(window);
+    // The frame losing the focus reports no active child; the document stays.
+    if (!now && active && area->subWindowList().contains(active.data())) return;
+    if (now == active.data()) return;
+    TQorForm* previous = active.data();
+    active = now;
+    if (previous) previous->ActivationChanged(false);
+    if (now) now->ActivationChanged(true);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// A stand-in for the main window that document windows can live in: an MDI
+// area, the toolbar host panel, the status panels and the Undo and Clear
+// buttons as real widgets. It activates and deactivates its documents as the
+// main window does and counts the commands forwarded to it.
+
+#include "document/document_host.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+class TQorForm;
+
+class FakeHost : public QWidget, public TDocumentHost {
+public:
+    FakeHost();
+    ~FakeHost() override;
+
+    TSharedState& State() override { return state; }
+    QLabel* PanelSize() override { return panelSize; }
+    QLabel* PanelPos() override { return panelPos; }
+    QLabel* PanelRect() override { return panelRect; }
+    QAbstractButton* UndoButton() override;
+    QAbstractButton* ClearButton() override;
+    void InvalidateWells() override { ++WellInvalidations; }
+    QWidget* ToolbarHost() override { return toolbarHost; }
+    QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
+
+    void MDIOpenClick() override { ++OpenCalls; }
+    void MDICloseClick() override { ++ExitCalls; }
+    void CmCascadeClick() override { ++CascadeCalls; }
+    void CmTileClick() override { ++TileCalls; }
+    void CmTileHorzClick() override { ++TileHorzCalls; }
+
+    // A distinct shape per registered cursor number (0 is the arrow).
+    static Qt::CursorShape CursorShape(int number);
+
+    // A new document window, shown and made the active one.
+    TQorForm* NewDocumentWindow();
+    TQorForm* ActiveDocument() const { return active.data(); }
+    QMdiArea* Area() const { return area; }
+    // The host's own control at the left of the toolbar host.
+    QWidget* GlobalButtons() const { return globalButtons; }
+
+    TSharedState state;
+    int WellInvalidations = 0;
+    int OpenCalls = 0, ExitCalls = 0, CascadeCalls = 0, TileCalls = 0, TileHorzCalls = 0;
+
+private:
+    QWidget* toolbarHost;
+    QWidget* globalButtons;
+    QMdiArea* area;
+    QLabel* panelSize;
+    QLabel* panelPos;
+    QLabel* panelRect;
+    QPushButton* undoButton;
+    QPushButton* clearButton;
+    QPointer<TQorForm> active;
+
+    void SubWindowActivated(QMdiSubWindow* window);
+};
