@@ -1,0 +1,120 @@
+#include "support/x_desktop.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+XDesktop::~XDesktop() {
+    if (app.state() != QProcess::NotRunning) {
+        app.kill();
+        app.waitForFinished(3000);
+    }
+    if (server.state() != QProcess::NotRunning) {
+        server.terminate();
+        server.waitForFinished(3000);
+    }
+}
+
+bool XDesktop::Start(QString* why) {
+    xvfb = QStandardPaths::findExecutable("Xvfb");
+    xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty()) {
+        *why = "Xvfb or xdotool is not installed (make test installs them through scripts/install-deps.sh)";
+        return false;
+    }
+    for (int n = 100 + int(QCoreApplication::applicationPid() % 200); n < 700; n += 7) {
+        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+            continue;
+        display = QString(":%1").arg(n);
+        server.start(xvfb, {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(5000)) continue;
+        for (int i = 0; i < 50 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(100);
+        if (server.state() == QProcess::Running) return true;
+    }
+    *why = "could not start Xvfb";
+    return false;
+}
+
+bool XDesktop::StartProgram(const QString& configHome, const QString& workDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("HOME", configHome);
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(workDir);
+    app.start(QStringLiteral(RADUZUZI_BINARY_DIR "/raduzuzi"), {});
+    return app.waitForStarted(10000);
+}
+
+bool XDesktop::WaitProgramExit(int ms) { return app.waitForFinished(ms); }
+
+QString XDesktop::Tool(const QStringList& args, int timeoutMs) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(xdotool, args);
+    p.waitForFinished(timeoutMs);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString XDesktop::WaitWindow(const QString& pattern, int ms) {
+    for (int waited = 0; waited < ms; waited += 200) {
+        const QString ids = Tool({"search", "--onlyvisible", "--name", pattern});
+        if (!ids.isEmpty()) return ids.split('\n').last();
+        QThread::msleep(200);
+    }
+    return {};
+}
+
+void XDesktop::Focus(const QString& windowId) { Tool({"windowfocus", "--sync", windowId}); }
+
+void XDesktop::Keys(const QStringList& keys) {
+    for (const QString& k : keys) {
+        Tool({"key", "--clearmodifiers", k});
+        QThread::msleep(150);
+    }
+}
+
+void XDesktop::Type(const QString& text) { Tool({"type", "--delay", "20", text}); }
+
+void XDesktop::MoveTo(int x, int y) {
+    Tool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    QThread::msleep(30);
+}
+void XDesktop::Press(int button) {
+    Tool({"mousedown", QString::number(button)});
+    QThread::msleep(50);
+}
+void XDesktop::Release(int button) {
+    Tool({"mouseup", QString::number(button)});
+    QThread::msleep(50);
+}
+
+bool XDesktop::Geometry(const QString& windowId, int* x, int* y, int* w, int* h) {
+    const QString out = Tool({"getwindowgeometry", "--shell", windowId});
+    QRegularExpression re("X=(\\d+)\\s+Y=(\\d+)\\s+WIDTH=(\\d+)\\s+HEIGHT=(\\d+)");
+    auto m = re.match(out);
+    if (!m.hasMatch()) return false;
+    *x = m.captured(1).toInt();
+    *y = m.captured(2).toInt();
+    *w = m.captured(3).toInt();
+    *h = m.captured(4).toInt();
+    return true;
+}
+
+bool XDesktop::Screenshot(const QString& pngPath) {
+    const QString import = QStandardPaths::findExecutable("import");
+    if (import.isEmpty()) return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(import, {"-window", "root", pngPath});
+    return p.waitForFinished(15000) && p.exitCode() == 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// A private Xvfb display with xdotool to drive the real executable the way a
+// painter does: keyboard and mouse on real X windows.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+class XDesktop {
+public:
+    XDesktop() = default;
+    XDesktop(const XDesktop&) = delete;
+    XDesktop& operator=(const XDesktop&) = delete;
+    ~XDesktop();
+
+    // Starts Xvfb on a free display; false with the reason when Xvfb or
+    // xdotool is missing or the server does not come up.
+    bool Start(QString* why);
+
+    // Starts build/raduzuzi on the display with a settings home of its own.
+    bool StartProgram(const QString& configHome, const QString& workDir);
+    bool WaitProgramExit(int ms);
+
+    // xdotool with `args`; its standard output, trimmed.
+    QString Tool(const QStringList& args, int timeoutMs = 15000);
+    // The newest visible window whose title matches `pattern`, waiting up to `ms`.
+    QString WaitWindow(const QString& pattern, int ms = 20000);
+    void Focus(const QString& windowId);
+    void Keys(const QStringList& keys);
+    void Type(const QString& text);
+    // Mouse in screen coordinates.
+    void MoveTo(int x, int y);
+    void Press(int button);
+    void Release(int button);
+    // Window geometry (x, y, width, height) of the window's client area.
+    bool Geometry(const QString& windowId, int* x, int* y, int* w, int* h);
+    // A screenshot of the whole display (needs ImageMagick's import).
+    bool Screenshot(const QString& pngPath);
+
+    QString Display() const { return display; }
+    QProcess& Program() { return app; }
+
+private:
+    QString xvfb, xdotool, display;
+    QProcess server;
+    QProcess app;
+};
