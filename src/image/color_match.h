@@ -5,8 +5,24 @@
 // table) is turned into game indices here.
 
 #include <QImage>
+#include <QList>
 #include <QRgb>
+#include <array>
 #include <cstdint>
+
+// A 256-entry translation of the indices of some colour table into game
+// indices. `canonical` marks the translation of the game table itself
+// (0..191 kept, 192..255 to 0), which has a fast path.
+struct IndexLookup {
+    std::array<uint8_t, 256> map{};
+    bool canonical = false;
+
+    // dst[i] = map[src[i]] for i < n. src and dst may be the same buffer.
+    void Apply(const uint8_t* src, uint8_t* dst, qsizetype n) const;
+
+    // The translation of the game colour table.
+    static const IndexLookup& Canonical();
+};
 
 class ColorMatcher {
 public:
@@ -22,8 +38,24 @@ public:
     // through their colour table.
     void MapImage(const QImage& image, uint8_t* dst, qsizetype dstStride) const;
 
+    // The same for the top-left `width` x `height` part of `image` (clipped
+    // to the image).
+    void MapImage(const QImage& image, int width, int height, uint8_t* dst, qsizetype dstStride) const;
+
     // The same as a new Format_Indexed8 picture with the game colour table.
     QImage ToGameIndexed(const QImage& image) const;
+
+    // Game index of every entry of `table`; indices beyond a short table
+    // count as black.
+    IndexLookup TableLookup(const QList<QRgb>& table) const;
+
+    // The distance kernels; all give the same results. The fastest one the
+    // processor supports is chosen when the matcher is built.
+    enum class Kernel { Portable, Sse2, Avx2 };
+    Kernel ActiveKernel() const;
+    // Switches to `kernel` (tests compare them); false when the processor
+    // lacks it.
+    static bool SelectKernel(Kernel kernel);
 
 private:
     ColorMatcher();

@@ -5,6 +5,7 @@
 // as game-palette indices laid out as in a BMP file (`IndexBuffer`: rows
 // bottom-up, each `Stride` bytes). Reads and writes BMP files.
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -50,8 +51,12 @@ public:
     QImage Image;
     uint32_t Stride = 0;
 
-    // Read-only view of the index buffer (tests and the writer).
-    const std::vector<uint8_t>& IndexBuffer() const { return indexBuffer; }
+    // Read-only view of the index buffer (tests and the writer). The edits
+    // that run on every commit leave it to be brought up to date here.
+    const std::vector<uint8_t>& IndexBuffer() const {
+        if (indexStale) SyncIndexBuffer();
+        return indexBuffer;
+    }
 
     // Takes over the top-left Image-sized part of `source` (any format; a
     // colour picture is mapped to the nearest game colours). Image's size stays.
@@ -76,9 +81,28 @@ public:
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
 
+    // The reader's work on the whole content of a file, already in memory
+    // (LoadFromFile reads the file and hands it here). Same results.
+    void LoadFromData(const QByteArray& data);
+
+    // The bytes SaveToFile writes for the current picture (headers rebuilt).
+    QByteArray EncodeFile();
+
 private:
-    std::vector<uint8_t> indexBuffer;
+    mutable std::vector<uint8_t> indexBuffer;
+    // Image is canonical and newer than indexBuffer (which may not yet have
+    // PixelBufferSize bytes).
+    mutable bool indexStale = false;
     void RefreshIndexBuffer(); // Image -> IndexBuffer
+    void SyncIndexBuffer() const;
+    // Makes Image a game-table Indexed8 picture if a caller put another one in.
+    void EnsureGameImage();
+    // Headers, Stride, PixelBufferSize and a zeroed IndexBuffer for Image's size.
+    void RebuildBuffers();
+    // Stride and PixelBufferSize fit Image's size.
+    bool BuffersMatch() const;
+    // Copies Image into IndexBuffer, storing 192..255 as 0 in both.
+    void CopyImageToIndex();
 };
 
 // The nine file messages; "%s" stands for the file name.

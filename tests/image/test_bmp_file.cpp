@@ -1,0 +1,738 @@
+// The BMP reader and writer of the image store: the file layout written, the
+// reader's checks and their order, the messages, files from other writers,
+// and saves that must not destroy the existing file.
+
+#include "image/game_palette.h"
+#include "image/qor_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+uint32_t U16(const QByteArray& b, int at) {
+    return uint8_t(b[at]) | uint32_t(uint8_t(b[at + 1])) << 8;
+}
+uint32_t U32(const QByteArray& b, int at) {
+    return U16(b, at) | U16(b, at + 2) << 16;
+}
+
+void Put16(QByteArray& b, uint16_t v) {
+    b.append(char(v & 0xFF));
+    b.append(char(v >> 8));
+}
+void Put32(QByteArray& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.append(char(uint8_t(v >> (8 * i))));
+}
+
+int StrideOf(int width) {
+    return (width + 3) / 4 * 4;
+}
+
+// Pixel data as stored: `rows` rows of StrideOf(width) bytes, row r (in file
+// order) holding value(x, r) at x; padding 0.
+QByteArray StoredRows(int width, int rows, const std::function<uint8_t(int, int)>& value) {
+    QByteArray out;
+    for (int r = 0; r < rows; ++r)
+        for (int x = 0; x < StrideOf(width); ++x)
+            out.append(char(x < width ? value(x, r) : 0));
+    return out;
+}
+
+// A BMP file made to measure. Defaults give a standard game file.
+struct Bmp {
+    QByteArray type = "BM";
+    uint32_t headerSize = 40;
+    int32_t width = 4;
+    int32_t height = 2; // negative: top-down rows
+    uint16_t bits = 8;
+    uint32_t compression = 0;
+    uint32_t colorsUsed = 256;
+    QList<QRgb> table = GameColorTable();
+    int64_t pixelOffset = -1; // -1: right after the table
+    QByteArray pixels;        // empty: every pixel index 1
+
+    QByteArray Bytes() const {
+        QByteArray info;
+        Put32(info, headerSize);
+        Put32(info, uint32_t(width));
+        Put32(info, uint32_t(height));
+        Put16(info, 1);
+        Put16(info, bits);
+        Put32(info, compression);
+        Put32(info, 0);    // image size
+        Put32(info, 2835); // resolution, as other programs write it
+        Put32(info, 2835);
+        Put32(info, colorsUsed);
+        Put32(info, 0);
+        while (uint32_t(info.size()) < headerSize)
+            info.append('\0'); // the longer headers' extra fields
+        QByteArray colours;
+        for (QRgb c : table) {
+            colours.append(char(qBlue(c)));
+            colours.append(char(qGreen(c)));
+            colours.append(char(qRed(c)));
+            colours.append('\0');
+        }
+        const QByteArray data = pixels.isEmpty()
+                                    ? StoredRows(width, std::abs(height), [](int, int) { return uint8_t(1); })
+                                    : pixels;
+        const uint32_t offset =
+            pixelOffset >= 0 ? uint32_t(pixelOffset) : uint32_t(14 + info.size() + colours.size());
+        QByteArray file = type.left(2);
+        Put32(file, uint32_t(14 + info.size() + colours.size() + data.size()));
+        Put32(file, 0);
+        Put32(file, offset);
+        file += info + colours;
+        while (file.size() < qsizetype(offset))
+            file.append('\0');
+        return file + data;
+    }
+};
+
+QImage GamePicture(int width, int height, const std::function<int(int, int)>& index) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable(GameColorTable());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uint8_t(index(x, y));
+    return image;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The picture's pixels (x, y) as a flat top-down list, for compact comparisons.
+QList<int> Pixels(const QImage& image) {
+    QList<int> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.append(image.constScanLine(y)[x]);
+    return out;
+}
+
+// Lowers the largest file this process may write, so a save fails part-way.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved); }
+    bool active = false;
+
+private:
+    rlimit saved{};
+};
+
+QStringList LeftoverFiles(const QString& dir, const QString& keep) {
+    QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(keep);
+    return names;
+}
+
+} // namespace
+
+class TestBmpFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // a write past the limit then just fails
+
+    void messages_data();
+    void messages();
+
+    void savedCarFileLayout();
+    void savingTwiceGivesIdenticalFiles();
+    void backgroundWrittenAs255_data();
+    void backgroundWrittenAs255();
+    void oddWidthRowsArePadded();
+    void saveThenLoadKeepsEveryIndex();
+
+    void readerChecks_data();
+    void readerChecks();
+    void sizeLimit_data();
+    void sizeLimit();
+    void failedLoadLeavesStoreEmpty();
+    void gameFileLoads();
+    void foreignColoursMatchNearest();
+
+    void shortColourTableFollowsPixelOffset();
+    void longerHeaders_data();
+    void longerHeaders();
+    void invalidOffsetsFallBackToStandard_data();
+    void invalidOffsetsFallBackToStandard();
+    void negativeHeightIsTopDown();
+    void rle8Decodes();
+    void rle8Errors_data();
+    void rle8Errors();
+
+    void readOnlyTargetIsNotReplaced();
+    void missingDirectoryOrDirectoryTarget_data();
+    void missingDirectoryOrDirectoryTarget();
+    void failedWriteKeepsOriginal_data();
+    void failedWriteKeepsOriginal();
+    void replacingKeepsPermissions();
+    void saveThroughSymlinkReplacesItsTarget();
+};
+
+void TestBmpFile::messages_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1") << 1 << "Could not load %s, not able to open file.";
+    QTest::newRow("2") << 2 << "Could not write %s, not able to open file";
+    QTest::newRow("3") << 3 << "Could not load %s, not able to read header.";
+    QTest::newRow("4") << 4 << "Could not write %s, not able to write header.";
+    QTest::newRow("5") << 5 << "Could not load %s, no valid bitmap file.";
+    QTest::newRow("6") << 6 << "Could not load %s, file size is too large.";
+    QTest::newRow("7") << 7 << "Could not load %s, palette not found";
+    QTest::newRow("8") << 8 << "Could not load %s, not enough memory.";
+    QTest::newRow("9") << 9 << "Could not write %s, not enough memory";
+}
+
+void TestBmpFile::messages() {
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(FileMessage(number), text);
+    QString expected = text;
+    expected.replace("%s", "/home/me/CAR 1.BMP");
+    QCOMPARE(FormatFileMessage(number, "/home/me/CAR 1.BMP"), expected);
+}
+
+void TestBmpFile::savedCarFileLayout() {
+    QTemporaryDir dir;
+    TQorFile store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x * 7 + y) % 192; }));
+    const QString path = dir.filePath("CAR.BMP");
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+
+    const QByteArray file = ReadFile(path);
+    QCOMPARE(file.size(), 43062);
+    const QByteArray head = QByteArray::fromHex("424D36A80000000000003604000028000000000100"
+                                                "00A40000000100"
+                                                "0800");
+    QCOMPARE(file.left(30).toHex(' '), head.toHex(' '));
+    QCOMPARE(U32(file, 30), 0u);     // compression
+    QCOMPARE(U32(file, 34), 41984u); // image size
+    QCOMPARE(U32(file, 38), 0u);
+    QCOMPARE(U32(file, 42), 0u);
+    QCOMPARE(U32(file, 46), 256u);
+    QCOMPARE(U32(file, 50), 256u);
+    for (int i = 0; i < 256; ++i) {
+        QCOMPARE(uint8_t(file[54 + 4 * i]), GameBlue[i]);
+        QCOMPARE(uint8_t(file[55 + 4 * i]), GameGreen[i]);
+        QCOMPARE(uint8_t(file[56 + 4 * i]), GameRed[i]);
+        QCOMPARE(uint8_t(file[57 + 4 * i]), uint8_t(0));
+    }
+    // Rows bottom-up from offset 1078: the file's first row is the picture's last.
+    QCOMPARE(uint8_t(file[1078 + 5]), uint8_t((5 * 7 + 163) % 192));
+    QCOMPARE(uint8_t(file[1078 + 163 * 256 + 2]), uint8_t(2 * 7));
+    QCOMPARE(store.FileHeader.Size, 43062u);
+    QCOMPARE(store.InfoHeader.SizeImage, 41984u);
+}
+
+void TestBmpFile::savingTwiceGivesIdenticalFiles() {
+    QTemporaryDir dir;
+    TQorFile store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x ^ y) & 0xFF; }));
+    store.SaveToFile(dir.filePath("a.bmp"));
+    store.SaveToFile(dir.filePath("b.bmp"));
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(dir.filePath("a.bmp")), ReadFile(dir.filePath("b.bmp")));
+
+    // Opening the saved file and saving it again changes nothing either.
+    TQorFile reopened;
+    reopened.LoadFromFile(dir.filePath("a.bmp"));
+    QVERIFY(!reopened.LoadFailed);
+    reopened.SaveToFile(dir.filePath("c.bmp"));
+    QCOMPARE(ReadFile(dir.filePath("c.bmp")), ReadFile(dir.filePath("a.bmp")));
+}
+
+void TestBmpFile::backgroundWrittenAs255_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("written");
+    QTest::newRow("0") << 0 << 255;
+    QTest::newRow("192") << 192 << 255;
+    QTest::newRow("200") << 200 << 255;
+    QTest::newRow("255") << 255 << 255;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("10") << 10 << 10;
+    QTest::newRow("191") << 191 << 191;
+}
+
+void TestBmpFile::backgroundWrittenAs255() {
+    QFETCH(int, index);
+    QFETCH(int, written);
+    QTemporaryDir dir;
+    TQorFile store;
+    store.ReplaceImage(GamePicture(256, 164, [&](int, int) { return index; }));
+    store.SaveToFile(dir.filePath("x.bmp"));
+    const QByteArray file = ReadFile(dir.filePath("x.bmp"));
+    QCOMPARE(file.size(), 43062);
+    QCOMPARE(file.mid(1078), QByteArray(41984, char(written)));
+
+    // The same when the picture arrives by colour: 97AB7F is the background.
+    TQorFile byColour;
+    QImage rgb(256, 164, QImage::Format_RGB32);
+    rgb.fill(GameColor(index));
+    byColour.ReplaceImage(rgb);
+    byColour.SaveToFile(dir.filePath("y.bmp"));
+    QCOMPARE(ReadFile(dir.filePath("y.bmp")), file);
+}
+
+void TestBmpFile::oddWidthRowsArePadded() {
+    QTemporaryDir dir;
+    TQorFile store;
+    store.ReplaceImage(GamePicture(5, 3, [](int x, int y) { return 1 + x + 5 * y; }));
+    store.SaveToFile(dir.filePath("odd.bmp"));
+    const QByteArray file = ReadFile(dir.filePath("odd.bmp"));
+    QCOMPARE(file.size(), 1078 + 3 * 8);
+    QCOMPARE(U32(file, 2), uint32_t(1078 + 24));
+    QCOMPARE(U32(file, 34), 24u);
+    // Bottom row first; three padding bytes of 0 after each row of five.
+    QCOMPARE(file.mid(1078).toHex(' '), QByteArray::fromHex("0b0c0d0e0f000000"
+                                                            "060708090a000000"
+                                                            "0102030405000000")
+                                            .toHex(' '));
+}
+
+void TestBmpFile::saveThenLoadKeepsEveryIndex() {
+    QTemporaryDir dir;
+    TQorFile store;
+    const QImage picture = GamePicture(164, 256, [](int x, int y) { return (x + 3 * y) % 192; });
+    store.ReplaceImage(picture);
+    store.SaveToFile(dir.filePath("r.bmp"));
+    TQorFile loaded;
+    loaded.LoadFromFile(dir.filePath("r.bmp"));
+    QCOMPARE(loaded.ErrorCode, uint16_t(0));
+    QCOMPARE(loaded.Image.size(), QSize(164, 256));
+    QCOMPARE(Pixels(loaded.Image), Pixels(picture));
+    QCOMPARE(loaded.IndexBuffer(), store.IndexBuffer());
+}
+
+void TestBmpFile::readerChecks_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("message");
+
+    auto with = [](const std::function<void(Bmp&)>& change) {
+        Bmp b;
+        change(b);
+        return b.Bytes();
+    };
+    const QByteArray good = Bmp().Bytes();
+
+    QTest::newRow("missing file") << QByteArray() << false << 5;
+    QTest::newRow("empty file") << QByteArray() << true << 5;
+    QTest::newRow("one byte B") << QByteArray("B") << true << 5;
+    QTest::newRow("20 bytes starting BM") << good.left(20) << true << 3;
+    QTest::newRow("20 other bytes") << QByteArray("MB").append(good.mid(2, 18)) << true << 5;
+    QTest::newRow("53 bytes starting BM") << good.left(53) << true << 3;
+    // The headers are judged short before their bit count: 30 bytes reach it.
+    QTest::newRow("short headers with 4 bits") << with([](Bmp& b) { b.bits = 4; }).left(30) << true << 3;
+    QTest::newRow("4-bit") << with([](Bmp& b) {
+        b.bits = 4;
+        b.table = GameColorTable().mid(0, 16);
+        b.pixels = QByteArray(8, '\x11');
+    }) << true << 7;
+    QTest::newRow("24-bit") << with([](Bmp& b) {
+        b.bits = 24;
+        b.table.clear();
+        b.pixels = QByteArray(24, '\x7F');
+    }) << true << 7;
+    QTest::newRow("type before bits") << with([](Bmp& b) {
+        b.type = "BA";
+        b.bits = 24;
+    }) << true << 5;
+    QTest::newRow("bits before compression") << with([](Bmp& b) {
+        b.bits = 4;
+        b.compression = 2;
+    }) << true << 7;
+    QTest::newRow("colour table cut short") << good.left(600) << true << 1;
+    QTest::newRow("pixels cut short") << good.left(good.size() - 1) << true << 3;
+    QTest::newRow("no pixels at all") << good.left(1078) << true << 3;
+    QTest::newRow("compression 2") << with([](Bmp& b) { b.compression = 2; }) << true << 5;
+    QTest::newRow("compression 3") << with([](Bmp& b) { b.compression = 3; }) << true << 5;
+    QTest::newRow("width 0") << with([](Bmp& b) {
+        b.width = 0;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 5;
+    QTest::newRow("height 0") << with([](Bmp& b) {
+        b.height = 0;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 5;
+    QTest::newRow("negative width") << with([](Bmp& b) {
+        b.width = -4;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 5;
+    QTest::newRow("absurd width") << with([](Bmp& b) {
+        b.width = 0x7FFFFFFF;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 5;
+    QTest::newRow("absurd negative height") << with([](Bmp& b) {
+        b.height = INT32_MIN;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 5;
+    QTest::newRow("width beyond the pixels") << with([](Bmp& b) {
+        b.width = 60000;
+        b.pixels = QByteArray(8, 1);
+    }) << true << 3;
+    QTest::newRow("good") << good << true << 0;
+}
+
+void TestBmpFile::readerChecks() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(int, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.bmp");
+    if (exists) QVERIFY(WriteFile(path, content));
+
+    TQorFile store;
+    store.LoadFromFile(path);
+    QCOMPARE(int(store.ErrorCode), message);
+    QCOMPARE(store.LoadFailed, message != 0);
+    QCOMPARE(store.Image.isNull(), message != 0);
+
+    // The in-memory reader judges the same bytes the same way.
+    TQorFile fromData;
+    fromData.LoadFromData(content);
+    QCOMPARE(int(fromData.ErrorCode), message);
+}
+
+void TestBmpFile::sizeLimit_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("bitmap");
+    QTest::addColumn<int>("message");
+    QTest::newRow("65 527 bytes, a bitmap") << 65527 << true << 0;
+    QTest::newRow("65 528 bytes, a bitmap") << 65528 << true << 6;
+    QTest::newRow("65 528 bytes, not a bitmap") << 65528 << false << 6; // size is judged before type
+    QTest::newRow("70 000 bytes, not a bitmap") << 70000 << false << 6;
+    QTest::newRow("65 527 bytes, not a bitmap") << 65527 << false << 5;
+}
+
+void TestBmpFile::sizeLimit() {
+    QFETCH(int, size);
+    QFETCH(bool, bitmap);
+    QFETCH(int, message);
+    QByteArray content = Bmp().Bytes();
+    if (!bitmap) content[0] = 'X';
+    content.append(QByteArray(size - content.size(), '\0'));
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("big.bmp"), content));
+    TQorFile store;
+    store.LoadFromFile(dir.filePath("big.bmp"));
+    QCOMPARE(int(store.ErrorCode), message);
+    if (message == 6) { // refused before anything is read
+        QCOMPARE(store.FileHeader.Type, uint16_t(0));
+        QCOMPARE(store.InfoHeader.BitCount, uint16_t(0));
+    }
+}
+
+void TestBmpFile::failedLoadLeavesStoreEmpty() {
+    // A file whose pixels are cut short is not shown half-read.
+    Bmp b;
+    b.width = 256;
+    b.height = 164;
+    b.pixels = StoredRows(256, 164, [](int x, int) { return uint8_t(x % 192); });
+    TQorFile store;
+    store.LoadFromData(b.Bytes().left(30000));
+    QCOMPARE(store.ErrorCode, uint16_t(3));
+    QVERIFY(store.LoadFailed);
+    QVERIFY(store.Image.isNull());
+    QVERIFY(store.IndexBuffer().empty());
+    // The headers keep what was read.
+    QCOMPARE(store.InfoHeader.Width, 256);
+
+    // A later good load is judged on its own.
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QVERIFY(!store.LoadFailed);
+}
+
+void TestBmpFile::gameFileLoads() {
+    Bmp b;
+    b.width = 6;
+    b.height = 3;
+    // Stored bottom-up: file row r is picture row 2 - r.
+    const int rows[3][6] = {{0, 1, 2, 3, 4, 5}, {191, 192, 200, 255, 10, 17}, {31, 30, 29, 28, 27, 26}};
+    b.pixels = StoredRows(6, 3, [&](int x, int r) { return uint8_t(rows[2 - r][x]); });
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(store.Image.format(), QImage::Format_Indexed8);
+    QCOMPARE(store.Image.colorTable(), GameColorTable());
+    QCOMPARE(Pixels(store.Image),
+             QList<int>({0, 1, 2, 3, 4, 5, 191, 0, 0, 0, 10, 17, 31, 30, 29, 28, 27, 26}));
+    QCOMPARE(store.Stride, 8u);
+    QCOMPARE(store.PixelBufferSize, 24u);
+    const std::vector<uint8_t> expected = {31, 30, 29, 28, 27, 26, 0, 0, 191, 0, 0, 0,
+                                           10, 17, 0,  0,  0,  1,  2, 3, 4,   5, 0, 0};
+    QCOMPARE(store.IndexBuffer(), expected);
+    // The file's headers are kept as read.
+    QCOMPARE(store.InfoHeader.XPelsPerMeter, 2835);
+    QCOMPARE(store.FileHeader.OffBits, 1078u);
+}
+
+void TestBmpFile::foreignColoursMatchNearest() {
+    Bmp b;
+    b.width = 4;
+    b.height = 1;
+    b.table = QList<QRgb>(256, qRgb(0, 0, 0));
+    b.table[0] = qRgb(0xFF, 0xFF, 0xFE); // next to FFFFFF, entry 31
+    b.table[1] = qRgb(0x97, 0xAB, 0x7F); // the background colour
+    b.table[2] = qRgb(0xDF, 0x3F, 0x4C); // next to entry 45
+    b.table[3] = qRgb(0x00, 0x00, 0x00); // nearest is 131313, entry 1
+    b.pixels = StoredRows(4, 1, [](int x, int) { return uint8_t(x); });
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(Pixels(store.Image), QList<int>({31, 0, 45, 1}));
+}
+
+void TestBmpFile::shortColourTableFollowsPixelOffset() {
+    // Four entries, pixels right after them (offset 70, not 1078); index 9 is
+    // beyond the table and shows black.
+    Bmp b;
+    b.width = 5;
+    b.height = 1;
+    b.colorsUsed = 4;
+    b.table = {GameColor(31), GameColor(45), GameColor(0), GameColor(100)};
+    b.pixels = StoredRows(5, 1, [](int x, int) { return uint8_t(x < 4 ? x : 9); });
+    const QByteArray file = b.Bytes();
+    QCOMPARE(U32(file, 10), 70u);
+    TQorFile store;
+    store.LoadFromData(file);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(Pixels(store.Image), QList<int>({31, 45, 0, 100, 1}));
+}
+
+void TestBmpFile::longerHeaders_data() {
+    QTest::addColumn<int>("headerSize");
+    QTest::newRow("108 (version 4)") << 108;
+    QTest::newRow("124 (version 5)") << 124;
+    QTest::newRow("40") << 40;
+}
+
+void TestBmpFile::longerHeaders() {
+    QFETCH(int, headerSize);
+    Bmp b;
+    b.headerSize = uint32_t(headerSize);
+    b.width = 3;
+    b.height = 2;
+    b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(20 + x + 3 * r); });
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(Pixels(store.Image), QList<int>({23, 24, 25, 20, 21, 22}));
+}
+
+void TestBmpFile::invalidOffsetsFallBackToStandard_data() {
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("pixelOffset");
+    QTest::newRow("pixel offset 0") << 40 << 0;
+    QTest::newRow("pixel offset inside the header") << 40 << 20;
+    QTest::newRow("pixel offset past the end") << 40 << 1000000;
+    QTest::newRow("header size 56") << 56 << 1078;
+    QTest::newRow("header size 12") << 12 << 1078;
+}
+
+void TestBmpFile::invalidOffsetsFallBackToStandard() {
+    QFETCH(int, headerSize);
+    QFETCH(int, pixelOffset);
+    // A standard layout whose fields lie: table at 54, pixels at 1078.
+    Bmp b;
+    b.width = 3;
+    b.height = 2;
+    b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(40 + x + 3 * r); });
+    QByteArray file = b.Bytes();
+    for (int i = 0; i < 4; ++i) {
+        file[10 + i] = char(uint8_t(uint32_t(pixelOffset) >> (8 * i)));
+        file[14 + i] = char(uint8_t(uint32_t(headerSize) >> (8 * i)));
+    }
+    TQorFile store;
+    store.LoadFromData(file);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(Pixels(store.Image), QList<int>({43, 44, 45, 40, 41, 42}));
+}
+
+void TestBmpFile::negativeHeightIsTopDown() {
+    Bmp b;
+    b.width = 3;
+    b.height = -2;
+    b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(50 + x + 3 * r); });
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(store.Image.size(), QSize(3, 2));
+    QCOMPARE(Pixels(store.Image), QList<int>({50, 51, 52, 53, 54, 55}));
+    // The index buffer is bottom-up as always.
+    QCOMPARE(store.IndexBuffer(), std::vector<uint8_t>({53, 54, 55, 0, 50, 51, 52, 0}));
+}
+
+void TestBmpFile::rle8Decodes() {
+    Bmp b;
+    b.width = 6;
+    b.height = 4;
+    b.compression = 1;
+    b.pixels = QByteArray::fromHex("0305"         // bottom row: three of 5
+                                   "000307080900" // literal 7 8 9, odd: one padding byte
+                                   "0000"         // end of line
+                                   "00020201"     // move right 2 and up 1: this row stays empty
+                                   "0204"         // two of 4
+                                   "0000"
+                                   "0801"   // eight of 1, clipped at the right edge
+                                   "0001"); // end of bitmap
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(Pixels(store.Image),
+             QList<int>({1, 1, 1, 1, 1, 1, 0, 0, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 7, 8, 9}));
+    QCOMPARE(store.Image.size(), QSize(6, 4));
+}
+
+void TestBmpFile::rle8Errors_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("message");
+    QTest::newRow("ends inside a run") << 4 << 2 << QByteArray::fromHex("04") << 3;
+    QTest::newRow("ends before the last row") << 4 << 2 << QByteArray::fromHex("04010000") << 3;
+    QTest::newRow("literal cut short") << 4 << 2 << QByteArray::fromHex("0004010203") << 3;
+    QTest::newRow("move cut short") << 4 << 2 << QByteArray::fromHex("000201") << 3;
+    QTest::newRow("lines without end of bitmap") << 4 << 2
+                                                 << QByteArray::fromHex("040100000402"
+                                                                        "0000")
+                                                 << 0;
+    QTest::newRow("move far beyond the top") << 4 << 2 << QByteArray::fromHex("0002FFFF0401") << 0;
+    QTest::newRow("runs far past the edge") << 4 << 1 << QByteArray::fromHex("FF01FF01FF010001") << 0;
+    QTest::newRow("too large a picture") << 65535 << 65535 << QByteArray::fromHex("0001") << 6;
+    QTest::newRow("just within the limit") << 256 << 251 << QByteArray::fromHex("0001") << 0;
+    QTest::newRow("top-down") << 4 << -2 << QByteArray::fromHex("0001") << 5;
+}
+
+void TestBmpFile::rle8Errors() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, data);
+    QFETCH(int, message);
+    Bmp b;
+    b.width = width;
+    b.height = height;
+    b.compression = 1;
+    b.pixels = data;
+    TQorFile store;
+    store.LoadFromData(b.Bytes());
+    QCOMPARE(int(store.ErrorCode), message);
+    QCOMPARE(store.Image.isNull(), message != 0);
+}
+
+void TestBmpFile::readOnlyTargetIsNotReplaced() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ro.bmp");
+    QVERIFY(WriteFile(path, "original"));
+    QVERIFY(QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TQorFile store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 5; }));
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(2));
+    QCOMPARE(ReadFile(path), QByteArray("original"));
+    QCOMPARE(LeftoverFiles(dir.path(), "ro.bmp"), QStringList());
+}
+
+void TestBmpFile::missingDirectoryOrDirectoryTarget_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("missing directory") << "no/such/dir/x.bmp";
+    QTest::newRow("target is a directory") << "sub";
+}
+
+void TestBmpFile::missingDirectoryOrDirectoryTarget() {
+    QFETCH(QString, relative);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    TQorFile store;
+    const QImage picture = GamePicture(4, 4, [](int x, int) { return x; });
+    store.ReplaceImage(picture);
+    store.SaveToFile(dir.filePath(relative));
+    QCOMPARE(store.ErrorCode, uint16_t(2));
+    QCOMPARE(Pixels(store.Image), Pixels(picture)); // the picture is the caller's to keep
+    QVERIFY(QFileInfo(dir.filePath("sub")).isDir());
+}
+
+void TestBmpFile::failedWriteKeepsOriginal_data() {
+    QTest::addColumn<int>("limit");
+    QTest::newRow("headers cannot be written") << 10;
+    QTest::newRow("pixels cannot be written") << 2000;
+}
+
+void TestBmpFile::failedWriteKeepsOriginal() {
+    QFETCH(int, limit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(path, "the previous save"));
+    TQorFile store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int) { return x % 192; }));
+    {
+        FileSizeLimit small{rlim_t(limit)};
+        QVERIFY(small.active);
+        store.SaveToFile(path);
+    }
+    QCOMPARE(store.ErrorCode, uint16_t(4));
+    QCOMPARE(ReadFile(path), QByteArray("the previous save"));
+    QCOMPARE(LeftoverFiles(dir.path(), "car.bmp"), QStringList());
+
+    // Once writing works again the same store saves normally.
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path).size(), 43062);
+}
+
+void TestBmpFile::replacingKeepsPermissions() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(path, "old"));
+    const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, perms));
+    TQorFile store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path).size(), 1078 + 16);
+    // Owner, group and other bits (the "user" bits depend on who runs the test).
+    QCOMPARE(QFile::permissions(path) & 0xF0FF, perms & 0xF0FF);
+    QCOMPARE(LeftoverFiles(dir.path(), "car.bmp"), QStringList());
+}
+
+void TestBmpFile::saveThroughSymlinkReplacesItsTarget() {
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.bmp"), link = dir.filePath("link.bmp");
+    QVERIFY(WriteFile(real, "old"));
+    QVERIFY(QFile::link(real, link));
+    TQorFile store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
+    store.SaveToFile(link);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadFile(real).size(), 1078 + 16);
+}
+
+QTEST_GUILESS_MAIN(TestBmpFile)
+#include "test_bmp_file.moc"
