@@ -3,6 +3,7 @@
 #include "app/color_well.h"
 #include "app/glyphs.h"
 #include "app/qor_abt.h"
+#include "app/qor_opt.h"
 #include "app/qor_pal.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
@@ -93,12 +94,15 @@ TMainForm* TMainForm::Instance() {
     return theMainForm;
 }
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+TMainForm::TMainForm(QWidget* parent, const QString& programPath)
+    : QMainWindow(parent),
+      programFile(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath) {
     theMainForm = this;
     DisplayDepth = [this] {
         const QScreen* s = screen();
         return s ? s->depth() : 32;
     };
+    PreferencesExec = [](TQorOptions& dialog) { return dialog.exec(); };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
     QFont formFont(QStringLiteral("Arial"));
@@ -313,8 +317,7 @@ void TMainForm::BuildMenu() {
     });
     Tools1->addSeparator()->setObjectName(QStringLiteral("N2"));
     cmPref = AddItem(Tools1, "cmPref", QStringLiteral("Pre&ferences"), QStringLiteral("Preferences"));
-    // The preferences dialog is not built yet.
-    cmPref->setEnabled(false);
+    connect(cmPref, &QAction::triggered, this, [this] { cmPrefClick(); });
 
     CmWindow = new QMenu(QStringLiteral("&Window"), this);
     CmWindow->setObjectName(QStringLiteral("CmWindow"));
@@ -357,6 +360,9 @@ void TMainForm::FormCreate() {
         state.WorkDir = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("WorkDir"),
                                        QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     }
+
+    // Its file is the settings file when the program has its usual name.
+    Restorer = std::make_unique<TWinRestorer>(programFile, false, wiSize | wiLocation | wiState);
 
     state.TextAsImage = false;
     state.TextString = QStringLiteral("Sample");
@@ -404,6 +410,11 @@ void TMainForm::FormShow() {
     // The number of colours as the display reports it: -1 above 8 bits.
     const int colours = depth <= 8 ? 1 << depth : -1;
     state.PaletteDevice = colours > 16 && colours <= 256;
+
+    RestoreDesktop(*Restorer, this, state.AutoSave, [this](const QString& fileName) {
+        TQorForm* d = NewDocumentWindow();
+        d->OpenImageFile(fileName);
+    });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -420,13 +431,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
+    // Every document window is still there. A settings file that cannot be
+    // written must not keep the program from ending: after the one message
+    // the close goes on without further writes.
+    if (!SaveDesktop(*Restorer, this, state.AutoSave)) return;
     TSettingsFile ini;
-    // Desktop saving comes with the restorer; the old desktop is gone either way.
-    ini.EraseSection(QStringLiteral("WindowsRestorer"));
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), state.ShowGrid);
-    // A settings file that cannot be written must not keep the program from ending.
     if (!ini.UpdateFile()) TDialogs::Current().Error(this, ini.LastError());
 }
 
@@ -778,6 +790,20 @@ void TMainForm::CmCloseAllClick() {
 
 void TMainForm::CmShowPaletteClick() {
     CmShowPalette->toggle();
+}
+
+void TMainForm::cmPrefClick() {
+    RunPreferences(
+        this, state.AutoSave, state.ShowGrid, [this] { InvalidateDocuments(); }, PreferencesExec);
+}
+
+void TMainForm::InvalidateDocuments() {
+    // The grid is drawn by each paint, so a repaint is all a new setting needs.
+    const QList<TQorForm*> documents = DocumentWindows();
+    for (auto it = documents.crbegin(); it != documents.crend(); ++it) {
+        (*it)->update();
+        if ((*it)->PaintBox) (*it)->PaintBox->update();
+    }
 }
 
 void TMainForm::CmAboutClick() {

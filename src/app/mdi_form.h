@@ -6,6 +6,7 @@
 // mouse events to the active document window.
 
 #include "app/cursor_table.h"
+#include "app/win_restorer.h"
 #include "document/document_host.h"
 
 #include <QList>
@@ -25,13 +26,16 @@ class QToolBar;
 class QToolButton;
 class TColorWell;
 class TQorForm;
+class TQorOptions;
 class TQorPal;
 class TSpeedButtonGroup;
 
 class TMainForm : public QMainWindow, public TDocumentHost {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    // `programPath` names the desktop restorer's file (its base name with
+    // ".INI"); empty means the running program's file.
+    explicit TMainForm(QWidget* parent = nullptr, const QString& programPath = QString());
     ~TMainForm() override;
 
     // The single main window while one exists.
@@ -73,6 +77,7 @@ public:
     void CmCloseAllClick();
     void CmShowPaletteClick();
     void CmAboutClick();
+    void cmPrefClick();
     void UpdateMenuItems();
     void FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
     void FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
@@ -83,6 +88,11 @@ public:
 
     // The display's bits per pixel, asked at the first show. Tests replace it.
     std::function<int()> DisplayDepth;
+    // Shows the preferences dialog modally and returns its result. Tests replace it.
+    std::function<int(TQorOptions&)> PreferencesExec;
+
+    // Stores the desktop at close and brings it back at the first show.
+    std::unique_ptr<TWinRestorer> Restorer;
 
     // The name the open dialog had when it last closed with a choice.
     QString OpenDialogFileName;
@@ -151,6 +161,7 @@ private:
     void FormCreate();
     void FormShow();
     void FormClose();
+    void InvalidateDocuments();
     void BuildControls();
     void BuildMenu();
     void MergeMenus(const TQorForm* document);
@@ -173,4 +184,5 @@ private:
     QAction* windowListSeparator = nullptr;
     QPointer<TQorForm> activeDocument;
     bool shownOnce = false;
+    QString programFile; // names the restorer's file
 };

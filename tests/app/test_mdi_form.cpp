@@ -112,7 +112,9 @@ class TestMdiForm : public QObject {
     }
 
     TMainForm& MakeForm(bool show = true) {
-        form = std::make_unique<TMainForm>();
+        // Named like the program, so the desktop goes to the settings file.
+        form = std::make_unique<TMainForm>(nullptr, QCoreApplication::applicationDirPath() +
+                                                        QStringLiteral("/raduzuzi"));
         if (show) {
             form->show();
             QCoreApplication::processEvents();
