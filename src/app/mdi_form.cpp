@@ -135,6 +135,10 @@ TMainForm::~TMainForm() {
 void TMainForm::BuildControls() {
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    // A zoomed document grows beyond the frame; the frame then scrolls, as an
+    // MDI client does.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(MdiArea);
 
     // Top panel: the global buttons, and the host of the active document's button bar.
