@@ -224,6 +224,18 @@ __attribute__((target("avx2"))) void MapRowAvx2(View t, const QRgb* src, uint8_t
 #endif
 #undef RZ_MAP_ROW_BODY
 
+bool KernelSupported(ColorMatcher::Kernel kernel);
+
+ColorMatcher::Kernel BestKernel() {
+    for (ColorMatcher::Kernel k : {ColorMatcher::Kernel::Avx2, ColorMatcher::Kernel::Sse2})
+        if (KernelSupported(k)) return k;
+    return ColorMatcher::Kernel::Portable;
+}
+
+// Chosen once at start; read on every row, so a plain variable rather than
+// something behind the matcher's lazily built tables.
+ColorMatcher::Kernel activeKernel = BestKernel();
+
 bool KernelSupported(ColorMatcher::Kernel kernel) {
     switch (kernel) {
     case ColorMatcher::Kernel::Portable:
@@ -250,7 +262,6 @@ struct ColorMatcher::Impl {
     std::vector<uint16_t> cellSet;
     std::vector<uint32_t> setOctets;
     std::vector<Octet> octets;
-    Kernel kernel = Kernel::Portable;
 
     Impl() {
         const CandidateLists coarse = BuildLists(4, nullptr);
@@ -298,17 +309,12 @@ struct ColorMatcher::Impl {
             }
             cellSet[c] = uint16_t(hashSlots[slot]);
         }
-        for (Kernel k : {Kernel::Avx2, Kernel::Sse2, Kernel::Portable})
-            if (KernelSupported(k)) {
-                kernel = k;
-                break;
-            }
     }
 
     View Tables() const { return {cellSet.data(), setOctets.data(), octets.data()}; }
 
     uint8_t Nearest(int r, int g, int b) const {
-        switch (kernel) {
+        switch (activeKernel) {
 #if defined(RZ_HAVE_AVX2_KERNEL)
         case Kernel::Avx2:
             return NearestAvx2(Tables(), r, g, b);
@@ -323,7 +329,7 @@ struct ColorMatcher::Impl {
     }
 
     void MapRow(const QRgb* src, uint8_t* dst, int n) const {
-        switch (kernel) {
+        switch (activeKernel) {
 #if defined(RZ_HAVE_AVX2_KERNEL)
         case Kernel::Avx2:
             return MapRowAvx2(Tables(), src, dst, n);
@@ -367,11 +373,10 @@ void IndexLookup::Apply(const uint8_t* src, uint8_t* dst, qsizetype n) const {
     qsizetype i = 0;
     if (canonical) {
 #if defined(RZ_HAVE_AVX2_KERNEL)
-        if (ColorMatcher::Instance().ActiveKernel() == ColorMatcher::Kernel::Avx2)
-            i = CanonicalAvx2(src, dst, n);
+        if (activeKernel == ColorMatcher::Kernel::Avx2) i = CanonicalAvx2(src, dst, n);
 #endif
 #if defined(__SSE2__)
-        if (ColorMatcher::Instance().ActiveKernel() != ColorMatcher::Kernel::Portable) {
+        if (activeKernel != ColorMatcher::Kernel::Portable) {
             const __m128i last = _mm_set1_epi8(char(191));
             for (; i + 16 <= n; i += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -402,13 +407,13 @@ uint8_t ColorMatcher::Nearest(QRgb color) const {
     return impl->Nearest(qRed(color), qGreen(color), qBlue(color));
 }
 
-ColorMatcher::Kernel ColorMatcher::ActiveKernel() const {
-    return impl->kernel;
+ColorMatcher::Kernel ColorMatcher::ActiveKernel() {
+    return activeKernel;
 }
 
 bool ColorMatcher::SelectKernel(Kernel kernel) {
     if (!KernelSupported(kernel)) return false;
-    Instance().impl->kernel = kernel;
+    activeKernel = kernel;
     return true;
 }
 
@@ -435,14 +440,16 @@ void ColorMatcher::MapImage(const QImage& image, int width, int height, uint8_t*
     switch (image.format()) {
     case QImage::Format_Indexed8: {
         const IndexLookup lookup = TableLookup(image.colorTable());
+        const uchar* bits = image.constBits();
         for (int y = 0; y < height; ++y)
-            lookup.Apply(image.constScanLine(y), dst + y * dstStride, width);
+            lookup.Apply(bits + y * image.bytesPerLine(), dst + y * dstStride, width);
         return;
     }
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
         for (int y = 0; y < height; ++y)
-            impl->MapRow(reinterpret_cast<const QRgb*>(image.constScanLine(y)), dst + y * dstStride, width);
+            impl->MapRow(reinterpret_cast<const QRgb*>(image.constBits() + y * image.bytesPerLine()),
+                         dst + y * dstStride, width);
         return;
     default: {
         const QImage part =

@@ -49,10 +49,11 @@ public:
     // count as black.
     IndexLookup TableLookup(const QList<QRgb>& table) const;
 
-    // The distance kernels; all give the same results. The fastest one the
-    // processor supports is chosen when the matcher is built.
+    // The instruction sets the matcher's and the index kernels run on; all
+    // give the same results. The fastest the processor supports is chosen at
+    // start.
     enum class Kernel { Portable, Sse2, Avx2 };
-    Kernel ActiveKernel() const;
+    static Kernel ActiveKernel();
     // Switches to `kernel` (tests compare them); false when the processor
     // lacks it.
     static bool SelectKernel(Kernel kernel);

@@ -145,7 +145,7 @@ void FileIndices(const uint8_t* src, uint8_t* dst, qsizetype n) {
 
 // One row of the mask rule, also canonicalising the indices it passes on:
 // white (255) forces index 10, grey (15) index 17, anything else keeps the
-// pixel. `wide` selects the 256-bit form where the processor has it.
+// pixel, in the instruction set of `kernel`.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define RZ_HAVE_AVX2_MASK 1
 __attribute__((target("avx2"))) int MaskRowAvx2(uint8_t* row, const uint8_t* mask, int n) {
@@ -168,27 +168,27 @@ __attribute__((target("avx2"))) int MaskRowAvx2(uint8_t* row, const uint8_t* mas
 }
 #endif
 
-void MaskRow(uint8_t* row, const uint8_t* mask, int n, bool wide) {
+void MaskRow(uint8_t* row, const uint8_t* mask, int n, ColorMatcher::Kernel kernel) {
     int i = 0;
 #if defined(RZ_HAVE_AVX2_MASK)
-    if (wide) i = MaskRowAvx2(row, mask, n);
-#else
-    Q_UNUSED(wide);
+    if (kernel == ColorMatcher::Kernel::Avx2) i = MaskRowAvx2(row, mask, n);
 #endif
 #if defined(__SSE2__)
-    const __m128i last = _mm_set1_epi8(char(191));
-    const __m128i white = _mm_set1_epi8(char(MaskWhite)), grey = _mm_set1_epi8(char(MaskGrey));
-    const __m128i whiteIndex = _mm_set1_epi8(char(MaskWhiteIndex)),
-                  greyIndex = _mm_set1_epi8(char(MaskGreyIndex));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
-        const __m128i isWhite = _mm_cmpeq_epi8(m, white), isGrey = _mm_cmpeq_epi8(m, grey);
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
-        const __m128i forced =
-            _mm_or_si128(_mm_and_si128(isWhite, whiteIndex), _mm_and_si128(isGrey, greyIndex));
-        v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isWhite, isGrey), v), forced);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+    if (kernel != ColorMatcher::Kernel::Portable) {
+        const __m128i last = _mm_set1_epi8(char(191));
+        const __m128i white = _mm_set1_epi8(char(MaskWhite)), grey = _mm_set1_epi8(char(MaskGrey));
+        const __m128i whiteIndex = _mm_set1_epi8(char(MaskWhiteIndex));
+        const __m128i greyIndex = _mm_set1_epi8(char(MaskGreyIndex));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+            const __m128i isWhite = _mm_cmpeq_epi8(m, white), isGrey = _mm_cmpeq_epi8(m, grey);
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
+            const __m128i forced =
+                _mm_or_si128(_mm_and_si128(isWhite, whiteIndex), _mm_and_si128(isGrey, greyIndex));
+            v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isWhite, isGrey), v), forced);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+        }
     }
 #endif
     for (; i < n; ++i) {
@@ -378,9 +378,9 @@ void TQorFile::ApplyMask(int orientation) {
 
     uchar* bits = Image.bits();
     const qsizetype bpl = Image.bytesPerLine();
-    const bool wide = ColorMatcher::Instance().ActiveKernel() == ColorMatcher::Kernel::Avx2;
+    const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
     for (int y = 0; y < h; ++y) // the mask runs bottom-up
-        MaskRow(bits + y * bpl, mask.data() + qsizetype(h - 1 - y) * w, w, wide);
+        MaskRow(bits + y * bpl, mask.data() + qsizetype(h - 1 - y) * w, w, kernel);
     if (orientation == 0)
         for (size_t k = 0; k < ReferenceColumn.size(); ++k)
             bits[(ReferenceColumnTop + qsizetype(k)) * bpl] = ReferenceColumn[k];

@@ -167,6 +167,7 @@ private slots:
 
     void readerChecks_data();
     void readerChecks();
+    void directoryIsNoBitmap();
     void sizeLimit_data();
     void sizeLimit();
     void failedLoadLeavesStoreEmpty();
@@ -415,6 +416,14 @@ void TestBmpFile::readerChecks() {
     TQorFile fromData;
     fromData.LoadFromData(content);
     QCOMPARE(int(fromData.ErrorCode), message);
+}
+
+void TestBmpFile::directoryIsNoBitmap() {
+    QTemporaryDir dir;
+    TQorFile store;
+    store.LoadFromFile(dir.path());
+    QCOMPARE(store.ErrorCode, uint16_t(5));
+    QVERIFY(store.LoadFailed);
 }
 
 void TestBmpFile::sizeLimit_data() {

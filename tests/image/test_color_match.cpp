@@ -68,7 +68,7 @@ class TestColorMatch : public QObject {
     ColorMatcher::Kernel chosen = ColorMatcher::Kernel::Portable;
 
 private slots:
-    void initTestCase() { chosen = ColorMatcher::Instance().ActiveKernel(); }
+    void initTestCase() { chosen = ColorMatcher::ActiveKernel(); }
     void cleanup() { QVERIFY(ColorMatcher::SelectKernel(chosen)); }
 
     void gameColoursMatchThemselves_data() { kernels(); }
@@ -85,6 +85,7 @@ private slots:
     void mapImage();
     void mapImagePart();
     void tableLookup();
+    void lookupApplyInPlace_data() { kernels(); }
     void lookupApplyInPlace();
 };
 
@@ -250,6 +251,7 @@ void TestColorMatch::tableLookup() {
 }
 
 void TestColorMatch::lookupApplyInPlace() {
+    USE_KERNEL();
     std::vector<uint8_t> bytes(100);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = uint8_t(150 + i);

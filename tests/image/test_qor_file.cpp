@@ -4,6 +4,7 @@
 
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/qor_file.h"
 
@@ -74,6 +75,8 @@ private slots:
     void entry200RefreshesTo0();
     void replaceImageChangesSize();
     void applyMaskHome();
+    void applyMaskOnEveryInstructionSet_data();
+    void applyMaskOnEveryInstructionSet();
     void applyMaskOtherOrientations_data();
     void applyMaskOtherOrientations();
     void applyMaskNeedsTheOrientationsSize_data();
@@ -276,6 +279,31 @@ void TestQorFile::applyMaskHome() {
     store.ApplyMask(0);
     QCOMPARE(At(store.Image, 140, 100), 45);
     QCOMPARE(At(store.Image, 0, 20), 31);
+}
+
+void TestQorFile::applyMaskOnEveryInstructionSet_data() {
+    QTest::addColumn<int>("kernel");
+    QTest::newRow("portable") << int(ColorMatcher::Kernel::Portable);
+    QTest::newRow("sse2") << int(ColorMatcher::Kernel::Sse2);
+    QTest::newRow("avx2") << int(ColorMatcher::Kernel::Avx2);
+}
+
+void TestQorFile::applyMaskOnEveryInstructionSet() {
+    QFETCH(int, kernel);
+    const ColorMatcher::Kernel chosen = ColorMatcher::ActiveKernel();
+    if (!ColorMatcher::SelectKernel(ColorMatcher::Kernel(kernel))) QSKIP("the processor lacks it");
+    // Every index, 192..255 included, under every mask byte.
+    auto before = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+    TQorFile store;
+    store.ReplaceImage(GamePicture(256, 164, [](int, int) { return 0; }));
+    store.Image = GamePicture(256, 164, before); // drawn straight into Image
+    store.ApplyMask(2);
+    ColorMatcher::SelectKernel(chosen);
+    VerifyForms(store);
+    for (int y = 0; y < 164; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (At(store.Image, x, y) != Masked(2, x, y, CanonicalIndex(uint8_t(before(x, y)))))
+                QFAIL(qPrintable(QString("(%1, %2)").arg(x).arg(y)));
 }
 
 void TestQorFile::applyMaskOtherOrientations_data() {
