@@ -486,6 +486,18 @@ void TMainForm::InvalidateWells() {
     BackGround->update();
 }
 
+// The colour pick has set the index itself; the palette window only moves
+// the marker of that colour.
+void TMainForm::ColorPicked(int which, uint8_t index) {
+    if (!paletteWindow) return;
+    switch (which) {
+    case pcFore: paletteWindow->MarkForeIndex(index); break;
+    case pcBack: paletteWindow->MarkBackIndex(index); break;
+    case pcTransparent: paletteWindow->MarkTransparentIndex(index); break;
+    default: break;
+    }
+}
+
 void TMainForm::ForeGroundPaint() {
     UpdatePanelCol();
     ForeGround->update();

@@ -49,6 +49,7 @@ public:
     QAbstractButton* UndoButton() override;
     QAbstractButton* ClearButton() override;
     void InvalidateWells() override;
+    void ColorPicked(int which, uint8_t index) override;
     QWidget* ToolbarHost() override;
     QCursor Cursor(int number) const override;
     void MDIOpenClick() override;

@@ -57,9 +57,17 @@ void ComposeWorkBitmap(QImage& work, const TComposeInput& input) {
         work = QImage(display.size(), QImage::Format_Indexed8);
         work.setColorTable(GameColorTable());
     }
+    // One detach and plain pointer arithmetic: scanLine() per row costs more
+    // than the copy itself on a car-sized picture.
     const int rowBytes = display.width();
-    for (int y = 0; y < display.height(); ++y)
-        std::memcpy(work.scanLine(y), display.constScanLine(y), size_t(rowBytes));
+    const qsizetype srcStride = display.bytesPerLine(), dstStride = work.bytesPerLine();
+    const uchar* src = display.constBits();
+    uchar* dst = work.bits();
+    if (srcStride == dstStride)
+        std::memcpy(dst, src, size_t(srcStride) * size_t(display.height()));
+    else
+        for (int y = 0; y < display.height(); ++y)
+            std::memcpy(dst + y * dstStride, src + y * srcStride, size_t(rowBytes));
 
     if (input.ProtectedSource && !input.ProtectedSource->isNull() &&
         input.ProtectedSource->format() == QImage::Format_Indexed8) {

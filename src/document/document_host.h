@@ -29,6 +29,9 @@ enum ToolKind : uint8_t {
     tkPlacePaste = 11,
 };
 
+// Which of the three colours a colour pick changed.
+enum PickedColor { pcFore = 0, pcBack = 1, pcTransparent = 2 };
+
 // Cursor numbers as registered by the main window.
 enum CursorNumber { crDefault = 0, crCross = 1, crPick = 2, crPen = 3, crFill = 4, crText = 5, crMove = 6 };
 
@@ -68,6 +71,13 @@ public:
     virtual QWidget* ToolbarHost() = 0;
     // The registered cursor of `number` (crDefault gives the arrow).
     virtual QCursor Cursor(int number) const = 0;
+    // The colour pick has set colour `which` (a PickedColor) to `index` in the
+    // document and in State(): move the palette window's marker of that
+    // colour. The wells are repainted through InvalidateWells.
+    virtual void ColorPicked(int which, uint8_t index) {
+        (void)which;
+        (void)index;
+    }
 
     // Main window commands that a document window forwards to.
     virtual void MDIOpenClick() = 0;

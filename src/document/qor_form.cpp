@@ -4,7 +4,10 @@
 #include "document/dialogs.h"
 #include "document/sbex.h"
 #include "image/car_image.h"
+#include "image/car_masks.h"
 #include "image/game_palette.h"
+#include "tools/draw_ops.h"
+#include "tools/flood_fill.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -47,7 +51,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        form->PaintBoxPaintExposed(painter, e->rect());
+        form->PaintBoxPaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
         form->PaintBoxMouseDown(this, e->button(), e->modifiers(), e->position().toPoint());
@@ -125,6 +129,10 @@ TQorForm::TQorForm(QMdiArea* area, TDocumentHost* host) : QMdiSubWindow(nullptr)
     ScrollBox->OnMouseUp = [this](QObject* sender, QMouseEvent* e) {
         PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
     };
+    // The scroll box has handled its mouse events; passed on to the window
+    // they would reach the handlers a second time in other coordinates.
+    ScrollBox->setAttribute(Qt::WA_NoMousePropagation);
+    ScrollBox->viewport()->setAttribute(Qt::WA_NoMousePropagation);
     layout->addWidget(ScrollBox);
     PaintBox = new PaintBoxWidget(this, nullptr);
     PaintBox->resize(256, 164);
@@ -141,6 +149,7 @@ TQorForm::TQorForm(QMdiArea* area, TDocumentHost* host) : QMdiSubWindow(nullptr)
 }
 
 TQorForm::~TQorForm() {
+    ResetScreenCursor();
     // Take the button bar back from the main window so that it goes with us.
     if (bar && bar->parentWidget() != client) bar->setParent(client);
 }
@@ -278,6 +287,8 @@ void TQorForm::FormCreate() {
     Tracking = Modified = MaskOn = HasSelection = UndoAvailable = false;
     PenSize = 1;
     UndoCount = -1;
+    UndoStates.Clear();
+    DrawColor = 0;
     const TSharedState& state = host->State();
     BackIndex = state.BackIndex;
     ForeIndex = state.ForeIndex;
@@ -356,17 +367,40 @@ void TQorForm::ComposeWorkBitmap() {
 void TQorForm::PaintBoxPaint() {
     if (NoImage) return;
     ComposeWorkBitmap();
-    PaintBox->update();
+    // Only the pixels that differ from the screen are drawn again, unless
+    // the zoom or the grid changed since the screen was drawn.
+    const std::vector<QRect> changes = shown.Update(WorkBitmap);
+    const bool grid = ZoomFactor > 4 && host->State().ShowGrid;
+    if (grid != renderedGrid || ZoomFactor != renderedZoom)
+        PaintBox->update();
+    else if (!changes.empty())
+        PaintBox->update(ZoomedRegion(changes, ZoomFactor));
 }
 
-void TQorForm::PaintBoxPaintExposed(QPainter& painter, const QRect& exposed) {
+void TQorForm::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
     if (NoImage) return;
     ComposeWorkBitmap();
+    // Changes that no repaint has announced yet (a caller drew without
+    // PaintBoxPaint) follow with the next paint.
+    const std::vector<QRect> changes = shown.Update(WorkBitmap);
+    if (!changes.empty()) {
+        const QRegion pending = ZoomedRegion(changes, ZoomFactor) - exposed;
+        if (!pending.isEmpty()) PaintBox->update(pending);
+    }
+    const QImage& picture = shown.Picture();
     const bool grid = ZoomFactor > 4 && host->State().ShowGrid;
-    const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
-    const QRect area = exposed & QRect(0, 0, WorkBitmap.width() * scale, WorkBitmap.height() * scale);
-    RenderZoomedBands(WorkBitmap, ZoomFactor, grid, area, renderStorage,
-                      [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
+    const QRect whole = ZoomedRect(picture.rect(), ZoomFactor);
+    if (grid != renderedGrid || ZoomFactor != renderedZoom) {
+        renderedGrid = grid;
+        renderedZoom = ZoomFactor;
+        if (!(QRegion(whole) - exposed).isEmpty()) PaintBox->update(); // the rest follows in the new look
+    }
+    for (const QRect& rect : exposed) {
+        const QRect area = rect & whole;
+        if (area.isEmpty()) continue;
+        RenderZoomedBands(picture, ZoomFactor, grid, area, renderStorage,
+                          [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
+    }
 }
 
 void TQorForm::ActivationChanged(bool active) {
@@ -665,13 +699,339 @@ void TQorForm::ChildMousePaletteMouseMove() {
     if (QLabel* pos = host->PanelPos(); pos && !pos->text().isEmpty()) pos->setText(QString());
 }
 
-// Work of the editing tools, still to come ---------------------------------------
+void TQorForm::EditButtonUpClick() {
+    PenSize = int16_t(std::min(PenSize + 1, 10));
+    PenDisplay->setText(QString::number(PenSize));
+}
 
-void TQorForm::UndoButtonClick() {}
-void TQorForm::ClearButtonClick() {}
-void TQorForm::PaintBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
-void TQorForm::PaintBoxMouseMove(QObject*, Qt::KeyboardModifiers, QPoint) {}
-void TQorForm::PaintBoxMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {}
+void TQorForm::EditButtonDownClick() {
+    PenSize = int16_t(std::max(PenSize - 1, 1));
+    PenDisplay->setText(QString::number(PenSize));
+}
+
+// Mouse input --------------------------------------------------------------------
+
+void TQorForm::MapToImage(int& x, int& y) const {
+    if (ZoomFactor == 0) return;
+    x /= ZoomFactor; // C++ division truncates toward zero, as wanted
+    y /= ZoomFactor;
+}
+
+void TQorForm::ShowPosition(QObject* sender, int x, int y) {
+    QLabel* pos = host->PanelPos();
+    if (!pos) return;
+    if (sender == PaintBox)
+        pos->setText(QStringLiteral("(%1,%2)").arg(x).arg(y));
+    else if (!pos->text().isEmpty())
+        pos->setText(QString());
+}
+
+void TQorForm::SetPanelRect(const QString& text) {
+    if (QLabel* panel = host->PanelRect()) panel->setText(text);
+}
+
+void TQorForm::mouseMoveEvent(QMouseEvent* event) {
+    QMdiSubWindow::mouseMoveEvent(event);
+    PaintBoxMouseMove(this, event->modifiers(), event->position().toPoint());
+}
+
+void TQorForm::mouseReleaseEvent(QMouseEvent* event) {
+    QMdiSubWindow::mouseReleaseEvent(event);
+    PaintBoxMouseUp(this, event->button(), event->modifiers(), event->position().toPoint());
+}
+
+namespace {
+
+bool IsShapeTool(uint8_t tool) {
+    return tool == tkLine || (tool >= tkHollowRect && tool <= tkFilledEllipse);
+}
+
+} // namespace
+
+void TQorForm::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                 QPoint pos) {
+    raise();
+    if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this) area->setActiveSubWindow(this);
+    int x = pos.x(), y = pos.y();
+    MapToImage(x, y);
+    ShowPosition(sender, x, y);
+    if (button == Qt::LeftButton)
+        DrawColor = ForeIndex;
+    else if (button == Qt::RightButton)
+        DrawColor = BackIndex;
+    PressPoint = LastPoint = QPoint(x, y);
+    const uint8_t tool = host->State().CurrentTool;
+    if (tool != tkNone) Tracking = true;
+    if (tool == tkSelection && button == Qt::RightButton) Tracking = false;
+
+    if (!NoImage) {
+        switch (tool) {
+        case tkSelection:
+            SelectionPress(button);
+            break;
+        case tkPen:
+            TakeSnapshot();
+            PenDot(x, y);
+            break;
+        case tkPickColor:
+            PickColor(x, y, button, shift);
+            break;
+        case tkFloodfill:
+            FloodFillAt(x, y);
+            break;
+        default:
+            if (IsShapeTool(tool) && Tracking) DrawPreview({x, y, x, y});
+            break;
+        }
+    }
+    PaintBoxPaint();
+}
+
+void TQorForm::PaintBoxMouseMove(QObject* sender, Qt::KeyboardModifiers, QPoint pos) {
+    int x = pos.x(), y = pos.y();
+    MapToImage(x, y);
+    ShowPosition(sender, x, y);
+    if (!Tracking) return;
+    // Against the scroll box's client size in window pixels, as the mapped
+    // values stand; there is no lower limit.
+    const QSize client = ScrollBox->viewport()->size();
+    x = std::min(x, client.width());
+    y = std::min(y, client.height());
+
+    const uint8_t tool = host->State().CurrentTool;
+    if (!NoImage) {
+        switch (tool) {
+        case tkSelection:
+            SelectionMove(x, y);
+            break;
+        case tkPen:
+            PenDot(x, y);
+            break;
+        case tkPlaceText:
+        case tkPlacePaste:
+            PlacementMove(x, y);
+            break;
+        default:
+            if (IsShapeTool(tool)) {
+                SetScreenCursor(host->Cursor(crCross));
+                DrawPreview({PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()});
+                DrawPreview({PressPoint.x(), PressPoint.y(), x, y});
+                SetPanelRect(QStringLiteral("(%1,%2) - (%3,%4)")
+                                 .arg(PressPoint.x())
+                                 .arg(PressPoint.y())
+                                 .arg(LastPoint.x())
+                                 .arg(LastPoint.y()));
+            }
+            break;
+        }
+    }
+    LastPoint = QPoint(x, y);
+    PaintBoxPaint();
+}
+
+void TQorForm::PaintBoxMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+    int x = pos.x(), y = pos.y();
+    MapToImage(x, y);
+    if (!Tracking) return;
+    const uint8_t tool = host->State().CurrentTool;
+    if (!NoImage) {
+        switch (tool) {
+        case tkSelection:
+            SelectionRelease();
+            break;
+        case tkPen:
+            PenDot(x, y);
+            break;
+        case tkPlaceText:
+        case tkPlacePaste:
+            PlacementDrop(x, y);
+            break;
+        default:
+            if (IsShapeTool(tool)) {
+                // The figure ends at the last move point, not at the release.
+                const TRectLTRB figure{PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()};
+                DrawPreview(figure);
+                PaintBoxPaint();
+                TakeSnapshot();
+                FinishShape(figure);
+            }
+            break;
+        }
+    }
+    Tracking = false;
+    PaintBoxPaint();
+}
+
+// Selection and placement: these branches come with the selection commands.
+void TQorForm::SelectionPress(Qt::MouseButton) {}
+void TQorForm::SelectionMove(int, int) {}
+void TQorForm::SelectionRelease() {}
+void TQorForm::PlacementMove(int, int) {}
+void TQorForm::PlacementDrop(int, int) {}
+
+// Screen cursor ------------------------------------------------------------------
+
+void TQorForm::SetScreenCursor(const QCursor& cursor) {
+    if (screenCursorSet) {
+        QApplication::changeOverrideCursor(cursor);
+    } else {
+        QApplication::setOverrideCursor(cursor);
+        screenCursorSet = true;
+    }
+}
+
+void TQorForm::ResetScreenCursor() {
+    if (!screenCursorSet) return;
+    screenCursorSet = false;
+    QApplication::restoreOverrideCursor();
+}
+
+TQorForm::ScreenBusy::ScreenBusy(TQorForm& form) : form(form) {
+    form.SetScreenCursor(QCursor(Qt::WaitCursor));
+}
+
+TQorForm::ScreenBusy::~ScreenBusy() {
+    form.ResetScreenCursor();
+}
+
+// Tools ----------------------------------------------------------------------------
+
+void TQorForm::Commit(const TDrawStep& draw) {
+    // True-colour displays have no palette to realise before the copies.
+    CommitEdit({DisplayBitmap, WorkBitmap, *ImageStore, MaskOn, Orientation}, draw);
+}
+
+void TQorForm::TakeSnapshot() {
+    Modified = true;
+    if (!UndoAvailable) {
+        UndoAvailable = true;
+        if (QAbstractButton* undo = host->UndoButton()) undo->setEnabled(true);
+        cmUndo->setEnabled(true);
+    }
+    UndoStates.TakeSnapshot(DisplayBitmap, Orientation);
+    UndoCount = UndoStates.UndoCount();
+}
+
+void TQorForm::PenDot(int x, int y) {
+    const uint8_t color = uint8_t(DrawColor);
+    const int size = PenSize;
+    Commit([=](QImage& work) { tools::PenDot(work, x, y, size, color); });
+}
+
+void TQorForm::PickColor(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+    if (button != Qt::LeftButton && button != Qt::RightButton) return;
+    if (!DisplayBitmap.valid(x, y)) return; // beside the image there is no colour to take
+    // The nearest entry, lowest index on ties: 192..255 give 0.
+    const uint8_t index = NearestGameIndex(DisplayBitmap.pixel(x, y));
+    TSharedState& state = host->State();
+    if (button == Qt::LeftButton && shift.testFlag(Qt::ShiftModifier)) {
+        TransparentIndex = state.TransparentIndex = index;
+        host->ColorPicked(pcTransparent, index);
+    } else if (button == Qt::LeftButton) {
+        ForeIndex = state.ForeIndex = index;
+        host->ColorPicked(pcFore, index);
+        host->InvalidateWells();
+    } else {
+        BackIndex = state.BackIndex = index;
+        host->ColorPicked(pcBack, index);
+        host->InvalidateWells();
+    }
+}
+
+void TQorForm::DrawPreview(const TRectLTRB& rect) {
+    tools::DrawPreview(DisplayBitmap, host->State().CurrentTool, rect.Left, rect.Top, rect.Right, rect.Bottom,
+                       PenSize, &TextBitmap);
+}
+
+void TQorForm::FinishShape(const TRectLTRB& rect) {
+    switch (host->State().CurrentTool) {
+    case tkLine:
+        DrawLine(rect.Left, rect.Top, rect.Right, rect.Bottom);
+        break;
+    case tkHollowRect:
+    case tkHollowEllipse:
+        DrawShape(rect.Left, rect.Top, rect.Right, rect.Bottom, false);
+        break;
+    case tkFilledRect:
+    case tkFilledEllipse:
+        DrawShape(rect.Left, rect.Top, rect.Right, rect.Bottom, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TQorForm::DrawLine(int x1, int y1, int x2, int y2) {
+    const ScreenBusy busy(*this);
+    const uint8_t color = uint8_t(DrawColor);
+    const int size = PenSize;
+    Commit([=](QImage& work) { tools::DrawLine(work, x1, y1, x2, y2, size, color); });
+    PaintBoxPaint();
+}
+
+void TQorForm::DrawShape(int x1, int y1, int x2, int y2, bool filled) {
+    const ScreenBusy busy(*this);
+    const uint8_t tool = host->State().CurrentTool;
+    const tools::ShapeKind kind = tool == tkHollowRect || tool == tkFilledRect ? tools::ShapeKind::Rectangle
+                                                                               : tools::ShapeKind::Ellipse;
+    const uint8_t color = uint8_t(DrawColor);
+    const int size = PenSize;
+    Commit([=](QImage& work) { tools::DrawShape(work, kind, x1, y1, x2, y2, filled, size, color); });
+    PaintBoxPaint();
+}
+
+void TQorForm::FloodFillAt(int x, int y) {
+    const ScreenBusy busy(*this);
+    const std::vector<uint8_t>* mask = MaskOn && Orientation >= 0 && Orientation < OrientationCount
+                                           ? &CarMasks::Program()[Orientation]
+                                           : nullptr;
+    // Outside the image and on a protected pixel nothing happens, not even an undo step.
+    if (tools::FillStart(DisplayBitmap, x, y, mask) == tools::FillResult::Filled) {
+        TakeSnapshot();
+        const uint8_t color = uint8_t(DrawColor);
+        Commit([=](QImage& work) { tools::FloodFill(work, x, y, color); });
+    }
+    PaintBoxPaint();
+}
+
+// Undo and clear ---------------------------------------------------------------------
+
+void TQorForm::UndoButtonClick() {
+    std::optional<tools::UndoHistory::Snapshot> state = UndoStates.Undo();
+    if (state) {
+        const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
+        PaintBox->resize(state->Bitmap.width() * scale, state->Bitmap.height() * scale);
+        if (!isMaximized()) SetClientSize(PaintBox->width(), PaintBox->height());
+        Orientation = state->Orientation;
+        WorkBitmap = state->Bitmap;
+        // The snapshot shows the mask already; it is not forced again.
+        ImageStore->ReplaceImage(WorkBitmap);
+        DisplayBitmap = ImageStore->Image;
+        PaintBoxPaint();
+        UpdateSizePanel();
+    }
+    UndoCount = UndoStates.UndoCount();
+    if (!UndoStates.UndoAvailable()) {
+        if (QAbstractButton* undo = host->UndoButton()) undo->setEnabled(false);
+        UndoAvailable = false;
+        cmUndo->setEnabled(false);
+        UndoCount = -1;
+    }
+}
+
+void TQorForm::ClearButtonClick() {
+    if (!MaskOn || NoImage) return;
+    const ScreenBusy busy(*this);
+    DrawColor = ForeIndex;
+    TakeSnapshot();
+    const uint8_t color = uint8_t(DrawColor);
+    Commit([=](QImage& work) { work.fill(uint(color)); });
+    PaintBoxPaint();
+    Modified = true;
+}
+
+// Commands of the selection, clipboard and transforms, still to come ------------------
+
 void TQorForm::cmCutClick() {}
 void TQorForm::cmCopyClick() {}
 void TQorForm::cmAsImageClick() {}
@@ -682,5 +1042,3 @@ void TQorForm::cmEmptyClick() {}
 void TQorForm::cmRotateClick() {}
 void TQorForm::cmFlipClick() {}
 void TQorForm::cmMirrorClick() {}
-void TQorForm::EditButtonUpClick() {}
-void TQorForm::EditButtonDownClick() {}

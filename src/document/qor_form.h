@@ -8,7 +8,9 @@
 
 #include "document/display_render.h"
 #include "document/document_host.h"
+#include "document/edit_cycle.h"
 #include "image/qor_file.h"
+#include "tools/undo_history.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
@@ -56,11 +58,38 @@ public:
     // Tool panel actions the main window forwards.
     void UndoButtonClick();
     void ClearButtonClick();
-    // Mouse forwarding from the main window; coordinates are those of
-    // `sender`, not translated.
+    // The mouse handlers of the paint box, the scroll box and the window, and
+    // the main window's forwarding; coordinates are those of `sender`, not
+    // translated.
     void PaintBoxMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
     void PaintBoxMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+
+    // Window coordinates to image pixels: divided by the zoom factor,
+    // truncating toward zero.
+    void MapToImage(int& x, int& y) const;
+
+    // The tools. Coordinates are image pixels, not clipped to the image.
+    // Pushes the displayed picture onto the undo history; marks the document
+    // modified.
+    void TakeSnapshot();
+    // One pen mark, committed; the caller repaints.
+    void PenDot(int x, int y);
+    // Takes the colour under (x, y) as foreground (left), transparent
+    // (Shift+left) or background colour (right).
+    void PickColor(int x, int y, Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    // The inverted rubber band of the current tool over the display bitmap;
+    // drawn twice it leaves every pixel as it was.
+    void DrawPreview(const TRectLTRB& rect);
+    // Commits the figure of the current line or shape tool.
+    void FinishShape(const TRectLTRB& rect);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void DrawShape(int x1, int y1, int x2, int y2, bool filled);
+    void FloodFillAt(int x, int y);
+    // The one commit sequence: compose in the work bitmap with `draw`, hand it
+    // to the image store, force the car mask when MaskOn, copy the store's
+    // picture back into the display bitmap. The caller repaints.
+    void Commit(const TDrawStep& draw);
 
     // Selection handling of the Arrow and Selection tool buttons: clears the
     // selection, disables Cut, Copy and Into Selection, repaints.
@@ -91,7 +120,7 @@ public:
     void CmTileVertClick();
     void CmTileHorzClick();
 
-    // Commands whose work comes with the editing tools; they do nothing yet.
+    // Selection, clipboard and transform commands; they do nothing yet.
     void cmCutClick();
     void cmCopyClick();
     void cmAsImageClick();
@@ -102,12 +131,15 @@ public:
     void cmRotateClick();
     void cmFlipClick();
     void cmMirrorClick();
+    // The pen size spin button: PenSize up or down within 1..10, shown in
+    // PenDisplay.
     void EditButtonUpClick();
     void EditButtonDownClick();
+    // A move over the button bar clears the position panel.
     void ChildMousePaletteMouseMove();
 
     // Paints the part `exposed` of the paint box (its paint handler).
-    void PaintBoxPaintExposed(QPainter& painter, const QRect& exposed);
+    void PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed);
 
     // Fields other code reads.
     bool NoImage = true;
@@ -131,8 +163,7 @@ public:
     QPoint PressPoint;
     int16_t PenSize = 1;
     TRectLTRB SelRect;
-    std::array<QImage, 11> UndoBitmaps;
-    std::array<int16_t, 11> UndoOrientations{};
+    tools::UndoHistory UndoStates; // the snapshots with their orientations
     bool UndoAvailable = false;
     int16_t UndoCount = -1;
     int PasteWidth = 0;
@@ -192,6 +223,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TDocumentHost* host;
@@ -199,6 +232,35 @@ private:
     QPointer<QWidget> bar;      // ChildMousePalette, wherever it is parented
     QString saveDialogFileName; // the save dialog remembers its last name
     std::vector<uint32_t> renderStorage;
+    TShownPicture shown;       // what the paint box shows, for repaints of the changes only
+    int16_t renderedZoom = -1; // zoom and grid of the last paint
+    bool renderedGrid = false;
+    bool screenCursorSet = false; // our entry on the application's override cursor stack
+
+    // The hourglass as the screen cursor for one commit, the default after it.
+    class ScreenBusy {
+    public:
+        explicit ScreenBusy(TQorForm& form);
+        ~ScreenBusy();
+        ScreenBusy(const ScreenBusy&) = delete;
+        ScreenBusy& operator=(const ScreenBusy&) = delete;
+
+    private:
+        TQorForm& form;
+    };
+    // The screen cursor, which overrides every control's cursor until reset.
+    void SetScreenCursor(const QCursor& cursor);
+    void ResetScreenCursor();
+    void ShowPosition(QObject* sender, int x, int y);
+    void SetPanelRect(const QString& text);
+
+    // The selection tool and the placing of floating pieces: their branches
+    // of the mouse handlers, filled in with the selection commands.
+    void SelectionPress(Qt::MouseButton button);
+    void SelectionMove(int x, int y);
+    void SelectionRelease();
+    void PlacementMove(int x, int y);
+    void PlacementDrop(int x, int y);
 
     void FormCreate();
     void CreateButtonBar();

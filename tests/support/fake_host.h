@@ -7,6 +7,7 @@
 
 #include "document/document_host.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ public:
     void InvalidateWells() override { ++WellInvalidations; }
     QWidget* ToolbarHost() override { return toolbarHost; }
     QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
+    void ColorPicked(int which, uint8_t index) override { Picks.append({which, index}); }
 
     void MDIOpenClick() override { ++OpenCalls; }
     void MDICloseClick() override { ++ExitCalls; }
@@ -49,6 +51,13 @@ public:
 
     TSharedState state;
     int WellInvalidations = 0;
+    // The colour picks reported to the palette window, in order.
+    struct Pick {
+        int Which;
+        uint8_t Index;
+        bool operator==(const Pick&) const = default;
+    };
+    QList<Pick> Picks;
     int OpenCalls = 0, ExitCalls = 0, CascadeCalls = 0, TileCalls = 0, TileHorzCalls = 0;
 
 private:

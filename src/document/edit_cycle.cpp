@@ -1,0 +1,90 @@
+#include "document/edit_cycle.h"
+
+#include <cstring>
+
+namespace {
+
+// target := source, reusing target's pixels when it already has the shape.
+void CopyPicture(const QImage& source, QImage& target) {
+    if (target.size() == source.size() && target.format() == source.format() &&
+        target.bytesPerLine() == source.bytesPerLine() && target.isDetached() &&
+        target.colorTable() == source.colorTable()) {
+        std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
+        return;
+    }
+    target = source.copy();
+}
+
+} // namespace
+
+void CommitEdit(const TCommitTarget& target, const TDrawStep& draw) {
+    if (target.Display.isNull()) return;
+    CopyPicture(target.Display, target.Work);
+    if (draw) draw(target.Work);
+    target.Store.SetFromBitmap(target.Work);
+    if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
+    // Shared until one side writes; the store never writes into a shared picture.
+    target.Display = target.Store.Image;
+}
+
+std::vector<QRect> TShownPicture::Update(const QImage& composed) {
+    std::vector<QRect> changes;
+    if (composed.isNull()) {
+        if (!picture.isNull()) picture = QImage();
+        return changes;
+    }
+    if (picture.size() != composed.size() || picture.format() != QImage::Format_Indexed8 ||
+        composed.format() != QImage::Format_Indexed8) {
+        picture = composed.copy();
+        changes.push_back(picture.rect());
+        return changes;
+    }
+    const int w = composed.width(), h = composed.height();
+    const uchar* nowBits = composed.constBits();
+    uchar* wasBits = picture.bits();
+    const qsizetype nowStride = composed.bytesPerLine(), wasStride = picture.bytesPerLine();
+    // Rows whose changes span the same columns make one rectangle.
+    int runTop = -1, runLeft = 0, runRight = 0;
+    auto closeRun = [&](int end) {
+        if (runTop >= 0) changes.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
+        runTop = -1;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uchar* now = nowBits + y * nowStride;
+        uchar* was = wasBits + y * wasStride;
+        if (std::memcmp(now, was, size_t(w)) == 0) {
+            closeRun(y);
+            continue;
+        }
+        int left = 0, right = w - 1;
+        while (now[left] == was[left])
+            ++left;
+        while (now[right] == was[right])
+            --right;
+        std::memcpy(was + left, now + left, size_t(right - left + 1));
+        if (runTop >= 0 && left == runLeft && right == runRight) continue;
+        closeRun(y);
+        runTop = y;
+        runLeft = left;
+        runRight = right;
+    }
+    closeRun(h);
+    return changes;
+}
+
+QRect ZoomedRect(const QRect& imageRect, int zoomFactor) {
+    const int s = zoomFactor > 0 ? zoomFactor : 1;
+    return QRect(imageRect.x() * s, imageRect.y() * s, imageRect.width() * s, imageRect.height() * s);
+}
+
+QRegion ZoomedRegion(const std::vector<QRect>& imageRects, int zoomFactor) {
+    std::vector<QRect> zoomed;
+    zoomed.reserve(imageRects.size());
+    for (const QRect& r : imageRects)
+        zoomed.push_back(ZoomedRect(r, zoomFactor));
+    // One rectangle per band of rows, bands top to bottom: already the
+    // banded form a region keeps.
+    QRegion region;
+    if (!zoomed.empty()) region.setRects(zoomed.data(), int(zoomed.size()));
+    return region;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The edit cycle of a document window, without any widget: the one commit
+// sequence by which every tool and command writes pixels, and the record of
+// what the paint box shows, so that a repaint redraws only the pixels that
+// changed. The document window calls these; the benchmarks call them directly.
+
+#include "image/qor_file.h"
+
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <functional>
+#include <vector>
+
+// The parts of a document that a commit touches.
+struct TCommitTarget {
+    QImage& Display; // the picture as shown, possibly carrying a preview
+    QImage& Work;    // scratch picture in which the edit is composed
+    TQorFile& Store;
+    bool MaskOn = false;
+    int Orientation = 0;
+};
+
+// Draws the edit on the work picture (Format_Indexed8, game colours).
+using TDrawStep = std::function<void(QImage& work)>;
+
+// Work := Display; draw(Work); the store takes Work over; the car mask of the
+// orientation is forced when MaskOn; Display := the store's picture. Any
+// preview left in Display is gone afterwards.
+void CommitEdit(const TCommitTarget& target, const TDrawStep& draw);
+
+// What the screen shows of a picture: the composition last handed to it.
+class TShownPicture {
+public:
+    // Takes `composed` (Format_Indexed8) as the picture on the screen from now
+    // on and returns the pixels in which it differs from the previous one, as
+    // non-overlapping rectangles of image pixels, top to bottom (the whole
+    // picture when the size changed).
+    std::vector<QRect> Update(const QImage& composed);
+
+    const QImage& Picture() const { return picture; }
+
+private:
+    QImage picture;
+};
+
+// The rectangles of image pixels magnified by `zoomFactor` (0 means 1:1).
+QRect ZoomedRect(const QRect& imageRect, int zoomFactor);
+QRegion ZoomedRegion(const std::vector<QRect>& imageRects, int zoomFactor);
