@@ -6,12 +6,12 @@
 #include "document/display_render.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
+#include "ratio_report.h"
 
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <map>
+#include <vector>
 
 namespace {
 
@@ -64,27 +64,11 @@ void BM_FillSurfaceOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSurfaceOnce)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> RealTime;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) RealTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto paint = reporter.RealTime.find("BM_PaintCarAt500WithGrid");
-    const auto fill = reporter.RealTime.find("BM_FillSurfaceOnce");
-    if (paint != reporter.RealTime.end() && fill != reporter.RealTime.end() && fill->second > 0)
-        std::printf("paint at 500%% with grid / fill of the surface: %.2fx (goal <= 3x)\n",
-                    paint->second / fill->second);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("paint at 500% with grid / fill of the surface", "BM_PaintCarAt500WithGrid",
+                     "BM_FillSurfaceOnce", 3);
+    });
 }

@@ -8,6 +8,7 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/qor_file.h"
+#include "ratio_report.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,9 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
@@ -189,44 +188,6 @@ void BM_MapFlatGameColours(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFlatGameColours)->Repetitions(5)->DisplayAggregatesOnly(true);
 
-// Keeps each benchmark's median time per iteration (or its single run's,
-// when run without repetitions) for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> itemsPerSecond;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            if (!median && !single) continue;
-            const std::string name = run.run_name.function_name;
-            seconds[name] = run.GetAdjustedRealTime() * 1e-9; // reported in nanoseconds
-            const auto items = run.counters.find("items_per_second");
-            if (items != run.counters.end()) itemsPerSecond[name] = items->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-void PrintRatio(const SummaryReporter& r, const char* label, const std::string& a, const std::string& b,
-                double goal) {
-    if (!r.seconds.count(a) || !r.seconds.count(b)) return;
-    const double ratio = r.seconds.at(a) / r.seconds.at(b);
-    std::printf("%-44s %8.2fx  (goal <= %.0fx: %s)\n", label, ratio, goal, ratio <= goal ? "met" : "MISSED");
-}
-
-void PrintRate(const SummaryReporter& r, const char* label, const std::string& name, double goal) {
-    if (!r.itemsPerSecond.count(name)) return;
-    const double rate = r.itemsPerSecond.at(name) / 1e6;
-    if (goal > 0)
-        std::printf("%-44s %8.1f Mpixel/s  (goal >= %.0f: %s)\n", label, rate, goal,
-                    rate >= goal ? "met" : "MISSED");
-    else
-        std::printf("%-44s %8.1f Mpixel/s\n", label, rate);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -236,19 +197,18 @@ int main(int argc, char** argv) {
     const double buildMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    std::printf("\nSummary (medians)\n");
-    PrintRatio(reporter, "LoadFromFile / raw read of 43 062 bytes", "BM_LoadFromFile", "BM_RawRead", 2);
-    PrintRatio(reporter, "SaveToFile / raw write of 43 062 bytes", "BM_SaveToFile", "BM_RawWrite", 2);
-    PrintRatio(reporter, "commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit", "BM_Memcpy", 8);
-    PrintRate(reporter, "map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
-    PrintRate(reporter, "map 640x480, uniformly random colours", "BM_MapRandomColours", 0);
-    PrintRate(reporter, "map 640x480, flat game colours", "BM_MapFlatGameColours", 0);
-    std::printf("%-44s %8.1f ms (once per program)\n", "colour matcher tables built in", buildMs);
-    std::printf("(no memo across calls: a first mapping of a picture costs the same as a repeated one)\n");
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithSummary(
+        argc, argv,
+        [buildMs](const bench::RatioReporter& r) {
+            r.PrintRatio("LoadFromFile / raw read of 43 062 bytes", "BM_LoadFromFile", "BM_RawRead", 2);
+            r.PrintRatio("SaveToFile / raw write of 43 062 bytes", "BM_SaveToFile", "BM_RawWrite", 2);
+            r.PrintRatio("commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit", "BM_Memcpy", 8);
+            r.PrintRate("map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
+            r.PrintRate("map 640x480, uniformly random colours", "BM_MapRandomColours");
+            r.PrintRate("map 640x480, flat game colours", "BM_MapFlatGameColours");
+            std::printf("%-44s %8.1f ms (once per program)\n", "colour matcher tables built in", buildMs);
+            std::printf(
+                "(no memo across calls: a first mapping of a picture costs the same as a repeated one)\n");
+        },
+        44);
 }

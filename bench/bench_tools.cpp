@@ -3,16 +3,14 @@
 
 #include "image/car_image.h"
 #include "image/game_palette.h"
+#include "ratio_report.h"
 #include "tools/draw_ops.h"
 #include "tools/flood_fill.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -92,36 +90,17 @@ void BM_PreviewMoveFilledRect(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewMoveFilledRect);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nanoseconds;
-    auto ratio = [&](const char* name, const char* of, const char* base, const char* goal) {
-        if (t.count(of) && t.count(base) && t[base] > 0)
-            std::printf("%-58s %7.2fx  (%s)\n", name, t[of] / t[base], goal);
-    };
-    ratio("flood fill of a 256x164 area / one pass over its bytes", "BM_FloodFillWholeCar", "BM_OnePass",
-          "goal <= 5x");
-    ratio("pen mark at size 1 (pixels only) / memcpy of the image", "BM_PenDot/1", "BM_MemcpyImage",
-          "the document's commit adds its own copies");
-    ratio("pen mark at size 10 (pixels only) / memcpy of the image", "BM_PenDot/10", "BM_MemcpyImage", "");
-    ratio("filled-rectangle drag move (two previews) / memcpy", "BM_PreviewMoveFilledRect", "BM_MemcpyImage",
-          "");
-    return 0;
+    return bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
+        r.PrintRatio("flood fill of a 256x164 area / one pass over its bytes", "BM_FloodFillWholeCar",
+                     "BM_OnePass", 5);
+        r.PrintRatio("pen mark at size 1 (pixels only) / memcpy of the image", "BM_PenDot/1",
+                     "BM_MemcpyImage", 0, "the document's commit adds its own copies");
+        r.PrintRatio("pen mark at size 10 (pixels only) / memcpy of the image", "BM_PenDot/10",
+                     "BM_MemcpyImage");
+        r.PrintRatio("filled-rectangle drag move (two previews) / memcpy", "BM_PreviewMoveFilledRect",
+                     "BM_MemcpyImage");
+    });
 }

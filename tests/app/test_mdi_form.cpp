@@ -10,10 +10,11 @@
 #include "document/qor_form.h"
 #include "document/sbex.h"
 #include "image/game_palette.h"
+#include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,18 +69,6 @@ QByteArray MakeBmp(int width, int height, uint8_t fill) {
     return b;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-}
-
 QStringList MenuTitles(QMenuBar* bar) {
     QStringList titles;
     for (QAction* a : bar->actions())
@@ -96,19 +86,15 @@ void ProcessDeletes() {
 class TestMdiForm : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> config;
+    std::optional<TempConfigHome> home;
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TMainForm> form;
 
     // A fresh settings directory; the settings file gets `ini` when given.
     void FreshConfig(const QByteArray& ini = QByteArray()) {
-        config = std::make_unique<QTemporaryDir>();
-        QVERIFY(config->isValid());
-        qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
-        if (!ini.isNull()) {
-            QVERIFY(QDir().mkpath(SettingsDirectory()));
-            WriteFile(SettingsFilePath(), ini);
-        }
+        home.emplace();
+        QVERIFY(home->isValid());
+        if (!ini.isNull()) WriteBytes(SettingsFilePath(), ini);
     }
 
     TMainForm& MakeForm(bool show = true) {
@@ -133,8 +119,7 @@ private slots:
     void cleanup() {
         form.reset();
         ProcessDeletes();
-        config.reset();
-        qunsetenv("XDG_CONFIG_HOME");
+        home.reset();
     }
 
     void initialWindow() {
@@ -625,8 +610,8 @@ private slots:
                  QStringLiteral("7")); // only the preferences write it
         QCOMPARE(ini.ReadString("Other", "Key", "?"), QStringLiteral("Value"));
         QVERIFY(ini.ReadSectionKeys("WindowsRestorer").isEmpty());
-        QVERIFY(ReadFile(SettingsFilePath()).startsWith("; my notes\n"));
-        QVERIFY(!ReadFile(SettingsFilePath()).contains("WindowsRestorer"));
+        QVERIFY(ReadBytes(SettingsFilePath()).startsWith("; my notes\n"));
+        QVERIFY(!ReadBytes(SettingsFilePath()).contains("WindowsRestorer"));
     }
 
     void closeWritesGridOff() {
@@ -653,7 +638,7 @@ private slots:
         QVERIFY(!f.State().WorkDir.isEmpty());
         f.MDIOpen->trigger();
         QCOMPARE(f.State().WorkDir, QString());
-        QVERIFY(ReadFile(SettingsFilePath()).contains("[Paths]"));
+        QVERIFY(ReadBytes(SettingsFilePath()).contains("[Paths]"));
         QCOMPARE(Settings().ReadString("Paths", "WorkDir", "?"), QString());
         QCOMPARE(f.DocumentCount(), 0);
         // The next dialog starts in the current directory.
@@ -664,7 +649,7 @@ private slots:
     void openCreatesDocument() {
         QTemporaryDir images;
         const QString path = images.path() + QStringLiteral("/CAR.BMP");
-        WriteFile(path, MakeBmp(300, 200, 40));
+        WriteBytes(path, MakeBmp(300, 200, 40));
         TMainForm& f = MakeForm();
         dialogs->FileAnswers.push_back({true, path});
         QTest::mouseClick(f.btnFileOpen, Qt::LeftButton);
@@ -703,8 +688,7 @@ private slots:
 
     void settingsWriteFailure() {
         // A plain file where the settings directory should be cannot be written through.
-        QVERIFY(QDir().mkpath(config->path()));
-        WriteFile(config->path() + QStringLiteral("/RadUzuzi"), "not a directory");
+        WriteBytes(home->ConfigHome() + QStringLiteral("/RadUzuzi"), "not a directory");
         TMainForm& f = MakeForm();
         f.MDIOpen->trigger();
         QCOMPARE(dialogs->Texts("error"), QStringList({"Unable to write to " + SettingsFilePath()}));

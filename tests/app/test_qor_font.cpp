@@ -5,11 +5,11 @@
 #include "app/settings_file.h"
 #include "document/document_host.h"
 #include "image/game_palette.h"
+#include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -18,24 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
 
 QFont ArialBold(int pixels) {
     QFont font(QStringLiteral("Arial"));
@@ -85,22 +72,16 @@ Q_DECLARE_METATYPE(TextDialogResult)
 class TestQorFont : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString configHome;
+    std::optional<TempConfigHome> home;
     ScriptedDialogs* dialogs = nullptr;
-
-    QString IniPath() const { return configHome + "/RadUzuzi/RADUZUZI.INI"; }
 
 private slots:
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp->isValid());
-        configHome = tmp->path() + "/config";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-        qputenv("HOME", (tmp->path() + "/home").toUtf8());
+        home.emplace();
+        QVERIFY(home->isValid());
         dialogs = &ScriptedDialogs::Install();
     }
-    void cleanup() { tmp.reset(); }
+    void cleanup() { home.reset(); }
 
     void dialogLooks() {
         QWidget owner;
@@ -376,7 +357,7 @@ private slots:
 
     // Choosing an earlier text from the list makes it the text.
     void chooseFromList() {
-        WriteBytes(IniPath(), "[History]\nHistory_0=One\nHistory_1=Two words\n");
+        WriteBytes(home->IniPath(), "[History]\nHistory_0=One\nHistory_1=Two words\n");
         QImage picture;
         QString caption;
         RunTextDialog(nullptr, *std::make_unique<TSharedState>(StartState()), nullptr, [&](TQorFont& d) {
@@ -404,7 +385,7 @@ private slots:
     void historyOnOpen() {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, list);
-        if (!file.isEmpty()) WriteBytes(IniPath(), file);
+        if (!file.isEmpty()) WriteBytes(home->IniPath(), file);
         TSharedState s = StartState();
         QStringList seen;
         QString text;
@@ -415,14 +396,14 @@ private slots:
         });
         QCOMPARE(seen, list);
         QCOMPARE(text, QString("Sample")); // the list does not change the text
-        QCOMPARE(ReadBytes(IniPath()), file);
+        QCOMPARE(ReadBytes(home->IniPath()), file);
     }
 
     // Leaving the text field adds its text unless the list holds it already
     // in the same case; a paste rewrites the section from 0, gap and all.
     void historyRewrite() {
-        WriteBytes(IniPath(), "[Options]\nShowGrid=1\n[History]\nHistory_0=one\nHistory_1=Two\n"
-                              "History_3=four\n[Paths]\nWorkDir=/tmp/\n");
+        WriteBytes(home->IniPath(), "[Options]\nShowGrid=1\n[History]\nHistory_0=one\nHistory_1=Two\n"
+                                    "History_3=four\n[Paths]\nWorkDir=/tmp/\n");
         TSharedState s = StartState();
         const TextDialogResult r = RunTextDialog(nullptr, s, nullptr, [&](TQorFont& d) {
             ShowAndActivate(d);
@@ -447,7 +428,7 @@ private slots:
         });
         QCOMPARE(r, TextDialogResult::PasteIntoImage);
         QCOMPARE(s.TextString, QString("Last"));
-        QCOMPARE(ReadBytes(IniPath()),
+        QCOMPARE(ReadBytes(home->IniPath()),
                  QByteArray("[Options]\nShowGrid=1\n[Paths]\nWorkDir=/tmp/\n\n[History]\nHistory_0=one\n"
                             "History_1=Two\nHistory_2=two\nHistory_3=Fifth\nHistory_4=Last\n"));
     }
@@ -457,7 +438,7 @@ private slots:
         QByteArray file = "[History]\n";
         for (int i = 0; i < 300; ++i)
             file += "History_" + QByteArray::number(i) + "=t" + QByteArray::number(i) + "\n";
-        WriteBytes(IniPath(), file);
+        WriteBytes(home->IniPath(), file);
         TSharedState s = StartState();
         RunTextDialog(nullptr, s, nullptr, [&](TQorFont& d) {
             d.Edit1->setEditText(QString());
@@ -540,7 +521,7 @@ private slots:
     void cancel() {
         QFETCH(QString, close);
         QFETCH(QByteArray, file);
-        if (!file.isEmpty()) WriteBytes(IniPath(), file);
+        if (!file.isEmpty()) WriteBytes(home->IniPath(), file);
         TSharedState s = StartState();
         s.CurrentTool = tkLine;
         const TSharedState before = s;
@@ -570,8 +551,8 @@ private slots:
         QCOMPARE(r, TextDialogResult::Cancel);
         QVERIFY(SameTextState(s, before));
         QCOMPARE(game, gameBefore);
-        QCOMPARE(ReadBytes(IniPath()), file);
-        QCOMPARE(QFileInfo::exists(IniPath()), !file.isEmpty());
+        QCOMPARE(ReadBytes(home->IniPath()), file);
+        QCOMPARE(QFileInfo::exists(home->IniPath()), !file.isEmpty());
     }
 
     // Every font tried in the font dialog shows at once; the choice stays,
@@ -647,12 +628,12 @@ private slots:
         QVERIFY(thrown);
         QVERIFY(!seen);
         QVERIFY(SameTextState(s, before));
-        QVERIFY(!QFileInfo::exists(IniPath()));
+        QVERIFY(!QFileInfo::exists(home->IniPath()));
     }
 
     // A history that cannot be written is reported; the paste goes on.
     void historyWriteFails() {
-        WriteBytes(configHome + "/RadUzuzi", "not a directory");
+        WriteBytes(home->ConfigHome() + "/RadUzuzi", "not a directory");
         TSharedState s = StartState();
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [](TQorFont& d) {

@@ -1,33 +1,19 @@
 #include "app/qor_opt.h"
 #include "app/settings_file.h"
+#include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
+#include <optional>
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
 
 QString Option(const QString& key) {
     return TSettingsFile().ReadString(QStringLiteral("Options"), key, QStringLiteral("<none>"));
@@ -50,22 +36,16 @@ void Row(const char* name, const char* fileBefore, int autoSave, bool showGrid, 
 class TestQorOpt : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString configHome;
+    std::optional<TempConfigHome> home;
     ScriptedDialogs* dialogs = nullptr;
-
-    QString IniPath() const { return configHome + "/RadUzuzi/RADUZUZI.INI"; }
 
 private slots:
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp->isValid());
-        configHome = tmp->path() + "/config";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-        qputenv("HOME", (tmp->path() + "/home").toUtf8());
+        home.emplace();
+        QVERIFY(home->isValid());
         dialogs = &ScriptedDialogs::Install();
     }
-    void cleanup() { tmp.reset(); }
+    void cleanup() { home.reset(); }
 
     void dialogLooks() {
         QWidget owner;
@@ -133,7 +113,7 @@ private slots:
         QVERIFY(!seen); // destroyed when the command ends
         QCOMPARE(mode, uint8_t(autoSave));
         QCOMPARE(grid, showGrid);
-        QVERIFY(!QFileInfo::exists(IniPath()));
+        QVERIFY(!QFileInfo::exists(home->IniPath()));
     }
 
     // How the dialog is closed, what the user changed before, and what reaches
@@ -176,7 +156,7 @@ private slots:
         QFETCH(QString, fileShowGrid);
         QFETCH(int, autoSaveAfter);
         QFETCH(bool, showGridAfter);
-        if (!fileBefore.isEmpty()) WriteBytes(IniPath(), fileBefore);
+        if (!fileBefore.isEmpty()) WriteBytes(home->IniPath(), fileBefore);
 
         uint8_t mode = uint8_t(autoSave);
         bool grid = showGrid;
@@ -209,7 +189,7 @@ private slots:
         QCOMPARE(int(mode), autoSaveAfter);
         QCOMPARE(grid, showGridAfter);
         QCOMPARE(invalidated, ok ? 1 : 0);
-        if (!ok) QCOMPARE(ReadBytes(IniPath()), fileBefore); // not a byte written
+        if (!ok) QCOMPARE(ReadBytes(home->IniPath()), fileBefore); // not a byte written
         QVERIFY(dialogs->Log.empty());
     }
 
@@ -217,17 +197,17 @@ private slots:
     void okKeepsTheRest() {
         const QByteArray before =
             "; settings\r\n[Palette]\r\nX=0x1D4\r\n[Options]\r\nShowGrid=0\r\nOther=a b\r\n";
-        WriteBytes(IniPath(), before);
+        WriteBytes(home->IniPath(), before);
         uint8_t mode = 1;
         bool grid = true;
         QVERIFY(RunPreferences(nullptr, mode, grid, {}, [](TQorOptions&) { return int(QDialog::Accepted); }));
-        QCOMPARE(ReadBytes(IniPath()),
+        QCOMPARE(ReadBytes(home->IniPath()),
                  QByteArray("; settings\r\n[Palette]\r\nX=0x1D4\r\n[Options]\r\nShowGrid=1\r\nOther=a b\r\n"
                             "AutoSave=1\r\n"));
     }
 
     void writeFailureChangesNothing() {
-        WriteBytes(configHome + "/RadUzuzi", "not a directory");
+        WriteBytes(home->ConfigHome() + "/RadUzuzi", "not a directory");
         uint8_t mode = 0;
         bool grid = false;
         int invalidated = 0;
@@ -239,7 +219,7 @@ private slots:
                 return int(QDialog::Accepted);
             });
         QVERIFY(!taken);
-        QCOMPARE(dialogs->Texts("error"), QStringList("Unable to write to " + IniPath()));
+        QCOMPARE(dialogs->Texts("error"), QStringList("Unable to write to " + home->IniPath()));
         QCOMPARE(mode, uint8_t(0));
         QCOMPARE(grid, false);
         QCOMPARE(invalidated, 0);

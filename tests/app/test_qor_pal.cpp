@@ -4,14 +4,15 @@
 #include "document/qor_form.h"
 #include "image/game_palette.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -51,7 +52,7 @@ QList<QPoint> FramePixels(const QRect& r) {
 class TestQorPal : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> config;
+    std::optional<TempConfigHome> home;
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<TMainForm> form;
     TQorPal* pal = nullptr;
@@ -61,8 +62,8 @@ class TestQorPal : public QObject {
 private slots:
     void init() {
         dialogs = &ScriptedDialogs::Install();
-        config = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
+        home.emplace();
+        QVERIFY(home->isValid());
         form = std::make_unique<TMainForm>();
         form->show();
         pal = form->PaletteWindow();
@@ -72,8 +73,7 @@ private slots:
     void cleanup() {
         form.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        config.reset();
-        qunsetenv("XDG_CONFIG_HOME");
+        home.reset();
     }
 
     void window() {

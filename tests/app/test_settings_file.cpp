@@ -1,26 +1,13 @@
 #include "app/settings_file.h"
+#include "support/file_bytes.h"
+#include "support/temp_config_home.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
+#include <optional>
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
 
 // Operations as text: "W|section|key|value" writes a string, "E|section" erases.
 void Apply(TSettingsFile& ini, const QStringList& ops) {
@@ -40,21 +27,14 @@ void Apply(TSettingsFile& ini, const QStringList& ops) {
 class TestSettingsFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString configHome;
+    std::optional<TempConfigHome> home;
 
-    QString IniPath() const { return configHome + "/RadUzuzi/RADUZUZI.INI"; }
-    void Fixture(const QByteArray& bytes) { WriteBytes(IniPath(), bytes); }
+    void Fixture(const QByteArray& bytes) { WriteBytes(home->IniPath(), bytes); }
 
 private slots:
     void init() {
-        // Never the real home: both the XDG directory and HOME point into a
-        // fresh temporary directory for every test.
-        tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp->isValid());
-        configHome = tmp->path() + "/config";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-        qputenv("HOME", (tmp->path() + "/home").toUtf8());
+        home.emplace();
+        QVERIFY(home->isValid());
     }
 
     void paths_data() {
@@ -71,9 +51,9 @@ private slots:
         if (xdg.isEmpty())
             qunsetenv("XDG_CONFIG_HOME");
         else
-            qputenv("XDG_CONFIG_HOME", xdg.startsWith('/') ? tmp->path().toUtf8() + xdg : xdg);
-        QCOMPARE(SettingsDirectory(), tmp->path() + expectedDir);
-        QCOMPARE(SettingsFilePath(), tmp->path() + expectedDir + "RADUZUZI.INI");
+            qputenv("XDG_CONFIG_HOME", xdg.startsWith('/') ? home->Root().toUtf8() + xdg : xdg);
+        QCOMPARE(SettingsDirectory(), home->Root() + expectedDir);
+        QCOMPARE(SettingsFilePath(), home->Root() + expectedDir + "RADUZUZI.INI");
         QCOMPARE(TSettingsFile().FileName(), SettingsFilePath());
         QCOMPARE(TSettingsFile("RADUZUZI.INI").FileName(), SettingsFilePath());
     }
@@ -111,7 +91,7 @@ private slots:
             QVERIFY(ini.UpdateFile());
         }
         // Reading alone creates nothing.
-        QVERIFY(!QFileInfo::exists(configHome));
+        QVERIFY(!QFileInfo::exists(home->ConfigHome()));
     }
 
     void readInteger_data() {
@@ -306,7 +286,7 @@ private slots:
             QCOMPARE(ini.ReadString("History", "History_0", ""), expected);
         }
         // The file holds the whole text; only reading is limited.
-        QVERIFY(ReadBytes(IniPath()).contains("History_0=" + value.toUtf8() + "\n"));
+        QVERIFY(ReadBytes(home->IniPath()).contains("History_0=" + value.toUtf8() + "\n"));
         TSettingsFile again;
         QCOMPARE(again.ReadString("History", "History_0", ""), expected);
     }
@@ -417,7 +397,7 @@ private slots:
             Apply(ini, ops);
             QVERIFY2(ini.UpdateFile(), qPrintable(ini.LastError()));
         }
-        QCOMPARE(ReadBytes(IniPath()), after);
+        QCOMPARE(ReadBytes(home->IniPath()), after);
     }
 
     void typedWrites() {
@@ -429,7 +409,7 @@ private slots:
             ini.WriteBool("Options", "AutoSave", false);
         }
         QCOMPARE(
-            ReadBytes(IniPath()),
+            ReadBytes(home->IniPath()),
             QByteArray("[Windows]\nCount=-1\n\n[Palette]\nX=468\n\n[Options]\nShowGrid=1\nAutoSave=0\n"));
         TSettingsFile ini;
         QCOMPARE(ini.ReadInteger("Windows", "Count", 0), -1);
@@ -443,7 +423,7 @@ private slots:
         QVERIFY(grid);
         ini.WriteBool("Options", "ShowGrid", grid);
         QVERIFY(ini.Close());
-        QCOMPARE(ReadBytes(IniPath()), QByteArray("[Options]\nShowGrid=1\n"));
+        QCOMPARE(ReadBytes(home->IniPath()), QByteArray("[Options]\nShowGrid=1\n"));
     }
 
     void readSectionKeys_data() {
@@ -468,22 +448,22 @@ private slots:
     }
 
     void directoryCreatedWhenFirstWritten() {
-        configHome = tmp->path() + "/not/yet/there";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
+        home->SetConfigHome(home->Root() + "/not/yet/there");
         {
             TSettingsFile ini;
             QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 0);
         }
-        QVERIFY(!QFileInfo::exists(configHome));
+        QVERIFY(!QFileInfo::exists(home->ConfigHome()));
         {
             TSettingsFile ini;
             ini.WriteInteger("Options", "AutoSave", 2);
             QVERIFY(ini.UpdateFile());
         }
-        QVERIFY(QFileInfo(configHome + "/RadUzuzi").isDir());
-        QCOMPARE(ReadBytes(IniPath()), QByteArray("[Options]\nAutoSave=2\n"));
+        QVERIFY(QFileInfo(home->ConfigHome() + "/RadUzuzi").isDir());
+        QCOMPARE(ReadBytes(home->IniPath()), QByteArray("[Options]\nAutoSave=2\n"));
         // No stray temporary files next to it.
-        QCOMPARE(QDir(configHome + "/RadUzuzi").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+        QCOMPARE(QDir(home->ConfigHome() + "/RadUzuzi")
+                     .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"RADUZUZI.INI"});
     }
 
@@ -517,35 +497,35 @@ private slots:
         QFETCH(QString, blocker);
         QFETCH(bool, blockerIsDirectory);
         if (blockerIsDirectory) {
-            QVERIFY(QDir().mkpath(configHome + blocker + "/inside"));
+            QVERIFY(QDir().mkpath(home->ConfigHome() + blocker + "/inside"));
         } else {
-            WriteBytes(configHome + blocker, "not a directory\n");
+            WriteBytes(home->ConfigHome() + blocker, "not a directory\n");
         }
         TSettingsFile ini;
         QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 0);
         ini.WriteInteger("Options", "AutoSave", 1);
         QVERIFY(!ini.UpdateFile());
-        QCOMPARE(ini.LastError(), "Unable to write to " + IniPath());
+        QCOMPARE(ini.LastError(), "Unable to write to " + home->IniPath());
         // Nothing pending any more: the failure is reported once, and the
         // obstacle is untouched.
         QVERIFY(ini.UpdateFile());
         if (blockerIsDirectory)
-            QVERIFY(QFileInfo(configHome + blocker + "/inside").isDir());
+            QVERIFY(QFileInfo(home->ConfigHome() + blocker + "/inside").isDir());
         else
-            QCOMPARE(ReadBytes(configHome + blocker), QByteArray("not a directory\n"));
+            QCOMPARE(ReadBytes(home->ConfigHome() + blocker), QByteArray("not a directory\n"));
     }
 
     void writeFailureNamesTheFullPath() {
         // A relative file name is reported by its absolute path.
         const QString oldCurrent = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(tmp->path()));
-        WriteBytes(tmp->path() + "/plain", "x");
+        QVERIFY(QDir::setCurrent(home->Root()));
+        WriteBytes(home->Root() + "/plain", "x");
         TSettingsFile ini("plain/sub/RADUZUZI.INI");
         ini.WriteBool("Options", "ShowGrid", true);
         const bool written = ini.Close();
         QDir::setCurrent(oldCurrent);
         QVERIFY(!written);
-        QCOMPARE(ini.LastError(), "Unable to write to " + tmp->path() + "/plain/sub/RADUZUZI.INI");
+        QCOMPARE(ini.LastError(), "Unable to write to " + home->Root() + "/plain/sub/RADUZUZI.INI");
     }
 };
 

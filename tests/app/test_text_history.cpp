@@ -1,44 +1,20 @@
 #include "app/text_history.h"
+#include "support/file_bytes.h"
+#include "support/temp_config_home.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
-
-namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
-    return f.readAll();
-}
-
-} // namespace
+#include <optional>
 
 class TestTextHistory : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString configHome;
-
-    QString IniPath() const { return configHome + "/RadUzuzi/RADUZUZI.INI"; }
+    std::optional<TempConfigHome> home;
 
 private slots:
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp->isValid());
-        configHome = tmp->path() + "/config";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-        qputenv("HOME", (tmp->path() + "/home").toUtf8());
+        home.emplace();
+        QVERIFY(home->isValid());
     }
 
     void keyNames() {
@@ -79,14 +55,14 @@ private slots:
     void read() {
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
-        if (!file.isEmpty()) WriteBytes(IniPath(), file);
+        if (!file.isEmpty()) WriteBytes(home->IniPath(), file);
         const TSettingsFile ini;
         QCOMPARE(ReadTextHistory(ini), expected);
         QCOMPARE(LoadTextHistory(), expected);
     }
 
     void readLongValueIsCut() {
-        WriteBytes(IniPath(), "[History]\nHistory_0=" + QByteArray(300, 'x') + "\nHistory_1=b\n");
+        WriteBytes(home->IniPath(), "[History]\nHistory_0=" + QByteArray(300, 'x') + "\nHistory_1=b\n");
         QCOMPARE(LoadTextHistory(), (QStringList{QString(255, 'x'), "b"}));
     }
 
@@ -94,9 +70,9 @@ private slots:
         // History_2 missing: the list holds the first two; after the rewrite
         // the section holds exactly the list and History_3 is gone. Other
         // sections stay as they were.
-        WriteBytes(IniPath(), "[Options]\nShowGrid=1\n\n"
-                              "[History]\nHistory_0=one\nHistory_1=two\nHistory_3=four\n\n"
-                              "[Paths]\nWorkDir=/cars/\n");
+        WriteBytes(home->IniPath(), "[Options]\nShowGrid=1\n\n"
+                                    "[History]\nHistory_0=one\nHistory_1=two\nHistory_3=four\n\n"
+                                    "[Paths]\nWorkDir=/cars/\n");
         QStringList list = LoadTextHistory();
         QCOMPARE(list, (QStringList{"one", "two"}));
         QVERIFY(AddTextToHistory(list, "three"));
@@ -116,15 +92,15 @@ private slots:
     }
 
     void rewriteExactFile() {
-        WriteBytes(IniPath(), "[History]\nHistory_5=old\nHistory_0=zero\n");
+        WriteBytes(home->IniPath(), "[History]\nHistory_5=old\nHistory_0=zero\n");
         QVERIFY(SaveTextHistory({"Sample", "sample", "a=b"}));
-        QCOMPARE(ReadBytes(IniPath()),
+        QCOMPARE(ReadBytes(home->IniPath()),
                  QByteArray("[History]\nHistory_0=Sample\nHistory_1=sample\nHistory_2=a=b\n"));
         QCOMPARE(LoadTextHistory(), (QStringList{"Sample", "sample", "a=b"}));
     }
 
     void rewriteEmptyListErasesSection() {
-        WriteBytes(IniPath(), "[History]\nHistory_0=one\n[Options]\nAutoSave=1\n");
+        WriteBytes(home->IniPath(), "[History]\nHistory_0=one\n[Options]\nAutoSave=1\n");
         QVERIFY(SaveTextHistory({}));
         const TSettingsFile ini;
         QVERIFY(ini.ReadSectionKeys("History").isEmpty());
@@ -141,12 +117,12 @@ private slots:
     }
 
     void writeIsPendingUntilClosed() {
-        WriteBytes(IniPath(), "[History]\nHistory_0=one\n");
+        WriteBytes(home->IniPath(), "[History]\nHistory_0=one\n");
         {
             TSettingsFile ini;
             WriteTextHistory(ini, {"two"});
             QCOMPARE(ReadTextHistory(ini), QStringList{"two"});
-            QCOMPARE(ReadBytes(IniPath()), QByteArray("[History]\nHistory_0=one\n"));
+            QCOMPARE(ReadBytes(home->IniPath()), QByteArray("[History]\nHistory_0=one\n"));
             QVERIFY(ini.Close());
         }
         QCOMPARE(LoadTextHistory(), QStringList{"two"});
@@ -155,11 +131,11 @@ private slots:
     void saveFailureIsReported() {
         // The configuration home is a file, so the settings directory cannot
         // be made.
-        WriteBytes(configHome, "not a directory");
+        WriteBytes(home->ConfigHome(), "not a directory");
         QString error;
         QVERIFY(!SaveTextHistory({"one"}, &error));
         QCOMPARE(error, QString("Unable to write to " + QFileInfo(SettingsFilePath()).absoluteFilePath()));
-        QCOMPARE(ReadBytes(configHome), QByteArray("not a directory"));
+        QCOMPARE(ReadBytes(home->ConfigHome()), QByteArray("not a directory"));
     }
 
     void add_data() {

@@ -1,6 +1,8 @@
 #include "app/settings_file.h"
 #include "app/win_restorer.h"
+#include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,10 +10,10 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -20,13 +22,6 @@ const TWindowItems MainItems = wiSize | wiLocation | wiState;
 const QString Section = QStringLiteral("WindowsRestorer");
 // The size the fake open routine gives every document window.
 const QSize OpenSize(300, 200);
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 int StateOf(const QWidget* w) {
     return w->isMinimized() ? 1 : w->isMaximized() ? 3 : 2;
@@ -104,13 +99,11 @@ QList<Placement> Placements(const Desktop& d) {
 class TestWinRestorer : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> tmp;
-    QString configHome;
+    std::optional<TempConfigHome> home;
     QString oldCwd;
     ScriptedDialogs* dialogs = nullptr;
 
-    QString IniPath() const { return configHome + "/RadUzuzi/RADUZUZI.INI"; }
-    QString File(const QString& name) const { return tmp->path() + "/files/" + name; }
+    QString File(const QString& name) const { return home->Root() + "/files/" + name; }
     QString Key(const QString& key) const {
         return TSettingsFile().ReadString(Section, key, QStringLiteral("<none>"));
     }
@@ -141,19 +134,16 @@ class TestWinRestorer : public QObject {
 
 private slots:
     void init() {
-        tmp = std::make_unique<QTemporaryDir>();
-        QVERIFY(tmp->isValid());
-        configHome = tmp->path() + "/config";
-        qputenv("XDG_CONFIG_HOME", configHome.toUtf8());
-        qputenv("HOME", (tmp->path() + "/home").toUtf8());
-        QVERIFY(QDir().mkpath(tmp->path() + "/cwd"));
+        home.emplace();
+        QVERIFY(home->isValid());
+        QVERIFY(QDir().mkpath(home->Root() + "/cwd"));
         oldCwd = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(tmp->path() + "/cwd"));
+        QVERIFY(QDir::setCurrent(home->Root() + "/cwd"));
         dialogs = &ScriptedDialogs::Install();
     }
     void cleanup() {
         QDir::setCurrent(oldCwd);
-        tmp.reset();
+        home.reset();
     }
 
     void constructorRejectsDefault_data() {
@@ -196,17 +186,17 @@ private slots:
     }
 
     void localDirWritesBesideTheProgram() {
-        const TWinRestorer r(tmp->path() + "/bin/raduzuzi", true, MainItems);
+        const TWinRestorer r(home->Root() + "/bin/raduzuzi", true, MainItems);
         QWidget w;
         w.setWindowTitle("x");
         QVERIFY(r.SaveWindow(&w, -1));
-        QVERIFY(QFileInfo::exists(tmp->path() + "/bin/RADUZUZI.INI"));
-        QVERIFY(!QFileInfo::exists(IniPath()));
+        QVERIFY(QFileInfo::exists(home->Root() + "/bin/RADUZUZI.INI"));
+        QVERIFY(!QFileInfo::exists(home->IniPath()));
     }
 
     // Every key of a full save, spelt exactly and in the order written.
     void keysWritten() {
-        WriteBytes(IniPath(), "[Options]\nAutoSave=2\n[WindowsRestorer]\nForm7_Title=/old.bmp\n");
+        WriteBytes(home->IniPath(), "[Options]\nAutoSave=2\n[WindowsRestorer]\nForm7_Title=/old.bmp\n");
         Desktop d;
         d.Main->setGeometry(200, 150, 640, 480);
         BuildThree(d);
@@ -286,7 +276,8 @@ private slots:
         QFETCH(int, documents);
         QFETCH(QStringList, keys);
         QFETCH(int, count);
-        WriteBytes(IniPath(), "[Windows]\nCount=5\n[WindowsRestorer]\nForm5_Title=/x.bmp\nMainForm_Left=3\n");
+        WriteBytes(home->IniPath(),
+                   "[Windows]\nCount=5\n[WindowsRestorer]\nForm5_Title=/x.bmp\nMainForm_Left=3\n");
         Desktop d;
         for (int i = 0; i < documents; ++i)
             d.Add(File(QString::number(i)));
@@ -300,7 +291,7 @@ private slots:
         Desktop d;
         const TWinRestorer r(Program, false, MainItems);
         QVERIFY(SaveDesktop(r, d.Main.get(), 0));
-        QVERIFY(!QFileInfo::exists(IniPath()));
+        QVERIFY(!QFileInfo::exists(home->IniPath()));
     }
 
     // Close in one mode, start again in the same mode.
@@ -494,7 +485,7 @@ private slots:
         }
         QCOMPARE(Key("Form0_Title"), QString("NONAME"));
         QCOMPARE(Key("Form1_Title"), File("a.bmp"));
-        if (fileExists) WriteBytes(tmp->path() + "/cwd/NONAME", "BM");
+        if (fileExists) WriteBytes(home->Root() + "/cwd/NONAME", "BM");
 
         Desktop d;
         QStringList log;
@@ -514,11 +505,12 @@ private slots:
     // Titles that are empty or name a directory are skipped; a Count far above
     // the saved windows or below -1 is harmless.
     void reopenSkips() {
-        QVERIFY(QDir().mkpath(tmp->path() + "/files/dir.bmp"));
+        QVERIFY(QDir().mkpath(home->Root() + "/files/dir.bmp"));
         WriteBytes(File("a.bmp"), "BM");
-        WriteBytes(IniPath(), ("[Windows]\nCount=2000000000\n[WindowsRestorer]\nForm0_Title=\nForm1_Title=" +
-                               File("dir.bmp") + "\nForm3_Title=" + File("a.bmp") + "\n")
-                                  .toUtf8());
+        WriteBytes(home->IniPath(),
+                   ("[Windows]\nCount=2000000000\n[WindowsRestorer]\nForm0_Title=\nForm1_Title=" +
+                    File("dir.bmp") + "\nForm3_Title=" + File("a.bmp") + "\n")
+                       .toUtf8());
         const TWinRestorer r(Program, false, MainItems);
         {
             Desktop d;
@@ -526,7 +518,7 @@ private slots:
             RestoreDesktop(r, d.Main.get(), 2, Opener(d, log));
             QCOMPARE(log, QStringList({File("a.bmp")}));
         }
-        WriteBytes(IniPath(),
+        WriteBytes(home->IniPath(),
                    ("[Windows]\nCount=-5\n[WindowsRestorer]\nForm0_Title=" + File("a.bmp") + "\n").toUtf8());
         Desktop d;
         QStringList log;
@@ -562,7 +554,7 @@ private slots:
         QFETCH(bool, startMaximized);
         QFETCH(QRect, expected);
         QFETCH(bool, maximized);
-        WriteBytes(IniPath(), "[WindowsRestorer]\n" + keys);
+        WriteBytes(home->IniPath(), "[WindowsRestorer]\n" + keys);
         Desktop d;
         d.Main->move(118, 104); // pos() is the frame's corner
         if (startMaximized) d.Main->setWindowState(Qt::WindowMaximized);
@@ -575,7 +567,7 @@ private slots:
 
     // Only an MDI frame gets its size back: a document window keeps its own.
     void restoreDocumentKeepsSize() {
-        WriteBytes(IniPath(),
+        WriteBytes(home->IniPath(),
                    "[WindowsRestorer]\nForm0_Left=7\nForm0_Top=8\nForm0_Width=90\nForm0_Height=80\n"
                    "Form0_WindowState=2\n");
         Desktop d;
@@ -636,15 +628,15 @@ private slots:
     }
 
     void writeFailureIsReported() {
-        WriteBytes(configHome + "/RadUzuzi", "not a directory");
+        WriteBytes(home->ConfigHome() + "/RadUzuzi", "not a directory");
         Desktop d;
         d.Add(File("a.bmp"));
         const TWinRestorer r(Program, false, MainItems);
         QVERIFY(!SaveDesktop(r, d.Main.get(), 2));
-        QCOMPARE(dialogs->Texts("error"), QStringList("Unable to write to " + IniPath()));
+        QCOMPARE(dialogs->Texts("error"), QStringList("Unable to write to " + home->IniPath()));
         QString error;
         QVERIFY(!r.SaveWindow(d.Main.get(), -1, &error));
-        QCOMPARE(error, "Unable to write to " + IniPath());
+        QCOMPARE(error, "Unable to write to " + home->IniPath());
     }
 };
 

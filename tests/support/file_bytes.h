@@ -1,0 +1,13 @@
+#pragma once
+
+// Files written and read byte by byte, for fixtures and for checking what the
+// program wrote.
+
+#include <QByteArray>
+#include <QString>
+
+// Writes `bytes` to `path`, making its folders first; a failure fails the test.
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
+// The file's bytes; empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
