@@ -13,6 +13,7 @@
 #include "image/game_palette.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -386,6 +387,13 @@ void TMainForm::FormCreate() {
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* w) { SubWindowActivated(w); });
+    // A picture copied in another program while a document is active would
+    // otherwise find its Paste items (and their shortcuts, which a disabled
+    // submenu blocks) off until the document is activated again.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            if (TQorForm* d = ActiveDocument()) d->ClipboardChanged();
+        });
 
     state.BackIndex = 31;
     state.ForeIndex = 1;
@@ -491,10 +499,17 @@ void TMainForm::InvalidateWells() {
 void TMainForm::ColorPicked(int which, uint8_t index) {
     if (!paletteWindow) return;
     switch (which) {
-    case pcFore: paletteWindow->MarkForeIndex(index); break;
-    case pcBack: paletteWindow->MarkBackIndex(index); break;
-    case pcTransparent: paletteWindow->MarkTransparentIndex(index); break;
-    default: break;
+    case pcFore:
+        paletteWindow->MarkForeIndex(index);
+        break;
+    case pcBack:
+        paletteWindow->MarkBackIndex(index);
+        break;
+    case pcTransparent:
+        paletteWindow->MarkTransparentIndex(index);
+        break;
+    default:
+        break;
     }
 }
 
@@ -629,6 +644,10 @@ void TMainForm::RebuildWindowList() {
 void TMainForm::SpeedButtonsClick(QAbstractButton* button) {
     TQorForm* d = ActiveDocument();
     if (!d) return;
+    // A floating piece ends without its drop and the chosen tool is current,
+    // also when its button was still down from before the placement.
+    const bool placing = d->Placing();
+    if (placing && !button->isChecked()) ToolGroup->SetDown(button);
     if (!button->isChecked()) {
         // The current tool's button clicked again: no tool.
         state.CurrentTool = tkNone;
@@ -638,6 +657,7 @@ void TMainForm::SpeedButtonsClick(QAbstractButton* button) {
     }
     const int tag = button->property("Tag").toInt();
     state.CurrentTool = uint8_t(tag);
+    if (placing) d->CancelPlacement();
     int cursor = crCross;
     switch (tag) {
     case tkSelection:
@@ -661,6 +681,7 @@ void TMainForm::SpeedButtonsClick(QAbstractButton* button) {
 void TMainForm::ArrowClick() {
     TQorForm* d = ActiveDocument();
     if (!d) return;
+    d->CancelPlacement();
     d->DropSelection();
     panelRect->clear();
     if (!Arrow->isChecked()) ToolGroup->SetDown(Arrow);
@@ -670,6 +691,19 @@ void TMainForm::ArrowClick() {
 
 void TMainForm::btnFontClick() {
     // The text tool comes later; until then the button does nothing.
+}
+
+void TMainForm::ShowArrowDown() {
+    ToolGroup->SetDown(Arrow);
+}
+
+void TMainForm::NewFromClipboard() {
+    const ClipboardPiece piece = TQorForm::ClipboardPicture();
+    if (!piece.Message.isEmpty()) {
+        TDialogs::Current().Error(this, piece.Message);
+        return;
+    }
+    NewDocumentWindow()->LoadFromClipboard(piece);
 }
 
 void TMainForm::UndoButtonClick() {

@@ -52,6 +52,10 @@ public:
     void ColorPicked(int which, uint8_t index) override;
     QWidget* ToolbarHost() override;
     QCursor Cursor(int number) const override;
+    void ShowArrowDown() override;
+    // Paste As New Image: a new document window filled from the clipboard; a
+    // refused picture is reported and makes no window.
+    void NewFromClipboard() override;
     void MDIOpenClick() override;
     void MDICloseClick() override;
     void CmCascadeClick() override;

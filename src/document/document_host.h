@@ -79,7 +79,13 @@ public:
         (void)index;
     }
 
+    // A placement has ended and CurrentTool is 0 again: show the Arrow button
+    // pressed, which raises the other tool buttons.
+    virtual void ShowArrowDown() {}
+
     // Main window commands that a document window forwards to.
+    // Paste As New Image: a new document window filled from the clipboard.
+    virtual void NewFromClipboard() = 0;
     virtual void MDIOpenClick() = 0;
     virtual void MDICloseClick() = 0;
     virtual void CmCascadeClick() = 0;

@@ -1,5 +1,7 @@
 #include "document/edit_cycle.h"
 
+#include "edit/transforms.h"
+
 #include <cstring>
 
 namespace {
@@ -24,6 +26,30 @@ void CommitEdit(const TCommitTarget& target, const TDrawStep& draw) {
     target.Store.SetFromBitmap(target.Work);
     if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
     // Shared until one side writes; the store never writes into a shared picture.
+    target.Display = target.Store.Image;
+}
+
+void CommitStoreEdit(const TCommitTarget& target, const TStoreStep& change) {
+    if (target.Display.isNull()) return;
+    // Equal keys mean the same unmodified pixels: the store holds them already.
+    if (target.Display.cacheKey() != target.Store.Image.cacheKey()) {
+        CopyPicture(target.Display, target.Work);
+        target.Store.SetFromBitmap(target.Work);
+    }
+    // Let go of the shared picture, so that the store changes it in place
+    // instead of copying it first.
+    target.Display = QImage();
+    if (change) change(target.Store);
+    if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
+    target.Display = target.Store.Image;
+}
+
+void CommitRotate(const TCommitTarget& target, QImage& scratch) {
+    if (target.Display.isNull()) return;
+    // The turn moves indices; the store maps them as it takes the picture over.
+    RotateImageInto(target.Display, scratch);
+    target.Store.ReplaceImage(scratch);
+    if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
     target.Display = target.Store.Image;
 }
 

@@ -30,6 +30,21 @@ using TDrawStep = std::function<void(QImage& work)>;
 // preview left in Display is gone afterwards.
 void CommitEdit(const TCommitTarget& target, const TDrawStep& draw);
 
+// Work of the image store itself on its picture (erase, flip, mirror).
+using TStoreStep = std::function<void(TQorFile& store)>;
+
+// The commit sequence of the commands whose pixels the image store moves
+// itself: the store takes Display over (nothing to do when Display is the
+// store's own picture, as after every commit); change(store); the car mask of
+// the orientation is forced when MaskOn; Display := the store's picture.
+void CommitStoreEdit(const TCommitTarget& target, const TStoreStep& change);
+
+// Rotate's commit: Display turned 90 degrees clockwise into `scratch` (kept
+// by the caller between uses), taken over by the store with its new size;
+// the car mask of the orientation when MaskOn; Display := the store's
+// picture. Work is left for the next composition to resize.
+void CommitRotate(const TCommitTarget& target, QImage& scratch);
+
 // What the screen shows of a picture: the composition last handed to it.
 class TShownPicture {
 public:

@@ -3,6 +3,7 @@
 #include "document/button_glyphs.h"
 #include "document/dialogs.h"
 #include "document/sbex.h"
+#include "edit/paste_ops.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -301,12 +302,6 @@ void TQorForm::FormCreate() {
     }
 }
 
-bool TQorForm::ClipboardHoldsBitmap() const {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasImage();
-}
-
 void TQorForm::SetClientSize(int width, int height) {
     if (layout()) layout()->activate();
     QSize extra = size() - client->size();
@@ -405,6 +400,9 @@ void TQorForm::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
 
 void TQorForm::ActivationChanged(bool active) {
     if (!active) {
+        // A piece floats only over the active window; another one's tool
+        // must not find it.
+        CancelPlacement();
         UndockButtonBar();
         if (QAbstractButton* clear = host->ClearButton()) clear->setEnabled(false);
         if (QAbstractButton* undo = host->UndoButton()) undo->setEnabled(false);
@@ -632,6 +630,7 @@ void TQorForm::CmSaveAsClick() {
 }
 
 bool TQorForm::WriteImageFile() {
+    EndGesture(); // no rubber band or floating frame goes into the file
     if (MaskOn && Orientation == 0 && DisplayBitmap.format() == QImage::Format_Indexed8 &&
         DisplayBitmap.height() >= ReferenceColumnTop + int(ReferenceColumn.size()) &&
         DisplayBitmap.width() > 0) {
@@ -759,6 +758,9 @@ void TQorForm::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::Ke
         DrawColor = ForeIndex;
     else if (button == Qt::RightButton)
         DrawColor = BackIndex;
+    // A floating piece's frame moves to the press point too, so that the
+    // drop finds it where it is drawn.
+    if (!NoImage) PlacementMove(x, y);
     PressPoint = LastPoint = QPoint(x, y);
     const uint8_t tool = host->State().CurrentTool;
     if (tool != tkNone) Tracking = true;
@@ -862,12 +864,367 @@ void TQorForm::PaintBoxMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
     PaintBoxPaint();
 }
 
-// Selection and placement: these branches come with the selection commands.
-void TQorForm::SelectionPress(Qt::MouseButton) {}
-void TQorForm::SelectionMove(int, int) {}
-void TQorForm::SelectionRelease() {}
-void TQorForm::PlacementMove(int, int) {}
-void TQorForm::PlacementDrop(int, int) {}
+// Selection tool and placements --------------------------------------------------
+
+namespace {
+
+TRectLTRB ToLTRB(const SelectionRect& r) {
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+SelectionRect FromLTRB(const TRectLTRB& r) {
+    return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+} // namespace
+
+void TQorForm::SelectionPress(Qt::MouseButton button) {
+    // The middle button tracks without touching the old selection.
+    if (!Tracking || button != Qt::LeftButton) return;
+    HasSelection = false; // the old frame goes with the repaint
+    SetPanelRect(QString());
+    DrawPreview({PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()});
+}
+
+void TQorForm::SelectionMove(int x, int y) {
+    DrawPreview({PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()});
+    DrawPreview({PressPoint.x(), PressPoint.y(), x, y});
+    SetPanelRect(DragStatusText(PressPoint, LastPoint, QPoint(x, y)));
+}
+
+void TQorForm::SelectionRelease() {
+    // The release point is not used: the selection ends at the last move.
+    DrawPreview({PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()});
+    HasSelection = true;
+    for (QAction* a : {cmIntoSel, cmCut, cmCopy})
+        a->setEnabled(true);
+    for (QToolButton* b : {btnCut, btnCopy})
+        b->setEnabled(true);
+    const SelectionRect rect = SortCorners(PressPoint, LastPoint);
+    SelBitmap = QImage();
+    if (!rect.IsEmpty()) {
+        SelBitmap = QImage(rect.Width(), rect.Height(), QImage::Format_Indexed8);
+        SelBitmap.setColorTable(GameColorTable());
+        SelBitmap.fill(0u);
+    }
+    SelRect = ToLTRB(rect);
+    SetPanelRect(SelectionStatusText(rect));
+}
+
+bool TQorForm::Placing() const {
+    return Tracking && (WindowTool == tkPlaceText || WindowTool == tkPlacePaste);
+}
+
+QSize TQorForm::PieceSize() const {
+    return WindowTool == tkPlaceText ? TextBitmap.size() : QSize(PasteWidth, PasteHeight);
+}
+
+void TQorForm::DrawPieceFrame(QPoint center) {
+    // The placement's own tool value, whatever CurrentTool says meanwhile.
+    const SelectionRect f = PieceFrame(center, PieceSize());
+    tools::DrawPreview(DisplayBitmap, WindowTool, f.Left, f.Top, f.Right, f.Bottom, PenSize, &TextBitmap);
+}
+
+void TQorForm::PlacementMove(int x, int y) {
+    if (!Placing()) return;
+    const QPoint point(x, y);
+    DrawPieceFrame(LastPoint);
+    DrawPieceFrame(point);
+    const QSize size = PieceSize();
+    if (WindowTool == tkPlacePaste) SelRect = ToLTRB(PieceFrame(point, size));
+    SetPanelRect(PieceStatusText(point, size));
+    LastPoint = point; // the caller sets it as well; the press relies on it here
+}
+
+void TQorForm::PlacementDrop(int x, int y) {
+    if (!Placing()) return;
+    DrawPieceFrame(LastPoint);
+    SetPanelRect(PieceStatusText(QPoint(x, y), PieceSize()));
+    if (WindowTool == tkPlaceText)
+        DropTextPiece();
+    else
+        DropPastedPiece();
+    SetToolCursor(crDefault);
+    FinishPlacement();
+}
+
+void TQorForm::FinishPlacement() {
+    TSharedState& state = host->State();
+    if (state.CurrentTool == tkPlaceText || state.CurrentTool == tkPlacePaste) {
+        state.CurrentTool = tkNone;
+        host->ShowArrowDown();
+        SetToolCursor(crDefault);
+    }
+    WindowTool = state.CurrentTool;
+}
+
+void TQorForm::BeginPlacement(uint8_t tool) {
+    // A placement already under way ends first, without its drop.
+    CancelPlacement();
+    HasSelection = false;
+    // The middle of the client area, and the image point under it.
+    const QPoint middle(client->width() / 2, client->height() / 2);
+    const QPoint onBox = PaintBox->mapFrom(client, middle);
+    int x = onBox.x(), y = onBox.y();
+    MapToImage(x, y);
+    PressPoint = LastPoint = QPoint(x, y);
+    SetToolCursor(crMove);
+    host->State().CurrentTool = tool;
+    WindowTool = tool;
+    // The piece shows at the frame from the start, not at the old selection.
+    if (tool == tkPlacePaste) SelRect = ToLTRB(PieceFrame(LastPoint, PieceSize()));
+    DrawPieceFrame(LastPoint);
+    Tracking = true;
+    QCursor::setPos(client->mapToGlobal(middle));
+    PaintBoxPaint();
+}
+
+bool TQorForm::CancelPlacement() {
+    if (!Placing()) return false;
+    DrawPieceFrame(LastPoint);
+    Tracking = false;
+    FinishPlacement();
+    PaintBoxPaint();
+    return true;
+}
+
+void TQorForm::EndGesture() {
+    if (CancelPlacement() || !Tracking) return;
+    // A drag whose button is still held: its rubber band goes, its release
+    // then finds nothing to do.
+    const uint8_t tool = host->State().CurrentTool;
+    if (tool == tkSelection || IsShapeTool(tool))
+        DrawPreview({PressPoint.x(), PressPoint.y(), LastPoint.x(), LastPoint.y()});
+    Tracking = false;
+    ResetScreenCursor();
+    PaintBoxPaint();
+}
+
+void TQorForm::StartPastePlacement() {
+    if (NoImage) return;
+    const ClipboardPiece piece = ClipboardPicture();
+    if (!piece.Ok()) {
+        ReportRefused(piece);
+        return;
+    }
+    EndGesture();
+    SelBitmap = piece.Image;
+    PasteWidth = SelBitmap.width();
+    PasteHeight = SelBitmap.height();
+    BeginPlacement(tkPlacePaste);
+}
+
+void TQorForm::StartTextPlacement(const QImage& piece) {
+    if (NoImage) return;
+    // A piece already floating goes first, with its own size.
+    EndGesture();
+    if (!piece.isNull()) TextBitmap = piece;
+    if (TextBitmap.isNull()) return;
+    BeginPlacement(tkPlaceText);
+}
+
+void TQorForm::DropPiece(const QImage& piece, uint8_t transparentIndex) {
+    HasSelection = false;
+    const ScreenBusy busy(*this);
+    TakeSnapshot();
+    const QPoint center = LastPoint;
+    Commit([&](QImage& work) { DropPieceAt(work, piece, center, transparentIndex); });
+    PaintBoxPaint();
+    Modified = true;
+}
+
+void TQorForm::DropPastedPiece() {
+    PasteWidth = SelBitmap.width();
+    PasteHeight = SelBitmap.height();
+    DropPiece(SelBitmap, TransparentIndex);
+}
+
+void TQorForm::DropTextPiece() {
+    if (TextBitmap.isNull()) return;
+    // The text's background is the colour of its top-left pixel.
+    const QImage piece = TextBitmap.format() == QImage::Format_Indexed8
+                             ? TextBitmap
+                             : TextBitmap.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+    DropPiece(piece, NearestGameIndex(piece.pixel(0, 0)));
+}
+
+// Commands of the selection and the clipboard --------------------------------------
+
+ClipboardPiece TQorForm::ClipboardPicture() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return PieceFromMimeData(clipboard ? clipboard->mimeData() : nullptr);
+}
+
+bool TQorForm::ClipboardHoldsBitmap() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && HasClipboardPicture(clipboard->mimeData());
+}
+
+void TQorForm::ReportRefused(const ClipboardPiece& piece) {
+    if (!piece.Message.isEmpty()) TDialogs::Current().Error(this, piece.Message);
+}
+
+void TQorForm::ClipboardChanged() {
+    SetPasteItems(ClipboardHoldsBitmap());
+}
+
+void TQorForm::SetPasteItems(bool enabled) {
+    cmPaste->menuAction()->setEnabled(enabled);
+    btnPaste->setEnabled(enabled);
+}
+
+void TQorForm::OfferPiece(const QImage& piece) {
+    SetPasteItems(true);
+    cmIntoSel->setEnabled(HasSelection);
+    // The clipboard takes the data over and empties itself first.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(PieceMimeData(piece).release());
+}
+
+void TQorForm::cmCutClick() {
+    if (HasSelection) CutSelection();
+}
+
+void TQorForm::cmCopyClick() {
+    if (HasSelection) CopySelection();
+}
+
+void TQorForm::CutSelection() {
+    const SelectionRect rect = FromLTRB(SelRect);
+    if (NoImage || rect.IsEmpty()) return;
+    EndGesture();
+    const ScreenBusy busy(*this);
+    TakeSnapshot();
+    SelBitmap = CopyPiece(DisplayBitmap, rect);
+    CommitStoreEdit({DisplayBitmap, WorkBitmap, *ImageStore, MaskOn, Orientation},
+                    [&rect](TQorFile& store) { store.EraseRect(rect.ToQRect()); });
+    OfferPiece(SelBitmap);
+    PaintBoxPaint();
+}
+
+void TQorForm::CopySelection() {
+    const SelectionRect rect = FromLTRB(SelRect);
+    if (NoImage || rect.IsEmpty()) return;
+    EndGesture();
+    SelBitmap = CopyPiece(DisplayBitmap, rect);
+    OfferPiece(SelBitmap);
+}
+
+void TQorForm::cmAsImageClick() {
+    host->NewFromClipboard();
+}
+
+void TQorForm::LoadFromClipboard(const ClipboardPiece& piece) {
+    const WaitCursor hourglass;
+    setWindowTitle(NoName);
+    if (piece.Ok()) {
+        DisplayBitmap = piece.Image;
+        NoImage = false;
+        Modified = true;
+        ImageStore->Image = piece.Image;
+        PaintBox->resize(DisplayBitmap.size());
+        PaintBox->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        WorkBitmap = DisplayBitmap.copy();
+        if (!isMaximized()) SetClientSize(DisplayBitmap.width(), DisplayBitmap.height());
+        // The orientation-0 test, on the picture's own colours.
+        MaskOn = IsHomeCarImage(piece.Original.isNull() ? piece.Image : piece.Original);
+        Orientation = 0;
+        ImageStore->InitFromImage(); // no mask yet
+        DisplayBitmap = ImageStore->Image;
+        cmClear->setEnabled(MaskOn);
+        if (QAbstractButton* clear = host->ClearButton()) clear->setEnabled(MaskOn);
+        if (host->State().TextAsImage) {
+            // Through the store twice: the text's colours become game colours
+            // and the mask applies; the picture ends as it was.
+            cmFlipClick();
+            cmFlipClick();
+        }
+    }
+    UpdateSizePanel();
+    PaintBoxPaint();
+}
+
+void TQorForm::cmAsNewSelClick() {
+    StartPastePlacement();
+}
+
+void TQorForm::cmIntoSelClick() {
+    if (!HasSelection || NoImage) return;
+    const ClipboardPiece piece = ClipboardPicture();
+    if (!piece.Ok()) {
+        ReportRefused(piece);
+        return;
+    }
+    EndGesture();
+    const ScreenBusy busy(*this);
+    TakeSnapshot();
+    SelBitmap = piece.Image;
+    const SelectionRect rect = FromLTRB(SelRect);
+    const uint8_t transparent = TransparentIndex;
+    Commit([&](QImage& work) { PasteIntoRect(work, SelBitmap, rect, transparent); });
+    PaintBoxPaint();
+    Modified = true;
+}
+
+void TQorForm::cmSelAllClick() {
+    EndGesture();
+    HasSelection = true;
+    for (QAction* a : {cmCut, cmCopy})
+        a->setEnabled(true);
+    for (QToolButton* b : {btnCut, btnCopy})
+        b->setEnabled(true);
+    cmIntoSel->setEnabled(ClipboardHoldsBitmap());
+    const SelectionRect rect = WholePicture(DisplayBitmap.size());
+    SelRect = ToLTRB(rect);
+    SetPanelRect(SelectionStatusText(rect));
+    PaintBoxPaint();
+}
+
+void TQorForm::cmEmptyClick() {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
+    SetPasteItems(false);
+}
+
+// Rotate, flip and mirror ----------------------------------------------------------
+
+void TQorForm::cmRotateClick() {
+    TransformCommand(Transform::Rotate);
+}
+
+void TQorForm::cmFlipClick() {
+    TransformCommand(Transform::Flip);
+}
+
+void TQorForm::cmMirrorClick() {
+    TransformCommand(Transform::Mirror);
+}
+
+void TQorForm::TransformCommand(Transform transform) {
+    if (NoImage || DisplayBitmap.isNull()) return;
+    EndGesture();
+    const ScreenBusy busy(*this);
+    TakeSnapshot();
+    Orientation = int16_t(OrientationAfter(transform, Orientation));
+    const TCommitTarget target{DisplayBitmap, WorkBitmap, *ImageStore, MaskOn, Orientation};
+    switch (transform) {
+    case Transform::Flip:
+        CommitStoreEdit(target, [](TQorFile& store) { store.FlipRows(); });
+        break;
+    case Transform::Mirror:
+        CommitStoreEdit(target, [](TQorFile& store) { store.MirrorRows(); });
+        break;
+    case Transform::Rotate: {
+        CommitRotate(target, RotateBitmap);
+        const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
+        PaintBox->resize(DisplayBitmap.width() * scale, DisplayBitmap.height() * scale);
+        if (!isMaximized()) SetClientSize(PaintBox->width(), PaintBox->height());
+        break;
+    }
+    }
+    PaintBoxPaint();
+    Modified = true;
+    UpdateSizePanel();
+}
 
 // Screen cursor ------------------------------------------------------------------
 
@@ -997,6 +1354,7 @@ void TQorForm::FloodFillAt(int x, int y) {
 // Undo and clear ---------------------------------------------------------------------
 
 void TQorForm::UndoButtonClick() {
+    EndGesture();
     std::optional<tools::UndoHistory::Snapshot> state = UndoStates.Undo();
     if (state) {
         const int scale = ZoomFactor > 0 ? ZoomFactor : 1;
@@ -1021,6 +1379,7 @@ void TQorForm::UndoButtonClick() {
 
 void TQorForm::ClearButtonClick() {
     if (!MaskOn || NoImage) return;
+    EndGesture();
     const ScreenBusy busy(*this);
     DrawColor = ForeIndex;
     TakeSnapshot();
@@ -1029,16 +1388,3 @@ void TQorForm::ClearButtonClick() {
     PaintBoxPaint();
     Modified = true;
 }
-
-// Commands of the selection, clipboard and transforms, still to come ------------------
-
-void TQorForm::cmCutClick() {}
-void TQorForm::cmCopyClick() {}
-void TQorForm::cmAsImageClick() {}
-void TQorForm::cmAsNewSelClick() {}
-void TQorForm::cmIntoSelClick() {}
-void TQorForm::cmSelAllClick() {}
-void TQorForm::cmEmptyClick() {}
-void TQorForm::cmRotateClick() {}
-void TQorForm::cmFlipClick() {}
-void TQorForm::cmMirrorClick() {}

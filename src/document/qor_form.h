@@ -9,6 +9,8 @@
 #include "document/display_render.h"
 #include "document/document_host.h"
 #include "document/edit_cycle.h"
+#include "edit/clipboard_image.h"
+#include "edit/transforms.h"
 #include "image/qor_file.h"
 #include "tools/undo_history.h"
 
@@ -94,6 +96,43 @@ public:
     // Selection handling of the Arrow and Selection tool buttons: clears the
     // selection, disables Cut, Copy and Into Selection, repaints.
     void DropSelection();
+
+    // The work of Cut and Copy: the selected pixels go to the clipboard (Cut
+    // also erases them to the background). A selection without width or
+    // height does nothing.
+    void CutSelection();
+    void CopySelection();
+    // Paste As New Selection: the clipboard picture floats over the image
+    // (tool value 11) until the next release drops it with DropPastedPiece.
+    void StartPastePlacement();
+    void DropPastedPiece();
+    // Paste As New Image, on a fresh window: shows `piece` (a picture read
+    // from the clipboard, or nothing) as the new document "NONAME".
+    void LoadFromClipboard(const ClipboardPiece& piece);
+    // The clipboard's picture, mapped to game indices; refused pictures come
+    // with their message.
+    static ClipboardPiece ClipboardPicture();
+    // Whether the clipboard offers a picture to paste.
+    static bool ClipboardHoldsBitmap();
+    // The clipboard's content changed while this window is the active one:
+    // the Paste items follow it.
+    void ClipboardChanged();
+    // The text tool's placement: `piece` (when given, it becomes TextBitmap)
+    // or TextBitmap floats (tool value 10) until the next release drops it
+    // with DropTextPiece; its background (the colour of its pixel (0, 0)) is
+    // transparent.
+    void StartTextPlacement(const QImage& piece = QImage());
+    void DropTextPiece();
+    // A piece floats over the image (tool value 10 or 11).
+    bool Placing() const;
+    // Ends a placement without committing anything: the inverted frame is
+    // erased, no undo step is taken. If CurrentTool is still the placement's
+    // value it becomes 0 with the Arrow button down; the window's tool follows
+    // CurrentTool. False when no piece floats.
+    bool CancelPlacement();
+    // Before a command: a drag in progress (its rubber band) or a placement
+    // ends without committing anything, so that no preview reaches the image.
+    void EndGesture();
     // Cursor of the scroll box (a registered cursor number, 0 = default).
     void SetToolCursor(int cursorNumber);
 
@@ -120,7 +159,7 @@ public:
     void CmTileVertClick();
     void CmTileHorzClick();
 
-    // Selection, clipboard and transform commands; they do nothing yet.
+    // Selection, clipboard and transform commands (menu items and buttons).
     void cmCutClick();
     void cmCopyClick();
     void cmAsImageClick();
@@ -261,6 +300,19 @@ private:
     void SelectionRelease();
     void PlacementMove(int x, int y);
     void PlacementDrop(int x, int y);
+    // The placements' shared parts.
+    void BeginPlacement(uint8_t tool);
+    QSize PieceSize() const;
+    void DrawPieceFrame(QPoint center); // inverts: drawn twice it is gone
+    void FinishPlacement();
+    void DropPiece(const QImage& piece, uint8_t transparentIndex);
+    // Rotate, Flip and Mirror.
+    void TransformCommand(Transform transform);
+    // Puts `piece` on the clipboard; enables the Paste items.
+    void OfferPiece(const QImage& piece);
+    void SetPasteItems(bool enabled);
+    // Shows the refusal of a clipboard picture.
+    void ReportRefused(const ClipboardPiece& piece);
 
     void FormCreate();
     void CreateButtonBar();
@@ -272,5 +324,4 @@ private:
     void ComposeWorkBitmap();
     void DockButtonBar();
     void UndockButtonBar();
-    bool ClipboardHoldsBitmap() const;
 };

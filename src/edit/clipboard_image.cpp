@@ -138,6 +138,7 @@ ClipboardPiece PieceFromImage(const QImage& picture) {
     result.Image = ColorMatcher::Instance().ToGameIndexed(picture);
     if (result.Image.isNull()) // out of memory
         return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
+    result.Original = picture;
     result.status = ClipboardPiece::Status::Ok;
     return result;
 }

@@ -41,6 +41,7 @@ struct ClipboardPiece {
     };
     Status status = Status::NoPicture;
     QImage Image;    // when Ok: Format_Indexed8, game colour table, indices 0..191
+    QImage Original; // when Ok: the picture as it arrived, in its own colours
     QString Message; // when TooLarge or Unreadable
 
     bool Ok() const { return status == Status::Ok; }

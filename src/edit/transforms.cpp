@@ -2,13 +2,7 @@
 
 #include "image/color_match.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -24,94 +18,6 @@ constexpr std::array<std::array<int, 3>, 8> OrientationTable = {{
     {4, 1, 3},
 }};
 
-#if defined(__SSE2__)
-// dst row c gets src column c, for an 8 x 8 block.
-inline void Transpose8x8(const uint8_t* src, qsizetype ss, uint8_t* dst, qsizetype ds) {
-    auto row = [&](int i) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i * ss)); };
-    const __m128i t0 = _mm_unpacklo_epi8(row(0), row(1));
-    const __m128i t1 = _mm_unpacklo_epi8(row(2), row(3));
-    const __m128i t2 = _mm_unpacklo_epi8(row(4), row(5));
-    const __m128i t3 = _mm_unpacklo_epi8(row(6), row(7));
-    const __m128i u0 = _mm_unpacklo_epi16(t0, t1); // columns 0..3 of rows 0..3
-    const __m128i u1 = _mm_unpackhi_epi16(t0, t1); // columns 4..7 of rows 0..3
-    const __m128i u2 = _mm_unpacklo_epi16(t2, t3);
-    const __m128i u3 = _mm_unpackhi_epi16(t2, t3);
-    const __m128i v[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2), _mm_unpacklo_epi32(u1, u3),
-                          _mm_unpackhi_epi32(u1, u3)};
-    for (int k = 0; k < 4; ++k) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (2 * k) * ds), v[k]);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(dst + (2 * k + 1) * ds), _mm_castsi128_ps(v[k]));
-    }
-}
-
-// The 16 bytes in reverse order.
-inline __m128i Reverse16(__m128i v) {
-    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
-}
-#endif
-
-void TransposeScalar(const uint8_t* src, qsizetype ss, int rows, int cols, uint8_t* dst, qsizetype ds) {
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c)
-            dst[c * ds + r] = src[r * ss + c];
-}
-
-// dst[c * ds + r] = src[r * ss + c] for r < rows, c < cols. Worked in bands
-// of 64 destination rows, which stay in the first-level cache while every
-// source row passes; the last block of a band or column is moved back to
-// overlap its neighbour instead of falling to a byte loop (it writes the same
-// bytes again, which is harmless as the buffers do not overlap).
-void Transpose(const uint8_t* src, qsizetype ss, int rows, int cols, uint8_t* dst, qsizetype ds) {
-#if defined(__SSE2__)
-    constexpr int Block = 8, Band = 64;
-    if (rows < Block || cols < Block) return TransposeScalar(src, ss, rows, cols, dst, ds);
-    for (int c0 = 0; c0 < cols; c0 += Band) {
-        const int c1 = std::min(c0 + Band, cols);
-        for (int r = 0;; r += Block) {
-            r = std::min(r, rows - Block);
-            for (int c = c0;; c += Block) {
-                c = std::min(c, c1 - Block);
-                Transpose8x8(src + r * ss + c, ss, dst + c * ds + r, ds);
-                if (c == c1 - Block) break;
-            }
-            if (r == rows - Block) break;
-        }
-    }
-#else
-    TransposeScalar(src, ss, rows, cols, dst, ds);
-#endif
-}
-
-void SwapBytes(uint8_t* a, uint8_t* b, qsizetype n) {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + i), vb);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), va);
-    }
-#endif
-    for (; i < n; ++i)
-        std::swap(a[i], b[i]);
-}
-
-void ReverseBytes(uint8_t* row, int width) {
-    int i = 0, j = width; // [i, j) is still to be reversed
-#if defined(__SSE2__)
-    for (; j - i >= 32; i += 16, j -= 16) {
-        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), Reverse16(right));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j - 16), Reverse16(left));
-    }
-#endif
-    std::reverse(row + i, row + j);
-}
-
 QImage GameIndexed(const QImage& image) {
     return image.format() == QImage::Format_Indexed8 ? image : ColorMatcher::Instance().ToGameIndexed(image);
 }
@@ -121,24 +27,6 @@ QImage GameIndexed(const QImage& image) {
 int OrientationAfter(Transform transform, int orientation) {
     if (orientation < 0 || orientation >= int(OrientationTable.size())) return orientation;
     return OrientationTable[size_t(orientation)][size_t(transform)];
-}
-
-void ReverseRowOrder(uint8_t* rows, int height, qsizetype stride) {
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        SwapBytes(rows + top * stride, rows + bottom * stride, stride < 0 ? -stride : stride);
-}
-
-void ReverseWithinRows(uint8_t* rows, int width, int height, qsizetype stride) {
-    for (int y = 0; y < height; ++y)
-        ReverseBytes(rows + y * stride, width);
-}
-
-void RotateClockwise(const uint8_t* src, qsizetype srcStride, int width, int height, uint8_t* dst,
-                     qsizetype dstStride) {
-    if (width <= 0 || height <= 0) return;
-    // dst(x, y) = src(y, height - 1 - x) is the transpose of the picture read
-    // from its bottom row up.
-    Transpose(src + (height - 1) * srcStride, -srcStride, height, width, dst, dstStride);
 }
 
 void FlipImage(QImage& image) {

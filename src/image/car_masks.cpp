@@ -1,6 +1,7 @@
 #include "image/car_masks.h"
 
 #include "image/car_image.h"
+#include "image/game_palette.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -137,6 +138,15 @@ CarMasks CarMasks::FromBitmaps(const std::array<QImage, 8>& bitmaps) {
                 if (!bitmap.valid(x, y)) continue;
                 const QRgb rgb = bitmap.pixel(x, y) & RgbMask;
                 mask[p] = rgb == BlackRgb ? MaskFree : rgb == WhiteRgb ? MaskWhite : MaskGrey;
+            }
+        std::vector<uint8_t>& forced = result.forced[k];
+        forced.resize(mask.size());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t m = mask[size_t(height - 1 - y) * size_t(width) + size_t(x)];
+                forced[size_t(y) * size_t(width) + size_t(x)] = m == MaskWhite  ? MaskWhiteIndex
+                                                                : m == MaskGrey ? MaskGreyIndex
+                                                                                : 0;
             }
     }
     return result;

@@ -33,6 +33,10 @@ public:
     static CarMasks FromBitmaps(const std::array<QImage, 8>& bitmaps);
 
     const std::vector<uint8_t>& operator[](int orientation) const { return masks[orientation]; }
+    // The same masks as the index each pixel is forced to (MaskWhiteIndex or
+    // MaskGreyIndex), 0 where it is paintable, rows top-down like a picture
+    // (both then stream the same way): the form the store applies.
+    const std::vector<uint8_t>& Forced(int orientation) const { return forced[orientation]; }
     const std::array<QImage, 8>& Bitmaps() const { return bitmaps; }
 
     // The program-wide set, owned by the main window once it has built it;
@@ -42,5 +46,6 @@ public:
 
 private:
     std::array<std::vector<uint8_t>, 8> masks;
+    std::array<std::vector<uint8_t>, 8> forced;
     std::array<QImage, 8> bitmaps;
 };

@@ -4,6 +4,7 @@
 #include "image/car_masks.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
+#include "image/pixel_kernels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,58 +144,45 @@ void FileIndices(const uint8_t* src, uint8_t* dst, qsizetype n) {
     }
 }
 
-// One row of the mask rule, also canonicalising the indices it passes on:
-// white (255) forces index 10, grey (15) index 17, anything else keeps the
-// pixel, in the instruction set of `kernel`.
+// One row of the mask rule: a pixel with a forced index (10 or 17, 0 for
+// none) takes it, any other keeps its index, made canonical unless the row is
+// known to be canonical; in the instruction set of `kernel`.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define RZ_HAVE_AVX2_MASK 1
-__attribute__((target("avx2"))) int MaskRowAvx2(uint8_t* row, const uint8_t* mask, int n) {
-    const __m256i last = _mm256_set1_epi8(char(191));
-    const __m256i white = _mm256_set1_epi8(char(MaskWhite)), grey = _mm256_set1_epi8(char(MaskGrey));
-    const __m256i whiteIndex = _mm256_set1_epi8(char(MaskWhiteIndex));
-    const __m256i greyIndex = _mm256_set1_epi8(char(MaskGreyIndex));
+__attribute__((target("avx2"))) int MaskRowAvx2(uint8_t* row, const uint8_t* forced, int n, bool canonical) {
+    const __m256i last = _mm256_set1_epi8(char(191)), zero = _mm256_setzero_si256();
     int i = 0;
     for (; i + 32 <= n; i += 32) {
-        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));
-        const __m256i isWhite = _mm256_cmpeq_epi8(m, white), isGrey = _mm256_cmpeq_epi8(m, grey);
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forced + i));
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        v = _mm256_and_si256(v, _mm256_cmpeq_epi8(_mm256_min_epu8(v, last), v));
-        const __m256i forced =
-            _mm256_or_si256(_mm256_and_si256(isWhite, whiteIndex), _mm256_and_si256(isGrey, greyIndex));
-        v = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(isWhite, isGrey), v), forced);
+        if (!canonical) v = _mm256_and_si256(v, _mm256_cmpeq_epi8(_mm256_min_epu8(v, last), v));
+        v = _mm256_blendv_epi8(f, v, _mm256_cmpeq_epi8(f, zero)); // v where nothing is forced
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), v);
     }
     return i;
 }
 #endif
 
-void MaskRow(uint8_t* row, const uint8_t* mask, int n, ColorMatcher::Kernel kernel) {
+void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMatcher::Kernel kernel) {
     int i = 0;
 #if defined(RZ_HAVE_AVX2_MASK)
-    if (kernel == ColorMatcher::Kernel::Avx2) i = MaskRowAvx2(row, mask, n);
+    if (kernel == ColorMatcher::Kernel::Avx2) i = MaskRowAvx2(row, forced, n, canonical);
 #endif
 #if defined(__SSE2__)
     if (kernel != ColorMatcher::Kernel::Portable) {
-        const __m128i last = _mm_set1_epi8(char(191));
-        const __m128i white = _mm_set1_epi8(char(MaskWhite)), grey = _mm_set1_epi8(char(MaskGrey));
-        const __m128i whiteIndex = _mm_set1_epi8(char(MaskWhiteIndex));
-        const __m128i greyIndex = _mm_set1_epi8(char(MaskGreyIndex));
+        const __m128i last = _mm_set1_epi8(char(191)), zero = _mm_setzero_si128();
         for (; i + 16 <= n; i += 16) {
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
-            const __m128i isWhite = _mm_cmpeq_epi8(m, white), isGrey = _mm_cmpeq_epi8(m, grey);
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(forced + i));
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-            v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
-            const __m128i forced =
-                _mm_or_si128(_mm_and_si128(isWhite, whiteIndex), _mm_and_si128(isGrey, greyIndex));
-            v = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(isWhite, isGrey), v), forced);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), v);
+            if (!canonical) v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
+            const __m128i free = _mm_cmpeq_epi8(f, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                             _mm_or_si128(_mm_and_si128(free, v), _mm_andnot_si128(free, f)));
         }
     }
 #endif
-    for (; i < n; ++i) {
-        const uint8_t m = mask[i];
-        row[i] = m == MaskWhite ? MaskWhiteIndex : (m == MaskGrey ? MaskGreyIndex : CanonicalIndex(row[i]));
-    }
+    for (; i < n; ++i)
+        row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -287,6 +275,7 @@ void TQorFile::EnsureGameImage() {
     if (Image.isNull()) return;
     if (Image.format() == QImage::Format_Indexed8 && Image.colorTable() == GameColorTable()) return;
     Image = ColorMatcher::Instance().ToGameIndexed(Image);
+    MarkCanonical();
 }
 
 void TQorFile::RebuildBuffers() {
@@ -313,6 +302,7 @@ void TQorFile::CopyImageToIndex() {
             bits = Image.constBits(); // the write may have detached a shared picture
         }
     }
+    MarkCanonical();
 }
 
 void TQorFile::SyncIndexBuffer() const {
@@ -359,32 +349,42 @@ void TQorFile::SetFromBitmap(const QImage& picture) {
         return;
     }
     indexStale = true; // mapped pixels are canonical already: the index rows are plain copies
+    MarkCanonical();
 }
 
 void TQorFile::ReplaceImage(const QImage& source) {
-    Image = ColorMatcher::Instance().ToGameIndexed(source);
-    RebuildBuffers();
-    CopyImageToIndex();
+    Image = ColorMatcher::Instance().ToGameIndexed(source); // canonical already
+    BuildFileHeader();
+    BuildInfoHeader();
+    PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+    // Zero-filled to the new size when next asked for; a buffer of the same
+    // length may hold another stride, whose fill bytes must start at 0 again.
+    if (indexBuffer.size() != PixelBufferSize || Image.width() % 4 != 0) indexBuffer.clear();
+    indexStale = true;
+    MarkCanonical();
 }
 
 void TQorFile::ApplyMask(int orientation) {
     if (orientation < 0 || orientation >= OrientationCount || Image.isNull()) return;
     const int w = MaskWidth[orientation], h = MaskHeight[orientation];
     if (Image.width() != w || Image.height() != h) return;
-    const std::vector<uint8_t>& mask = CarMasks::Program()[orientation];
-    if (mask.size() != size_t(w) * size_t(h)) return;
+    const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
+    if (forced.size() != size_t(w) * size_t(h)) return;
     EnsureGameImage();
     if (!BuffersMatch()) RebuildBuffers();
 
+    // A picture the store left canonical needs no second look at its indices.
+    const bool canonical = KnownCanonical();
     uchar* bits = Image.bits();
     const qsizetype bpl = Image.bytesPerLine();
     const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
-    for (int y = 0; y < h; ++y) // the mask runs bottom-up
-        MaskRow(bits + y * bpl, mask.data() + qsizetype(h - 1 - y) * w, w, kernel);
+    for (int y = 0; y < h; ++y)
+        MaskRow(bits + y * bpl, forced.data() + qsizetype(y) * w, w, canonical, kernel);
     if (orientation == 0)
         for (size_t k = 0; k < ReferenceColumn.size(); ++k)
             bits[(ReferenceColumnTop + qsizetype(k)) * bpl] = ReferenceColumn[k];
     indexStale = true;
+    MarkCanonical();
 }
 
 void TQorFile::InitFromImage() {
@@ -410,15 +410,45 @@ void TQorFile::EraseRect(const QRect& rect) {
 void TQorFile::FlipRows() {
     if (Image.isNull()) return;
     EnsureGameImage();
-    Image = Image.mirrored(false, true);
-    RefreshIndexBuffer();
+    // The rows change places in Image itself; the index buffer (whose fill
+    // bytes are always 0, so they move unseen) follows when it is asked for.
+    const bool canonical = KnownCanonical();
+    ReverseRowOrder(Image.bits(), Image.height(), Image.bytesPerLine());
+    PixelsMoved(canonical);
 }
 
 void TQorFile::MirrorRows() {
     if (Image.isNull()) return;
     EnsureGameImage();
-    Image = Image.mirrored(true, false);
-    RefreshIndexBuffer();
+    const bool canonical = KnownCanonical();
+    ReverseWithinRows(Image.bits(), Image.width(), Image.height(), Image.bytesPerLine());
+    PixelsMoved(canonical);
+}
+
+bool TQorFile::KnownCanonical() const {
+    return !Image.isNull() && Image.cacheKey() == canonicalKey;
+}
+
+void TQorFile::MarkCanonical() {
+    canonicalKey = Image.isNull() ? -1 : Image.cacheKey();
+}
+
+void TQorFile::PixelsMoved(bool canonical) {
+    if (!canonical) { // someone drew 192..255 straight into Image: they become 0
+        const IndexLookup& lookup = IndexLookup::Canonical();
+        uchar* bits = Image.bits();
+        const qsizetype bpl = Image.bytesPerLine();
+        for (int y = 0; y < Image.height(); ++y)
+            lookup.Apply(bits + y * bpl, bits + y * bpl, Image.width());
+    }
+    if (!BuffersMatch()) {
+        BuildFileHeader();
+        BuildInfoHeader();
+        PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+        indexBuffer.clear(); // zero-filled to the new size when next asked for
+    }
+    indexStale = true;
+    MarkCanonical();
 }
 
 void TQorFile::LoadFromFile(const QString& fileName) {
@@ -527,6 +557,7 @@ void TQorFile::LoadFromData(const QByteArray& data) {
 
     Image = std::move(image);
     indexStale = true;
+    MarkCanonical();
     Stride = stride;
     PixelBufferSize = uint32_t(pixelBytes);
 }

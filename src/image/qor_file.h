@@ -103,6 +103,15 @@ private:
     bool BuffersMatch() const;
     // Copies Image into IndexBuffer, storing 192..255 as 0 in both.
     void CopyImageToIndex();
+    // After the store moved Image's pixels in place: 192..255 become 0
+    // (unless Image was `canonical` before), the headers fit Image's size, the
+    // index buffer follows when asked for.
+    void PixelsMoved(bool canonical);
+    // Whether Image is still the canonical picture the store last left: its
+    // cache key changes with every write into it and with every other picture.
+    bool KnownCanonical() const;
+    void MarkCanonical();
+    qint64 canonicalKey = -1;
 };
 
 // The nine file messages; "%s" stands for the file name.

@@ -85,6 +85,7 @@ private slots:
     void eraseRect();
     void flipRows();
     void mirrorRows();
+    void sameLengthOtherStride();
     void callerDrawingIntoImage();
 };
 
@@ -298,12 +299,19 @@ void TestQorFile::applyMaskOnEveryInstructionSet() {
     store.ReplaceImage(GamePicture(256, 164, [](int, int) { return 0; }));
     store.Image = GamePicture(256, 164, before); // drawn straight into Image
     store.ApplyMask(2);
+    // The picture the store left canonical: the mask again (orientation 5 of
+    // the same size), without a second look at the indices.
+    QImage masked = store.Image.copy();
+    store.ApplyMask(5);
     ColorMatcher::SelectKernel(chosen);
     VerifyForms(store);
     for (int y = 0; y < 164; ++y)
-        for (int x = 0; x < 256; ++x)
-            if (At(store.Image, x, y) != Masked(2, x, y, CanonicalIndex(uint8_t(before(x, y)))))
+        for (int x = 0; x < 256; ++x) {
+            if (At(masked, x, y) != Masked(2, x, y, CanonicalIndex(uint8_t(before(x, y)))))
                 QFAIL(qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+            if (At(store.Image, x, y) != Masked(5, x, y, At(masked, x, y)))
+                QFAIL(qPrintable(QString("again (%1, %2)").arg(x).arg(y)));
+        }
 }
 
 void TestQorFile::applyMaskOtherOrientations_data() {
@@ -394,6 +402,29 @@ void TestQorFile::mirrorRows() {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             QCOMPARE(At(store.Image, x, y), 1 + (4 - x) + 5 * y);
+}
+
+void TestQorFile::sameLengthOtherStride() {
+    // 4 x 4 and 6 x 2 both need 16 bytes; the second has 2 fill bytes a row,
+    // where the first one kept pixels.
+    TQorFile store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
+    QCOMPARE(store.IndexBuffer().size(), size_t(16));
+    store.ReplaceImage(GamePicture(6, 2, [](int x, int) { return 1 + x; }));
+    VerifyForms(store);
+    store.MirrorRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 0, 1), 6);
+    // Turned back to the first shape by the flip's own bookkeeping.
+    store.Image = GamePicture(4, 4, [](int x, int y) { return 1 + x + 4 * y; });
+    store.FlipRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 0, 0), 13);
+    // A write into the store's canonical picture, through a pointer it kept.
+    store.Image.bits()[2] = 240;
+    store.MirrorRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 1, 0), 0);
 }
 
 void TestQorFile::callerDrawingIntoImage() {

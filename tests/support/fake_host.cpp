@@ -1,5 +1,6 @@
 #include "support/fake_host.h"
 
+#include "document/dialogs.h"
 #include "document/qor_form.h"
 
 #include <QFrame>
@@ -88,4 +89,13 @@ void FakeHost::SubWindowActivated(QMdiSubWindow* window) {
     active = now;
     if (previous) previous->ActivationChanged(false);
     if (now) now->ActivationChanged(true);
+}
+
+void FakeHost::NewFromClipboard() {
+    const ClipboardPiece piece = TQorForm::ClipboardPicture();
+    if (!piece.Message.isEmpty()) {
+        TDialogs::Current().Error(this, piece.Message);
+        return;
+    }
+    NewDocumentWindow()->LoadFromClipboard(piece);
 }

@@ -33,6 +33,9 @@ public:
     QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
     void ColorPicked(int which, uint8_t index) override { Picks.append({which, index}); }
 
+    void ShowArrowDown() override { ++ArrowDownCalls; }
+    // As the main window does it: a refused picture is reported and makes no window.
+    void NewFromClipboard() override;
     void MDIOpenClick() override { ++OpenCalls; }
     void MDICloseClick() override { ++ExitCalls; }
     void CmCascadeClick() override { ++CascadeCalls; }
@@ -59,6 +62,7 @@ public:
     };
     QList<Pick> Picks;
     int OpenCalls = 0, ExitCalls = 0, CascadeCalls = 0, TileCalls = 0, TileHorzCalls = 0;
+    int ArrowDownCalls = 0;
 
 private:
     QWidget* toolbarHost;

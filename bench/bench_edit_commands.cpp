@@ -1,0 +1,307 @@
+// Speed of the document window's selection and transform commands on a car
+// image, each against a baseline in the same run (the ratios follow the
+// table):
+// - the pixel work of Flip, Mirror and Rotate as the document runs it (the
+//   store takes the displayed picture over, the pixels move, the mask of the
+//   new orientation is forced, the result is displayed; no undo snapshot, no
+//   repaint) against a memcpy of the car image's 41 984 index bytes, with
+//   the parts of that work on their own;
+// - one move of a floating 128 x 82 piece at 500 % (frame erased and drawn
+//   again, the piece at its new place, the changed pixels repainted) against
+//   one full repaint at 500 %.
+// The steps are the document window's own (edit_cycle.h, display_render.h).
+
+#include "document/display_render.h"
+#include "document/edit_cycle.h"
+#include "edit/paste_ops.h"
+#include "edit/transforms.h"
+#include "image/car_image.h"
+#include "image/game_palette.h"
+#include "image/qor_file.h"
+#include "tools/draw_ops.h"
+
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A painted car as the image store holds it after an edit: masked, canonical.
+void LoadCar(TQorFile& store) {
+    QImage picture(CarWidth, CarHeight, QImage::Format_Indexed8);
+    picture.setColorTable(GameColorTable());
+    for (int y = 0; y < CarHeight; ++y)
+        for (int x = 0; x < CarWidth; ++x)
+            picture.scanLine(y)[x] = uint8_t(y % 20 < 10 ? (x / 9 + y / 7) % 192 : 0);
+    store.Image = picture;
+    store.InitFromImage();
+    store.ApplyMask(0);
+}
+
+QImage Piece(int width, int height) {
+    QImage piece(width, height, QImage::Format_Indexed8);
+    piece.setColorTable(GameColorTable());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            piece.scanLine(y)[x] = uint8_t(1 + (x * 3 + y * 5) % 190);
+    return piece;
+}
+
+// The document window's side: its bitmaps, what the screen shows, and the
+// repaint of a region through the display renderer.
+struct Document {
+    TQorFile store;
+    QImage display, work, scratch;
+    int orientation = 0;
+    TShownPicture shown;
+    std::vector<uint32_t> storage;
+    QImage surface; // the paint box's surface
+    int zoom = 0;
+    // The floating piece, when one is placed.
+    const QImage* piece = nullptr;
+    QPoint piecePos;
+
+    explicit Document(int zoomFactor) : zoom(zoomFactor) {
+        LoadCar(store);
+        display = store.Image;
+        const int s = zoom > 0 ? zoom : 1;
+        surface = QImage(CarWidth * s, CarHeight * s, QImage::Format_RGB32);
+        Compose();
+        shown.Update(work);
+    }
+    TCommitTarget Target() { return {display, work, store, true, orientation}; }
+    void Compose() {
+        TComposeInput input;
+        input.Display = &display;
+        input.ProtectedSource = orientation == 0 ? &store.Image : nullptr;
+        input.Piece = piece;
+        input.PiecePos = piecePos;
+        ComposeWorkBitmap(work, input);
+    }
+    void Paint(const std::vector<QRect>& zoomedRects) {
+        QPainter painter(&surface);
+        for (const QRect& r : zoomedRects)
+            RenderZoomedBands(
+                shown.Picture(), zoom, false, r, storage,
+                [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
+    }
+    void Repaint() {
+        Compose();
+        const std::vector<QRect> changes = shown.Update(work);
+        std::vector<QRect> zoomed;
+        for (const QRect& r : changes)
+            zoomed.push_back(ZoomedRect(r, zoom));
+        Paint(zoomed);
+    }
+};
+
+void BM_MemcpyIndexBytes(benchmark::State& state) {
+    std::vector<uint8_t> src(CarPixelBytes, 5), dst(CarPixelBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyIndexBytes);
+
+// The commands' pixel work, exactly as the document window runs it.
+void BM_FlipCommand(benchmark::State& state) {
+    Document doc(0);
+    for (auto _ : state) {
+        doc.orientation = OrientationAfter(Transform::Flip, doc.orientation);
+        CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.FlipRows(); });
+        benchmark::DoNotOptimize(doc.display.constBits());
+    }
+}
+BENCHMARK(BM_FlipCommand);
+
+void BM_MirrorCommand(benchmark::State& state) {
+    Document doc(0);
+    for (auto _ : state) {
+        doc.orientation = OrientationAfter(Transform::Mirror, doc.orientation);
+        CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.MirrorRows(); });
+        benchmark::DoNotOptimize(doc.display.constBits());
+    }
+}
+BENCHMARK(BM_MirrorCommand);
+
+void BM_RotateCommand(benchmark::State& state) {
+    Document doc(0);
+    for (auto _ : state) {
+        doc.orientation = OrientationAfter(Transform::Rotate, doc.orientation);
+        CommitRotate(doc.Target(), doc.scratch);
+        benchmark::DoNotOptimize(doc.display.constBits());
+    }
+}
+BENCHMARK(BM_RotateCommand);
+
+// The parts on their own.
+void BM_StoreFlipRows(benchmark::State& state) {
+    TQorFile store;
+    LoadCar(store);
+    for (auto _ : state) {
+        store.FlipRows();
+        benchmark::DoNotOptimize(store.Image.constBits());
+    }
+}
+BENCHMARK(BM_StoreFlipRows);
+
+void BM_StoreMirrorRows(benchmark::State& state) {
+    TQorFile store;
+    LoadCar(store);
+    for (auto _ : state) {
+        store.MirrorRows();
+        benchmark::DoNotOptimize(store.Image.constBits());
+    }
+}
+BENCHMARK(BM_StoreMirrorRows);
+
+void BM_StoreApplyMask(benchmark::State& state) {
+    TQorFile store;
+    LoadCar(store);
+    for (auto _ : state) {
+        store.ApplyMask(0);
+        benchmark::DoNotOptimize(store.Image.constBits());
+    }
+}
+BENCHMARK(BM_StoreApplyMask);
+
+void BM_RotateIntoScratch(benchmark::State& state) {
+    TQorFile store;
+    LoadCar(store);
+    const QImage picture = store.Image;
+    QImage scratch;
+    for (auto _ : state) {
+        RotateImageInto(picture, scratch);
+        benchmark::DoNotOptimize(scratch.constBits());
+    }
+}
+BENCHMARK(BM_RotateIntoScratch);
+
+void BM_StoreReplaceImageTurned(benchmark::State& state) {
+    TQorFile store;
+    LoadCar(store);
+    const QImage turned = RotateImage(store.Image);
+    const QImage home = store.Image;
+    bool upright = false;
+    for (auto _ : state) {
+        upright = !upright;
+        store.ReplaceImage(upright ? turned : home);
+        benchmark::DoNotOptimize(store.Image.constBits());
+    }
+}
+BENCHMARK(BM_StoreReplaceImageTurned);
+
+// A repaint of the whole paint box at 500 % (factor 8).
+void BM_FullRepaintAt500(benchmark::State& state) {
+    Document doc(8);
+    const std::vector<QRect> whole{doc.surface.rect()};
+    for (auto _ : state) {
+        doc.Compose();
+        doc.shown.Update(doc.work);
+        doc.Paint(whole);
+        benchmark::DoNotOptimize(doc.surface.constBits());
+    }
+}
+BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
+
+// One move of a floating 128 x 82 pasted piece at 500 %: the inverted frame
+// erased around the old point and drawn around the new one, the piece shown
+// at the new place, the changed pixels repainted. The piece goes back and
+// forth by a few pixels (range 0) or across the car (range 1).
+void BM_PieceMoveAt500(benchmark::State& state) {
+    Document doc(8);
+    const QImage piece = Piece(128, 82);
+    const QSize size = piece.size();
+    const bool far = state.range(0) != 0;
+    const QPoint p1(100, 60), p2 = far ? QPoint(180, 110) : QPoint(103, 62);
+    auto frame = [&](QPoint c) {
+        const SelectionRect f = PieceFrame(c, size);
+        tools::DrawPreview(doc.display, 11, f.Left, f.Top, f.Right, f.Bottom, 1);
+    };
+    doc.piece = &piece;
+    frame(p1);
+    doc.piecePos = PieceTopLeft(p1, size);
+    doc.Repaint();
+    QPoint last = p1;
+    for (auto _ : state) {
+        const QPoint next = last == p1 ? p2 : p1;
+        frame(last);
+        frame(next);
+        doc.piecePos = PieceTopLeft(next, size);
+        doc.Repaint();
+        last = next;
+        benchmark::DoNotOptimize(doc.surface.constBits());
+    }
+}
+BENCHMARK(BM_PieceMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    // One figure per benchmark: the median when it ran repeatedly
+    // (--benchmark_repetitions), which steadies the ratios on a busy machine.
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            if (median || !medians.count(name))
+                nanoseconds[name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
+            if (median) medians[name] = true;
+        }
+    }
+    static double Scale(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kMicrosecond:
+            return 1e3;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kSecond:
+            return 1e9;
+        default:
+            return 1;
+        }
+    }
+    std::map<std::string, double> nanoseconds;
+    std::map<std::string, bool> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    auto& t = reporter.nanoseconds;
+    auto ratio = [&](const char* name, const char* of, const char* base, const char* goal) {
+        if (t.count(of) && t.count(base) && t[base] > 0)
+            std::printf("%-58s %7.2fx  %s\n", name, t[of] / t[base], goal);
+    };
+    const char* memcpy = "BM_MemcpyIndexBytes";
+    std::printf("\nAgainst memcpy of the car image's %d index bytes:\n", CarPixelBytes);
+    ratio("Flip command (store takes over, flip, mask)", "BM_FlipCommand", memcpy, "(goal <= 3x)");
+    ratio("Mirror command (store takes over, mirror, mask)", "BM_MirrorCommand", memcpy, "(goal <= 3x)");
+    ratio("Rotate command (turn, store takes over, mask)", "BM_RotateCommand", memcpy, "(goal <= 10x)");
+    ratio("  store FlipRows", "BM_StoreFlipRows", memcpy, "");
+    ratio("  store MirrorRows", "BM_StoreMirrorRows", memcpy, "");
+    ratio("  store ApplyMask", "BM_StoreApplyMask", memcpy, "");
+    ratio("  turn into the scratch picture", "BM_RotateIntoScratch", memcpy, "");
+    ratio("  store ReplaceImage of the turned picture", "BM_StoreReplaceImageTurned", memcpy, "");
+    std::printf("\nAgainst one full repaint at 500%%:\n");
+    ratio("move of a floating 128 x 82 piece, a few pixels", "BM_PieceMoveAt500/0", "BM_FullRepaintAt500",
+          "(goal <= 1.2x)");
+    ratio("move of a floating 128 x 82 piece, across the car", "BM_PieceMoveAt500/1", "BM_FullRepaintAt500",
+          "(goal <= 1.2x)");
+    return 0;
+}

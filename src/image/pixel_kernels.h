@@ -1,0 +1,24 @@
+#pragma once
+
+// Raw byte kernels that move the pixels of an 8-bit picture: rows in reverse
+// order, each row reversed, and the quarter turn. They work on any buffer of
+// rows (pass a negative stride to walk rows from the last one in memory to
+// the first), so the image store's pictures and the edit commands share them.
+
+#include <QtGlobal>
+#include <cstdint>
+
+// Reverses the order of the `height` rows of `stride` bytes each, fill bytes
+// included. In place.
+void ReverseRowOrder(uint8_t* rows, int height, qsizetype stride);
+
+// Reverses the first `width` bytes of each of the `height` rows; the fill
+// bytes after them stay where they are. In place.
+void ReverseWithinRows(uint8_t* rows, int width, int height, qsizetype stride);
+
+// Turns the `width` x `height` picture at `src` by 90 degrees clockwise into
+// `dst`, which is `height` wide and `width` high: dst(x, y) = src(y, height -
+// 1 - x), so the old top row becomes the new right-hand column. The buffers
+// must not overlap; fill bytes of `dst` are not written.
+void RotateClockwise(const uint8_t* src, qsizetype srcStride, int width, int height, uint8_t* dst,
+                     qsizetype dstStride);
