@@ -3,12 +3,14 @@
 #include "app/color_well.h"
 #include "app/glyphs.h"
 #include "app/qor_abt.h"
+#include "app/qor_font.h"
 #include "app/qor_opt.h"
 #include "app/qor_pal.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "document/dialogs.h"
 #include "document/qor_form.h"
+#include "edit/clipboard_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
@@ -23,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
@@ -104,6 +107,7 @@ TMainForm::TMainForm(QWidget* parent, const QString& programPath)
         return s ? s->depth() : 32;
     };
     PreferencesExec = [](TQorOptions& dialog) { return dialog.exec(); };
+    TextDialogExec = [](TQorFont& dialog) { return dialog.exec(); };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
     QFont formFont(QStringLiteral("Arial"));
@@ -216,9 +220,6 @@ void TMainForm::BuildControls() {
                            SpeedButton10, SpeedButton11, SpeedButton12})
         connect(b, &QToolButton::clicked, this, [this, b] { SpeedButtonsClick(b); });
     connect(btnFont, &QToolButton::clicked, this, [this] { btnFontClick(); });
-    // The text tool is not built yet; its button stays in the group but
-    // cannot be pressed, so it never shows a tool that does not work.
-    btnFont->setEnabled(false);
 
     auto makeTextButton = [this](const char* name, const QString& caption, int y) {
         auto* b = new QToolButton(PCXTool);
@@ -690,7 +691,41 @@ void TMainForm::ArrowClick() {
 }
 
 void TMainForm::btnFontClick() {
-    // The text tool comes later; until then the button does nothing.
+    // The group put the text button down; whatever the dialog does, the
+    // Arrow shows pressed afterwards. The current tool is not changed here:
+    // only a placement that starts makes it 10.
+    struct ArrowAfterwards {
+        TMainForm& form;
+        ~ArrowAfterwards() { form.ToolGroup->SetDown(form.Arrow); }
+    } arrowAfterwards{*this};
+
+    // The panel is disabled without a document; a click that arrives all the
+    // same has nowhere to put the text.
+    if (!ActiveDocument()) return;
+
+    QImage picture;
+    const TextDialogResult result = RunTextDialog(this, state, &picture, TextDialogExec);
+    if (result == TextDialogResult::Cancel) return;
+    // The window active now receives the text.
+    TQorForm* d = ActiveDocument();
+    if (!d) return;
+    d->TextBitmap = picture;
+
+    if (result == TextDialogResult::PasteIntoImage) {
+        d->StartTextPlacement();
+        return;
+    }
+    // Paste As New Image goes through the clipboard, which keeps the picture
+    // for later pastes; the flag lasts only for this one paste, also when an
+    // error interrupts it.
+    struct TextAsImageFor {
+        bool& flag;
+        explicit TextAsImageFor(bool& flag) : flag(flag) { flag = true; }
+        ~TextAsImageFor() { flag = false; }
+    } asImage(state.TextAsImage);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setMimeData(PieceMimeData(d->TextBitmap).release());
+    NewFromClipboard();
 }
 
 void TMainForm::ShowArrowDown() {

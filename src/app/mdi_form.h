@@ -25,6 +25,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TColorWell;
+class TQorFont;
 class TQorForm;
 class TQorOptions;
 class TQorPal;
@@ -95,6 +96,8 @@ public:
     std::function<int()> DisplayDepth;
     // Shows the preferences dialog modally and returns its result. Tests replace it.
     std::function<int(TQorOptions&)> PreferencesExec;
+    // Shows the text tool's dialog modally and returns its modal result. Tests replace it.
+    std::function<int(TQorFont&)> TextDialogExec;
 
     // Stores the desktop at close and brings it back at the first show.
     std::unique_ptr<TWinRestorer> Restorer;

@@ -1,0 +1,471 @@
+// The text button of the main window driven end to end: the dialog (answered
+// by a test exec), the placement of the text piece with the mouse and its
+// drop into the active document, the paste as a new image, and Cancel.
+
+#include "app/color_grid.h"
+#include "app/mdi_form.h"
+#include "app/qor_font.h"
+#include "app/settings_file.h"
+#include "app/speed_button_group.h"
+#include "document/qor_form.h"
+#include "document/sbex.h"
+#include "edit/clipboard_image.h"
+#include "edit/text_picture.h"
+#include "image/game_palette.h"
+#include "support/bmp_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using BmpFixture::Picture;
+
+// A free-size picture (no car mask) with a pattern, so that a transparent
+// pixel that took the wrong colour shows.
+QImage Pattern(int width, int height) {
+    QImage p = Picture(width, height, 40);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.scanLine(y)[x] = uint8_t((x / 3 + y / 2) % 2 ? 40 : 75);
+    return p;
+}
+
+void WritePicture(const QString& path, const QImage& picture) {
+    const QByteArray bytes = BmpFixture::Build(picture.width(), picture.height(),
+                                               [&](int x, int y) { return picture.constScanLine(y)[x]; });
+    QVERIFY(BmpFixture::Write(path, bytes));
+}
+
+// The text picture in game colours, as the document must receive it.
+QImage GameText(const QString& text, const QFont& font, TextStyle style, QRgb light, QRgb shadow,
+                int width = 1) {
+    TextPictureStyle look;
+    look.style = style;
+    look.textColor = 0x000000;
+    look.lightColor = light;
+    look.shadowColor = shadow;
+    look.shadowWidth = width;
+    return TextPictureToGame(RenderTextPicture(text, font, look));
+}
+
+// Indices as the image store keeps them.
+QImage Canonical(const QImage& picture) {
+    QImage out = picture.convertToFormat(QImage::Format_Indexed8);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.scanLine(y)[x] = CanonicalIndex(out.constScanLine(y)[x]);
+    return out;
+}
+
+QString Differences(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ: %1x%2, %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    QStringList out;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int p = CanonicalIndex(uint8_t(a.pixelIndex(x, y)));
+            const int q = CanonicalIndex(uint8_t(b.pixelIndex(x, y)));
+            if (p != q) {
+                out << QStringLiteral("(%1,%2): %3 not %4").arg(x).arg(y).arg(p).arg(q);
+                if (out.size() > 8) return out.join(", ") + " ...";
+            }
+        }
+    return out.join(", ");
+}
+
+#define COMPARE_PICTURES(actual, expected)                                                                   \
+    do {                                                                                                     \
+        const QString diff = Differences(actual, expected);                                                  \
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                          \
+    } while (false)
+
+void ProcessDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Mouse input at point `p` of widget `w`, sent to its window as the window
+// system would: the widget under the pointer takes the press and the moves.
+QWindow* Window(QWidget* w) {
+    return w->window()->windowHandle();
+}
+QPoint At(QWidget* w, QPoint p) {
+    return Window(w)->mapFromGlobal(w->mapToGlobal(p));
+}
+void MouseMove(QWidget* w, QPoint p) {
+    QTest::mouseMove(Window(w), At(w, p));
+}
+// A click at `p`: the press only moves the piece there, the release drops it.
+void MouseClick(QWidget* w, QPoint p) {
+    QTest::mousePress(Window(w), Qt::LeftButton, Qt::NoModifier, At(w, p));
+    QTest::mouseRelease(Window(w), Qt::LeftButton, Qt::NoModifier, At(w, p));
+}
+
+// What the test's dialog does before it closes with `result`.
+struct DialogScript {
+    QString text;
+    int styleButton = 0; // 0..5, the radio button to click; -1 none
+    int lightCell = -1;  // grid cell for the light colour (left click), -1 none
+    int shadowCell = -1; // grid cell for the shadow colour (right click)
+    int shadowWidth = 1;
+    int result = TQorFont::mrOk;
+};
+
+} // namespace
+
+class TestTextTool : public QObject {
+    Q_OBJECT
+
+    std::optional<TempConfigHome> home;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<TMainForm> form;
+    int dialogRuns = 0;
+
+    QString IniPath() const { return home->IniPath(); }
+
+    TMainForm& MakeForm() {
+        form = std::make_unique<TMainForm>(nullptr, QCoreApplication::applicationDirPath() +
+                                                        QStringLiteral("/raduzuzi"));
+        form->resize(1000, 800);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) qWarning("main window not exposed");
+        return *form;
+    }
+
+    TQorForm* Open(const QImage& picture, const QString& name = QStringLiteral("PIC.BMP")) {
+        const QString path = home->Root() + QLatin1Char('/') + name;
+        WritePicture(path, picture);
+        TQorForm* d = form->NewDocumentWindow();
+        d->OpenImageFile(path);
+        QCoreApplication::processEvents();
+        return d;
+    }
+
+    // The dialog as the test exec runs it: the controls set as `script`
+    // says, then closed with its result.
+    void Script(const DialogScript& script) {
+        form->TextDialogExec = [this, script](TQorFont& d) {
+            ++dialogRuns;
+            if (!script.text.isNull()) d.Edit1->setEditText(script.text);
+            if (script.styleButton >= 0) d.CstRadioButtons[size_t(script.styleButton)]->click();
+            if (script.lightCell >= 0)
+                QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {},
+                                  d.ColorGrid1->CellRect(script.lightCell).center());
+            if (script.shadowCell >= 0)
+                QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {},
+                                  d.ColorGrid1->CellRect(script.shadowCell).center());
+            d.SpinEdit1->setValue(script.shadowWidth);
+            return script.result;
+        };
+    }
+
+private slots:
+    void init() {
+        dialogs = &ScriptedDialogs::Install();
+        home.reset();
+        home.emplace();
+        QVERIFY(home->isValid());
+        dialogRuns = 0;
+        QGuiApplication::clipboard()->clear();
+    }
+    void cleanup() {
+        form.reset();
+        ProcessDeletes();
+        home.reset();
+        QVERIFY2(!QApplication::overrideCursor(), "a screen cursor was left set");
+    }
+
+    // The text button is a working button of the tool panel.
+    void buttonRunsTheDialog() {
+        TMainForm& f = MakeForm();
+        Open(Pattern(120, 80));
+        QVERIFY(f.btnFont->isEnabled());
+        QCOMPARE(f.btnFont->toolTip(), QStringLiteral("Text"));
+        Script({QString(), -1, -1, -1, 1, TQorFont::mrCancel});
+        QTest::mouseClick(f.btnFont, Qt::LeftButton);
+        QCOMPARE(dialogRuns, 1);
+        // The group shows the Arrow pressed again.
+        QVERIFY(f.Arrow->isChecked());
+        QVERIFY(!f.btnFont->isChecked());
+    }
+
+    // Without a document window the panel is disabled and a click does nothing.
+    void noDocument() {
+        TMainForm& f = MakeForm();
+        QVERIFY(!f.PCXTool->isEnabled());
+        Script({QStringLiteral("X"), 0, -1, -1, 1, TQorFont::mrOk});
+        f.btnFontClick();
+        QCOMPARE(dialogRuns, 0);
+        QCOMPARE(f.DocumentCount(), 0);
+        QCOMPARE(int(f.State().CurrentTool), int(tkNone));
+        QVERIFY(f.Arrow->isChecked());
+        QVERIFY(!QFileInfo::exists(IniPath()));
+    }
+
+    // "&Paste Into Image": the piece follows the mouse and the release drops
+    // it there; pixels of the silver background's game colour are
+    // transparent, also where a chosen colour became that colour.
+    void pasteIntoImage_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("lightCell");
+        QTest::addColumn<QPoint>("drop");
+        QTest::newRow("Border, yellow light") << 3 << 11 << QPoint(60, 40);
+        QTest::newRow("Border, silver light is transparent") << 3 << 7 << QPoint(61, 41);
+        QTest::newRow("Raised, at the edge") << 2 << 15 << QPoint(3, 78);
+        QTest::newRow("Flat") << 0 << 15 << QPoint(100, 10);
+    }
+    void pasteIntoImage() {
+        QFETCH(int, style);
+        QFETCH(int, lightCell);
+        QFETCH(QPoint, drop);
+        TMainForm& f = MakeForm();
+        const QImage original = Pattern(120, 80);
+        TQorForm* d = Open(original);
+        QVERIFY(d && !d->NoImage);
+        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
+        QCOMPARE(int(f.State().CurrentTool), int(tkPen));
+
+        Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TQorFont::mrOk});
+        f.btnFontClick();
+        QCOMPARE(dialogRuns, 1);
+
+        const QRgb light = ColorGridColors[size_t(lightCell)];
+        const QImage piece = GameText("Hi", f.State().TextFont, TextStyle(style + 1), light, 0x808080);
+        QVERIFY(!piece.isNull());
+        COMPARE_PICTURES(d->TextBitmap, piece);
+        QCOMPARE(d->TextBitmap.size(), piece.size());
+
+        // The placement has started: tool 10 in both, the move cursor, the
+        // Arrow pressed; nothing has reached the image yet.
+        QCOMPARE(int(f.State().CurrentTool), int(tkPlaceText));
+        QCOMPARE(int(d->WindowTool), int(tkPlaceText));
+        QVERIFY(d->Tracking);
+        QVERIFY(!d->HasSelection);
+        QCOMPARE(d->ScrollBox->cursor(), f.Cursor(crMove));
+        QVERIFY(f.Arrow->isChecked());
+        QVERIFY(!d->Modified);
+        QCOMPARE(Canonical(d->ImageStore->Image), Canonical(original));
+
+        MouseMove(d->PaintBox, QPoint(30, 30));
+        MouseMove(d->PaintBox, drop);
+        QCOMPARE(d->LastPoint, drop);
+        MouseClick(d->PaintBox, drop);
+
+        // Every pixel of the piece that is not in the background's game
+        // colour lands; all others keep the image's own pixel.
+        QImage expected = Canonical(original);
+        const uint8_t background = CanonicalIndex(piece.constScanLine(0)[0]);
+        const QPoint topLeft = drop - QPoint(piece.width() / 2, piece.height() / 2);
+        int landed = 0;
+        bool lightLanded = false;
+        const uint8_t lightIndex = CanonicalIndex(NearestGameIndex(light));
+        for (int j = 0; j < piece.height(); ++j)
+            for (int i = 0; i < piece.width(); ++i) {
+                const QPoint p = topLeft + QPoint(i, j);
+                const uint8_t v = CanonicalIndex(piece.constScanLine(j)[i]);
+                if (v == background || !expected.rect().contains(p)) continue;
+                expected.scanLine(p.y())[p.x()] = v;
+                ++landed;
+                lightLanded = lightLanded || v == lightIndex;
+            }
+        QVERIFY(landed > 0);
+        COMPARE_PICTURES(d->DisplayBitmap, expected);
+        // A light colour of its own shows wherever the style draws it.
+        if (lightIndex != background && style != 0) QVERIFY(lightLanded);
+
+        QCOMPARE(int(f.State().CurrentTool), int(tkNone));
+        QCOMPARE(int(d->WindowTool), int(tkNone));
+        QVERIFY(!d->Tracking);
+        QVERIFY(d->Modified);
+        QVERIFY(f.Arrow->isChecked());
+        QCOMPARE(d->ScrollBox->cursor().shape(), Qt::ArrowCursor);
+
+        // One snapshot: Undo brings the picture back.
+        f.UndoButtonClick();
+        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
+        QVERIFY(dialogs->Log.empty());
+    }
+
+    // The silver of the grid is the background colour: a Border text in it
+    // leaves only the letters themselves.
+    void silverBorderLeavesOnlyTheLetters() {
+        TMainForm& f = MakeForm();
+        const QImage original = Pattern(120, 80);
+        TQorForm* d = Open(original);
+        Script({QStringLiteral("W"), 3, 7, 8, 1, TQorFont::mrOk});
+        f.btnFontClick();
+        MouseMove(d->PaintBox, QPoint(50, 40));
+        MouseClick(d->PaintBox, QPoint(50, 40));
+        QSet<uint8_t> colours;
+        const QImage shown = Canonical(d->DisplayBitmap);
+        const QImage before = Canonical(original);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.constScanLine(y)[x] != before.constScanLine(y)[x])
+                    colours.insert(shown.constScanLine(y)[x]);
+        QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0x000000))});
+    }
+
+    // "Paste As &New Image": a window "NONAME" with the picture, through the
+    // clipboard; the picture stays there for the next paste.
+    void pasteAsNewImage() {
+        TMainForm& f = MakeForm();
+        const QImage original = Pattern(120, 80);
+        TQorForm* d = Open(original);
+        QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
+        Script({QStringLiteral("New"), 5, 14, 4, 3, TQorFont::mrRetry});
+        f.btnFontClick();
+
+        const QImage piece = GameText("New", f.State().TextFont, TextStyle::Shadow, 0x00FFFF, 0x000080, 3);
+        QCOMPARE(f.DocumentCount(), 2);
+        TQorForm* n = f.ActiveDocument();
+        QVERIFY(n && n != d);
+        QCOMPARE(n->windowTitle(), QStringLiteral("NONAME"));
+        QVERIFY(!n->NoImage);
+        QVERIFY(n->Modified);
+        COMPARE_PICTURES(n->DisplayBitmap, piece);
+        QVERIFY(!f.State().TextAsImage);
+        // The source window got the picture but nothing else.
+        COMPARE_PICTURES(d->TextBitmap, piece);
+        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
+        QVERIFY(!d->Modified);
+        // No placement; the tool stays, the Arrow shows pressed.
+        QCOMPARE(int(f.State().CurrentTool), int(tkLine));
+        QVERIFY(f.Arrow->isChecked());
+
+        // The two flips are in the history: the first Undo shows it upside down.
+        n->UndoButtonClick();
+        COMPARE_PICTURES(n->DisplayBitmap, Canonical(piece).mirrored(false, true));
+
+        // The clipboard holds the picture; pasting it again gives no flips.
+        const ClipboardPiece onClipboard = PieceFromMimeData(QGuiApplication::clipboard()->mimeData());
+        QVERIFY(onClipboard.Ok());
+        COMPARE_PICTURES(onClipboard.Image, piece);
+        n->cmAsImageClick();
+        QCOMPARE(f.DocumentCount(), 3);
+        TQorForm* again = f.ActiveDocument();
+        QVERIFY(again != n && again != d);
+        COMPARE_PICTURES(again->DisplayBitmap, piece);
+        QVERIFY(!again->UndoAvailable);
+        QVERIFY(dialogs->Log.empty());
+    }
+
+    // Cancel and Escape change nothing: no file written, no window, no tool,
+    // no picture, the settings as they were.
+    void cancel_data() {
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("Cancel, no settings file") << "cancel" << QByteArray();
+        QTest::newRow("Cancel") << "cancel" << QByteArray("[History]\nHistory_0=a\nHistory_2=c\n");
+        QTest::newRow("Escape") << "escape" << QByteArray("[History]\r\nHistory_0=a\r\n[Options]\r\nX=1\r\n");
+    }
+    void cancel() {
+        QFETCH(QString, close);
+        QFETCH(QByteArray, file);
+        if (!file.isEmpty()) WriteBytes(IniPath(), file);
+        TMainForm& f = MakeForm();
+        const QImage original = Pattern(120, 80);
+        TQorForm* d = Open(original);
+        QTest::mouseClick(f.FillButton, Qt::LeftButton);
+        const QByteArray iniBefore = ReadBytes(IniPath());
+        const TSharedState before = f.State();
+        QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+
+        form->TextDialogExec = [this, close](TQorFont& dialog) {
+            ++dialogRuns;
+            dialog.show();
+            dialog.Edit1->setEditText(QStringLiteral("Typed"));
+            dialog.Edit1Exit(); // the list grows, but must not be written
+            dialog.CstRadioButtons[5]->click();
+            QTest::mouseClick(dialog.ColorGrid1, Qt::LeftButton, {}, dialog.ColorGrid1->CellRect(2).center());
+            if (close == "cancel")
+                dialog.BitBtn3->click();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            return dialog.result();
+        };
+        QTest::mouseClick(f.btnFont, Qt::LeftButton);
+        QCOMPARE(dialogRuns, 1);
+
+        QCOMPARE(ReadBytes(IniPath()), iniBefore);
+        QCOMPARE(QFileInfo::exists(IniPath()), !iniBefore.isNull() && !iniBefore.isEmpty());
+        QCOMPARE(f.DocumentCount(), 1);
+        QCOMPARE(int(f.State().CurrentTool), int(tkFloodfill));
+        QCOMPARE(d->ScrollBox->cursor(), f.Cursor(crFill));
+        QVERIFY(f.Arrow->isChecked()); // shown pressed although the fill tool stays current
+        QCOMPARE(f.State().TextString, before.TextString);
+        QCOMPARE(f.State().TextStyleCode, before.TextStyleCode);
+        QCOMPARE(f.State().TextLightColor, before.TextLightColor);
+        QCOMPARE(f.State().TextShadowColor, before.TextShadowColor);
+        QVERIFY(d->TextBitmap.isNull());
+        QVERIFY(!d->Tracking);
+        QVERIFY(!d->Modified);
+        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+
+    // A paste rewrites the history from the list, numbered from 0, and the
+    // next run of the dialog starts with the text, style and colours used.
+    void historyAndSettingsAfterPaste() {
+        WriteBytes(IniPath(), "[History]\nHistory_0=a\nHistory_1=b\nHistory_3=d\n[Paths]\nWorkDir=/x/\n");
+        TMainForm& f = MakeForm();
+        TQorForm* d = Open(Pattern(120, 80));
+        Script({QStringLiteral("c"), 4, 9, 12, 2, TQorFont::mrOk});
+        f.btnFontClick();
+        MouseMove(d->PaintBox, QPoint(40, 40));
+        MouseClick(d->PaintBox, QPoint(40, 40));
+
+        const TSettingsFile ini;
+        QCOMPARE(ini.ReadString("History", "History_0", "-"), QStringLiteral("a"));
+        QCOMPARE(ini.ReadString("History", "History_1", "-"), QStringLiteral("b"));
+        QCOMPARE(ini.ReadString("History", "History_2", "-"), QStringLiteral("c"));
+        QCOMPARE(ini.ReadString("History", "History_3", "-"), QStringLiteral("-"));
+        QCOMPARE(ini.ReadString("Paths", "WorkDir", "-"), QStringLiteral("/x/"));
+        QCOMPARE(f.State().TextString, QStringLiteral("c"));
+        QCOMPARE(int(f.State().TextStyleCode), 5);
+        QCOMPARE(f.State().TextLightColor, QRgb(0xFF0000));
+        QCOMPARE(f.State().TextShadowColor, QRgb(0x0000FF));
+
+        QStringList listSeen;
+        QString textSeen;
+        int styleSeen = 0, widthSeen = 0;
+        form->TextDialogExec = [&](TQorFont& dialog) {
+            listSeen = dialog.History();
+            textSeen = dialog.Edit1->currentText();
+            styleSeen = dialog.SelectedStyleCode();
+            widthSeen = dialog.SpinEdit1->value();
+            return int(TQorFont::mrCancel);
+        };
+        f.btnFontClick();
+        QCOMPARE(listSeen, (QStringList{"a", "b", "c"}));
+        QCOMPARE(textSeen, QStringLiteral("c"));
+        QCOMPARE(styleSeen, 5);
+        QCOMPARE(widthSeen, 1); // the shadow width is not kept
+    }
+};
+
+QTEST_MAIN(TestTextTool)
+#include "test_text_tool.moc"
