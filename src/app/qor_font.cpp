@@ -214,6 +214,8 @@ TQorFont::TQorFont(QWidget* owner, const TSharedState& state)
 void TQorFont::FormCreate(const TSharedState& state) {
     StyleFromButtons();
     SizePreview();
+    FontDialogColor = state.TextColor & 0xFFFFFF;
+    CstStatic1->SetTextColor(FontDialogColor);
     CstStatic1->SetLightColor(state.TextLightColor);
     CstStatic1->SetShadowColor(state.TextShadowColor);
     {
@@ -323,22 +325,28 @@ void TQorFont::CstRadioButtonsClick() {
 }
 
 void TQorFont::CstButton3Click() {
-    // Every font tried in the font dialog shows at once; leaving it without a
-    // choice brings back the font the preview had before.
+    // Every font and colour tried in the font dialog shows at once; leaving it
+    // without a choice brings back the font and colour the preview had before.
     const QFont before = CstStatic1->TextFont();
-    const std::optional<QFont> chosen =
-        TDialogs::Current().Font(this, FontDialogFont, [this](const QFont& font) { FontDialogApply(font); });
+    const QRgb beforeColor = CstStatic1->TextColor();
+    const std::optional<TDialogs::FontChoice> chosen =
+        TDialogs::Current().Font(this, FontDialogFont, FontDialogColor,
+                                 [this](const QFont& font, QRgb color) { FontDialogApply(font, color); });
     if (chosen) {
-        FontDialogFont = *chosen;
-        SetPreviewFont(*chosen);
+        FontDialogFont = chosen->Font;
+        FontDialogColor = chosen->Color & 0xFFFFFF;
+        SetPreviewFont(FontDialogFont);
+        CstStatic1->SetTextColor(FontDialogColor);
     } else {
         SetPreviewFont(before);
+        CstStatic1->SetTextColor(beforeColor);
     }
     SizePreview();
 }
 
-void TQorFont::FontDialogApply(const QFont& font) {
+void TQorFont::FontDialogApply(const QFont& font, QRgb color) {
     SetPreviewFont(font);
+    CstStatic1->SetTextColor(color & 0xFFFFFF);
     SizePreview();
 }
 
@@ -386,6 +394,7 @@ TextDialogResult RunTextDialog(QWidget* owner, TSharedState& state, QImage* game
 
     state.TextString = dialog.Text();
     state.TextFont = dialog.SelectedFont();
+    state.TextColor = dialog.SelectedColor();
     state.TextLightColor = dialog.CstStatic1->LightColor();
     state.TextShadowColor = dialog.CstStatic1->ShadowColor();
     QString error;

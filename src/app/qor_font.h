@@ -33,7 +33,8 @@ public:
     static constexpr int mrCancel = 2; // Cancel, also Escape and the close box
     static constexpr int mrRetry = 4;  // "Paste As &New Image"
 
-    // Builds the dialog and takes the style and colours from `state` (FormCreate).
+    // Builds the dialog and takes the style and colours (also the font's colour)
+    // from `state` (FormCreate).
     TQorFont(QWidget* owner, const TSharedState& state);
 
     // Appends the earlier texts to the list of Edit1.
@@ -47,8 +48,9 @@ public:
     // What the dialog gives back.
     QString Text() const; // Label3's caption
     QFont SelectedFont() const { return FontDialogFont; }
-    int SelectedStyleCode() const; // 1..6, 0 when no button is selected
-    QImage Picture() const;        // CstStatic1's picture, Format_RGB32
+    QRgb SelectedColor() const { return FontDialogColor; } // the font's colour
+    int SelectedStyleCode() const;                         // 1..6, 0 when no button is selected
+    QImage Picture() const;                                // CstStatic1's picture, Format_RGB32
 
     // Handlers, named after the controls they serve.
     void FormCreate(const TSharedState& state);
@@ -57,7 +59,7 @@ public:
     void SpinEdit1Change();
     void CstRadioButtonsClick();
     void CstButton3Click();
-    void FontDialogApply(const QFont& font);
+    void FontDialogApply(const QFont& font, QRgb color);
     void ColorGrid1Change();
     void SizePreview();
     void StyleFromButtons();
@@ -81,6 +83,7 @@ public:
     QPushButton* BitBtn2 = nullptr;   // "Paste As &New Image"
     QPushButton* BitBtn3 = nullptr;   // Cancel
     QFont FontDialogFont;             // the font dialog's font
+    QRgb FontDialogColor = 0x000000;  // and its colour, the colour of the letters
 
 signals:
     // The preview was sized or drawn anew.
@@ -101,7 +104,7 @@ enum class TextDialogResult { Cancel, PasteIntoImage, PasteAsNewImage };
 
 // The main window's text button: runs the dialog with the history from the
 // settings file and the text settings of `state`. With one of the two paste
-// buttons it stores the text, font, colours and style in `state`, rewrites
+// buttons it stores the text, font and its colour, colours and style in `state`, rewrites
 // the history (a failed write is shown as an error box; the paste goes on)
 // and gives the picture in game colours (Format_Indexed8 with the game
 // colour table) in `gamePicture`, which the caller then places (tool value

@@ -1,10 +1,30 @@
 #include "document/dialogs.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <array>
 
 namespace {
+
+// The colours a font can have: the standard sixteen of the Windows font dialog.
+struct NamedColor {
+    const char* Name;
+    QRgb Rgb;
+};
+constexpr std::array<NamedColor, 16> FontColors = {{
+    {"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
+    {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
+}};
 
 class QtDialogs final : public TDialogs {
 public:
@@ -43,16 +63,61 @@ public:
         if (!fileName.isEmpty()) dialog.selectFile(fileName);
         return Run(dialog);
     }
-    std::optional<QFont> Font(QWidget* parent, const QFont& initial,
-                              const std::function<void(const QFont&)>& preview) override {
-        QFontDialog dialog(initial, parent);
-        dialog.setOption(QFontDialog::DontUseNativeDialog);
-        if (preview) QObject::connect(&dialog, &QFontDialog::currentFontChanged, preview);
-        if (dialog.exec() == QDialog::Accepted) return dialog.selectedFont();
-        return std::nullopt;
+    std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
+                                   const std::function<void(const QFont&, QRgb)>& preview) override {
+        // Qt's font dialog has no colour, so it sits in a dialog of our own
+        // next to a colour list.
+        QDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("Font"));
+        auto* fonts = new QFontDialog(initial, &dialog);
+        fonts->setWindowFlags(Qt::Widget);
+        fonts->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
+
+        auto* colourLabel = new QLabel(QStringLiteral("&Colour:"), &dialog);
+        auto* colours = new QComboBox(&dialog);
+        colours->setObjectName(QStringLiteral("FontColour"));
+        colourLabel->setBuddy(colours);
+        for (const auto& [name, rgb] : FontColors)
+            colours->addItem(Swatch(rgb), QString::fromLatin1(name), QVariant::fromValue(rgb));
+        initialColor &= 0xFFFFFF;
+        int current = colours->findData(QVariant::fromValue(initialColor));
+        if (current < 0) {
+            // A colour from elsewhere stays choosable rather than being lost.
+            colours->addItem(Swatch(initialColor), QStringLiteral("Custom"), QVariant::fromValue(initialColor));
+            current = colours->count() - 1;
+        }
+        colours->setCurrentIndex(current);
+
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+        auto* colourRow = new QHBoxLayout;
+        colourRow->addWidget(colourLabel);
+        colourRow->addWidget(colours, 1);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(fonts);
+        layout->addLayout(colourRow);
+        layout->addWidget(buttons);
+
+        const auto colour = [colours] { return colours->currentData().value<QRgb>(); };
+        if (preview) {
+            QObject::connect(fonts, &QFontDialog::currentFontChanged, &dialog,
+                             [&preview, colour](const QFont& font) { preview(font, colour()); });
+            QObject::connect(colours, &QComboBox::currentIndexChanged, &dialog,
+                             [&preview, fonts, colour] { preview(fonts->currentFont(), colour()); });
+        }
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return FontChoice{fonts->currentFont(), colour()};
     }
 
 private:
+    static QIcon Swatch(QRgb rgb) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(QColor::fromRgb(rgb));
+        return QIcon(pixmap);
+    }
+
     static FileChoice Run(QFileDialog& dialog) {
         FileChoice choice;
         choice.Accepted = dialog.exec() == QDialog::Accepted;

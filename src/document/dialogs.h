@@ -4,6 +4,7 @@
 // that tests can answer it and a GUI test never hangs on a modal window.
 
 #include <QFont>
+#include <QRgb>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -35,10 +36,16 @@ public:
     virtual FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory,
                                 const QString& filter, const QString& defaultSuffix, const QString& fileName) = 0;
 
-    // Font dialog; `preview` is called for every font the user tries before
-    // closing it (live preview).
-    virtual std::optional<QFont> Font(QWidget* parent, const QFont& initial,
-                                      const std::function<void(const QFont&)>& preview) = 0;
+    // A font and its colour: QFont has none, so the font dialog chooses both.
+    struct FontChoice {
+        QFont Font;
+        QRgb Color = 0x000000;
+    };
+
+    // Font dialog with a colour choice; `preview` is called for every font and
+    // colour the user tries before closing it (live preview).
+    virtual std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
+                                           const std::function<void(const QFont&, QRgb)>& preview) = 0;
 
     // The program-wide instance: real Qt dialogs unless a test installed its own.
     static TDialogs& Current();

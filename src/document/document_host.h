@@ -47,6 +47,7 @@ struct TSharedState {
     bool PaletteDevice = false;
     QString TextString = QStringLiteral("Sample");
     QFont TextFont;
+    QRgb TextColor = 0x000000; // the font's colour, which the font dialog chooses
     int16_t TextStyleCode = 1;
     QRgb TextLightColor = 0xFFFFFF;
     QRgb TextShadowColor = 0x808080;

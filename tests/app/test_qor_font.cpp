@@ -45,14 +45,15 @@ TSharedState StartState() {
 bool SameTextState(const TSharedState& a, const TSharedState& b) {
     return a.TextString == b.TextString && a.TextFont == b.TextFont && a.TextStyleCode == b.TextStyleCode &&
            a.TextLightColor == b.TextLightColor && a.TextShadowColor == b.TextShadowColor &&
-           a.TextAsImage == b.TextAsImage && a.CurrentTool == b.CurrentTool;
+           a.TextAsImage == b.TextAsImage && a.CurrentTool == b.CurrentTool && a.TextColor == b.TextColor;
 }
 
 // The picture the dialog must show for these settings.
-QImage Expected(const QString& text, const QFont& font, TextStyle style, QRgb light, QRgb shadow, int width) {
+QImage Expected(const QString& text, const QFont& font, TextStyle style, QRgb light, QRgb shadow, int width,
+                QRgb textColor = 0x000000) {
     TextPictureStyle look;
     look.style = style;
-    look.textColor = 0x000000;
+    look.textColor = textColor;
     look.lightColor = light;
     look.shadowColor = shadow;
     look.shadowWidth = width;
@@ -258,12 +259,14 @@ private slots:
         s.TextString = QStringLiteral("Team &Red");
         s.TextFont = ArialBold(22);
         s.TextStyleCode = 6;
+        s.TextColor = 0x008080;
         QString text;
         QFont font;
         QImage picture;
         QSize previewSize;
         QString label3, caption;
         QFont label3Font, dialogFont;
+        QRgb dialogColor = 0;
         RunTextDialog(nullptr, s, nullptr, [&](TQorFont& d) {
             text = d.Edit1->currentText();
             font = d.CstStatic1->TextFont();
@@ -273,6 +276,7 @@ private slots:
             caption = d.CstStatic1->Caption();
             label3Font = d.Label3->font();
             dialogFont = d.FontDialogFont;
+            dialogColor = d.SelectedColor();
             return TQorFont::mrCancel;
         });
         QCOMPARE(text, s.TextString);
@@ -281,7 +285,9 @@ private slots:
         QCOMPARE(font, s.TextFont);
         QCOMPARE(label3Font, s.TextFont);
         QCOMPARE(dialogFont, s.TextFont);
-        QCOMPARE(picture, Expected(s.TextString, s.TextFont, TextStyle::Shadow, 0xFFFFFF, 0x808080, 1));
+        QCOMPARE(dialogColor, s.TextColor);
+        QCOMPARE(picture,
+                 Expected(s.TextString, s.TextFont, TextStyle::Shadow, 0xFFFFFF, 0x808080, 1, 0x008080));
         QCOMPARE(previewSize, SizePreview(TextExtent(s.TextString, s.TextFont), 1));
     }
 
@@ -467,7 +473,7 @@ private slots:
         TSharedState s = StartState();
         s.CurrentTool = tkPen;
         const QFont chosen = ArialBold(20);
-        dialogs->FontAnswers.push_back(chosen);
+        dialogs->FontAnswers.push_back(TDialogs::FontChoice{chosen, 0x800000});
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [&](TQorFont& d) {
             ShowAndActivate(d);
@@ -495,13 +501,15 @@ private slots:
         QCOMPARE(r, result);
         QCOMPARE(s.TextString, QString("No 7"));
         QCOMPARE(s.TextFont, chosen);
+        QCOMPARE(s.TextColor, QRgb(0x800000));
         QCOMPARE(s.TextStyleCode, int16_t(5));
         QCOMPARE(s.TextLightColor, QRgb(0xFFFF00));
         QCOMPARE(s.TextShadowColor, QRgb(0x000080));
         QCOMPARE(s.CurrentTool, uint8_t(tkPen)); // the caller starts the placement
         QVERIFY(!s.TextAsImage);
 
-        const QImage picture = Expected("No 7", chosen, TextStyle::BorderShadow, 0xFFFF00, 0x000080, 3);
+        const QImage picture =
+            Expected("No 7", chosen, TextStyle::BorderShadow, 0xFFFF00, 0x000080, 3, 0x800000);
         QCOMPARE(game.format(), QImage::Format_Indexed8);
         QCOMPARE(game, TextPictureToGame(picture));
         QCOMPARE(game.size(), SizePreview(TextExtent("No 7", chosen), 3));
@@ -525,7 +533,7 @@ private slots:
         TSharedState s = StartState();
         s.CurrentTool = tkLine;
         const TSharedState before = s;
-        dialogs->FontAnswers.push_back(ArialBold(30));
+        dialogs->FontAnswers.push_back(TDialogs::FontChoice{ArialBold(30), 0xFF0000});
         QImage game(3, 3, QImage::Format_Indexed8);
         game.fill(7);
         const QImage gameBefore = game;
@@ -555,8 +563,8 @@ private slots:
         QCOMPARE(QFileInfo::exists(home->IniPath()), !file.isEmpty());
     }
 
-    // Every font tried in the font dialog shows at once; the choice stays,
-    // leaving the font dialog without one brings the earlier font back.
+    // Every font and colour tried in the font dialog shows at once; the choice
+    // stays, leaving the font dialog without one brings the earlier ones back.
     void fontDialog_data() {
         QTest::addColumn<bool>("confirm");
         QTest::newRow("chosen") << true;
@@ -566,10 +574,11 @@ private slots:
         QFETCH(bool, confirm);
         const QFont big = ArialBold(40);
         const QFont small = ArialBold(10);
-        dialogs->FontPreviews = {big, small};
-        if (confirm) dialogs->FontAnswers.push_back(small);
+        dialogs->FontPreviews = {{big, 0xFF0000}, {small, 0x0000FF}};
+        if (confirm) dialogs->FontAnswers.push_back(TDialogs::FontChoice{small, 0x0000FF});
         TSharedState s = StartState();
         s.TextFont = ArialBold(18);
+        s.TextColor = 0x008000;
         TQorFont d(nullptr, s);
         d.SetTextAndFont("Live", s.TextFont);
         std::vector<QSize> sizes;
@@ -580,6 +589,7 @@ private slots:
         });
         d.CstButton3->click();
         QCOMPARE(dialogs->Texts("font"), QStringList{"Arial"});
+        QCOMPARE(dialogs->LastFontColor, QRgb(0x008000));
 
         const QSize bigSize = SizePreview(TextExtent("Live", big), 1);
         const QSize smallSize = SizePreview(TextExtent("Live", small), 1);
@@ -587,15 +597,19 @@ private slots:
         QVERIFY(bigSize != smallSize && bigSize != startSize && smallSize != startSize);
         QVERIFY(sizes.size() >= 2);
         QCOMPARE(sizes[0], bigSize);
-        QCOMPARE(pictures[0], Expected("Live", big, TextStyle::Flat, 0xFFFFFF, 0x808080, 1));
+        QCOMPARE(pictures[0], Expected("Live", big, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, 0xFF0000));
         QCOMPARE(sizes[1], smallSize);
+        QCOMPARE(pictures[1], Expected("Live", small, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, 0x0000FF));
         const QFont after = confirm ? small : s.TextFont;
+        const QRgb afterColor = confirm ? 0x0000FF : 0x008000;
         QCOMPARE(d.CstStatic1->TextFont(), after);
         QCOMPARE(d.Label3->font(), after);
         QCOMPARE(d.FontDialogFont, after);
         QCOMPARE(d.SelectedFont(), after);
+        QCOMPARE(d.SelectedColor(), afterColor);
+        QCOMPARE(d.CstStatic1->TextColor(), afterColor);
         QCOMPARE(d.CstStatic1->size(), SizePreview(TextExtent("Live", after), 1));
-        QCOMPARE(d.Picture(), Expected("Live", after, TextStyle::Flat, 0xFFFFFF, 0x808080, 1));
+        QCOMPARE(d.Picture(), Expected("Live", after, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, afterColor));
     }
 
     // The font dialog starts from the font the dialog was opened with.

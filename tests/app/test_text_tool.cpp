@@ -329,6 +329,51 @@ private slots:
         QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0x000000))});
     }
 
+    // The font's colour is the colour of the letters: red chosen in the font
+    // dialog shows in the live preview and lands as red's game colour.
+    void fontColourColoursTheLetters() {
+        TMainForm& f = MakeForm();
+        const QImage original = Pattern(120, 80);
+        TQorForm* d = Open(original);
+        const QFont font = f.State().TextFont;
+        dialogs->FontPreviews = {{font, 0xFF0000}};
+        dialogs->FontAnswers.push_back(TDialogs::FontChoice{font, 0xFF0000});
+        QSet<QRgb> previewColours;
+        form->TextDialogExec = [&](TQorFont& dialog) {
+            ++dialogRuns;
+            dialog.Edit1->setEditText(QStringLiteral("W"));
+            // Border in silver, the background: only the letters are drawn.
+            dialog.CstRadioButtons[3]->click();
+            QTest::mouseClick(dialog.ColorGrid1, Qt::LeftButton, {}, dialog.ColorGrid1->CellRect(7).center());
+            connect(&dialog, &TQorFont::PreviewChanged, &dialog, [&] {
+                const QImage p = dialog.Picture();
+                for (int y = 0; y < p.height(); ++y)
+                    for (int x = 0; x < p.width(); ++x)
+                        previewColours.insert(p.pixel(x, y) & 0xFFFFFF);
+            });
+            dialog.CstButton3->click();
+            return int(TQorFont::mrOk);
+        };
+        f.btnFontClick();
+        QCOMPARE(dialogRuns, 1);
+        QCOMPARE(dialogs->Texts("font").size(), 1);
+        QCOMPARE(dialogs->LastFontColor, QRgb(0x000000)); // the font starts black
+        QVERIFY(previewColours.contains(0xFF0000));
+        QVERIFY(!previewColours.contains(0x000000));
+        QCOMPARE(f.State().TextColor, QRgb(0xFF0000));
+
+        MouseMove(d->PaintBox, QPoint(50, 40));
+        MouseClick(d->PaintBox, QPoint(50, 40));
+        QSet<uint8_t> colours;
+        const QImage shown = Canonical(d->DisplayBitmap);
+        const QImage before = Canonical(original);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.constScanLine(y)[x] != before.constScanLine(y)[x])
+                    colours.insert(shown.constScanLine(y)[x]);
+        QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0xFF0000))});
+    }
+
     // "Paste As &New Image": a window "NONAME" with the picture, through the
     // clipboard; the picture stays there for the next paste.
     void pasteAsNewImage() {

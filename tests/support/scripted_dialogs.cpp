@@ -51,11 +51,12 @@ TDialogs::FileChoice ScriptedDialogs::SaveFile(QWidget*, const QString& title, c
     return c;
 }
 
-std::optional<QFont> ScriptedDialogs::Font(QWidget*, const QFont& initial,
-                                           const std::function<void(const QFont&)>& preview) {
+std::optional<TDialogs::FontChoice> ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,
+                                                         const std::function<void(const QFont&, QRgb)>& preview) {
     Log.push_back({"font", initial.family(), {}});
-    for (const QFont& f : FontPreviews)
-        if (preview) preview(f);
+    LastFontColor = initialColor;
+    for (const FontChoice& f : FontPreviews)
+        if (preview) preview(f.Font, f.Color);
     if (FontAnswers.empty()) return std::nullopt;
     auto a = FontAnswers.front();
     FontAnswers.pop_front();

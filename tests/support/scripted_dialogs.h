@@ -22,8 +22,9 @@ public:
 
     std::deque<Answer> ConfirmAnswers;   // default when empty: Cancel
     std::deque<FileChoice> FileAnswers;  // default when empty: not accepted, empty name
-    std::deque<std::optional<QFont>> FontAnswers;
-    std::vector<QFont> FontPreviews;     // fonts offered to the live preview before answering
+    std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
+    std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
+    QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
     QStringList Texts(const QString& kind) const;
 
@@ -34,8 +35,8 @@ public:
                         const QString& defaultSuffix, const QString& fileName) override;
     FileChoice SaveFile(QWidget*, const QString& title, const QString& directory, const QString& filter,
                         const QString& defaultSuffix, const QString& fileName) override;
-    std::optional<QFont> Font(QWidget*, const QFont& initial,
-                              const std::function<void(const QFont&)>& preview) override;
+    std::optional<FontChoice> Font(QWidget*, const QFont& initial, QRgb initialColor,
+                                   const std::function<void(const QFont&, QRgb)>& preview) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 };
