@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -13,6 +14,16 @@
 #include <array>
 
 namespace {
+
+// Qt's font dialog lists real families and point sizes: "Arial" only resolves
+// through fontconfig (to a metric twin), and the program's fonts are set in
+// pixels, so the dialog would start on its default font instead.
+QFont AsListedFont(const QFont& font, int dpi) {
+    QFont listed = font;
+    listed.setFamily(QFontInfo(font).family());
+    if (font.pixelSize() > 0 && dpi > 0) listed.setPointSizeF(font.pixelSize() * 72.0 / dpi);
+    return listed;
+}
 
 // The colours a font can have: the standard sixteen of the Windows font dialog.
 struct NamedColor {
@@ -69,9 +80,10 @@ public:
         // next to a colour list.
         QDialog dialog(parent);
         dialog.setWindowTitle(QStringLiteral("Font"));
-        auto* fonts = new QFontDialog(initial, &dialog);
+        auto* fonts = new QFontDialog(&dialog);
         fonts->setWindowFlags(Qt::Widget);
         fonts->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
+        fonts->setCurrentFont(AsListedFont(initial, dialog.logicalDpiY()));
 
         auto* colourLabel = new QLabel(QStringLiteral("&Colour:"), &dialog);
         auto* colours = new QComboBox(&dialog);
