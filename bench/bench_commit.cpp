@@ -49,17 +49,7 @@ void BM_PenMarkWithCommitAndDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_PenMarkWithCommitAndDisplay);
 
-// A repaint of the whole paint box at 500 % (factor 8).
-void BM_FullRepaintAt500(benchmark::State& state) {
-    CarDocument doc(8);
-    const std::vector<QRect> whole{doc.surface.rect()};
-    for (auto _ : state) {
-        doc.Compose();
-        doc.shown.Update(doc.work);
-        doc.Paint(whole);
-        benchmark::DoNotOptimize(doc.surface.constBits());
-    }
-}
+void BM_FullRepaintAt500(benchmark::State& state) { bench::FullRepaintAt500(state); }
 BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 
 // One move of a filled-rectangle drag from (20, 20) at 500 %: the corner goes

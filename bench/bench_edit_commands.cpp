@@ -11,13 +11,9 @@
 //   one full repaint at 500 %.
 // The steps are the document window's own (edit_cycle.h, display_render.h).
 
-#include "document/display_render.h"
-#include "document/edit_cycle.h"
+#include "car_document.h"
 #include "edit/paste_ops.h"
 #include "edit/transforms.h"
-#include "image/car_image.h"
-#include "image/game_palette.h"
-#include "image/qor_file.h"
 #include "tools/draw_ops.h"
 
 #include <QImage>
@@ -31,17 +27,8 @@
 
 namespace {
 
-// A painted car as the image store holds it after an edit: masked, canonical.
-void LoadCar(TQorFile& store) {
-    QImage picture(CarWidth, CarHeight, QImage::Format_Indexed8);
-    picture.setColorTable(GameColorTable());
-    for (int y = 0; y < CarHeight; ++y)
-        for (int x = 0; x < CarWidth; ++x)
-            picture.scanLine(y)[x] = uint8_t(y % 20 < 10 ? (x / 9 + y / 7) % 192 : 0);
-    store.Image = picture;
-    store.InitFromImage();
-    store.ApplyMask(0);
-}
+using bench::CarDocument;
+using bench::LoadCar;
 
 QImage Piece(int width, int height) {
     QImage piece(width, height, QImage::Format_Indexed8);
@@ -51,54 +38,6 @@ QImage Piece(int width, int height) {
             piece.scanLine(y)[x] = uint8_t(1 + (x * 3 + y * 5) % 190);
     return piece;
 }
-
-// The document window's side: its bitmaps, what the screen shows, and the
-// repaint of a region through the display renderer.
-struct Document {
-    TQorFile store;
-    QImage display, work, scratch;
-    int orientation = 0;
-    TShownPicture shown;
-    std::vector<uint32_t> storage;
-    QImage surface; // the paint box's surface
-    int zoom = 0;
-    // The floating piece, when one is placed.
-    const QImage* piece = nullptr;
-    QPoint piecePos;
-
-    explicit Document(int zoomFactor) : zoom(zoomFactor) {
-        LoadCar(store);
-        display = store.Image;
-        const int s = zoom > 0 ? zoom : 1;
-        surface = QImage(CarWidth * s, CarHeight * s, QImage::Format_RGB32);
-        Compose();
-        shown.Update(work);
-    }
-    TCommitTarget Target() { return {display, work, store, true, orientation}; }
-    void Compose() {
-        TComposeInput input;
-        input.Display = &display;
-        input.ProtectedSource = orientation == 0 ? &store.Image : nullptr;
-        input.Piece = piece;
-        input.PiecePos = piecePos;
-        ComposeWorkBitmap(work, input);
-    }
-    void Paint(const std::vector<QRect>& zoomedRects) {
-        QPainter painter(&surface);
-        for (const QRect& r : zoomedRects)
-            RenderZoomedBands(
-                shown.Picture(), zoom, false, r, storage,
-                [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
-    }
-    void Repaint() {
-        Compose();
-        const std::vector<QRect> changes = shown.Update(work);
-        std::vector<QRect> zoomed;
-        for (const QRect& r : changes)
-            zoomed.push_back(ZoomedRect(r, zoom));
-        Paint(zoomed);
-    }
-};
 
 void BM_MemcpyIndexBytes(benchmark::State& state) {
     std::vector<uint8_t> src(CarPixelBytes, 5), dst(CarPixelBytes);
@@ -112,7 +51,7 @@ BENCHMARK(BM_MemcpyIndexBytes);
 
 // The commands' pixel work, exactly as the document window runs it.
 void BM_FlipCommand(benchmark::State& state) {
-    Document doc(0);
+    CarDocument doc(0);
     for (auto _ : state) {
         doc.orientation = OrientationAfter(Transform::Flip, doc.orientation);
         CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.FlipRows(); });
@@ -122,7 +61,7 @@ void BM_FlipCommand(benchmark::State& state) {
 BENCHMARK(BM_FlipCommand);
 
 void BM_MirrorCommand(benchmark::State& state) {
-    Document doc(0);
+    CarDocument doc(0);
     for (auto _ : state) {
         doc.orientation = OrientationAfter(Transform::Mirror, doc.orientation);
         CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.MirrorRows(); });
@@ -132,7 +71,7 @@ void BM_MirrorCommand(benchmark::State& state) {
 BENCHMARK(BM_MirrorCommand);
 
 void BM_RotateCommand(benchmark::State& state) {
-    Document doc(0);
+    CarDocument doc(0);
     for (auto _ : state) {
         doc.orientation = OrientationAfter(Transform::Rotate, doc.orientation);
         CommitRotate(doc.Target(), doc.scratch);
@@ -198,17 +137,7 @@ void BM_StoreReplaceImageTurned(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReplaceImageTurned);
 
-// A repaint of the whole paint box at 500 % (factor 8).
-void BM_FullRepaintAt500(benchmark::State& state) {
-    Document doc(8);
-    const std::vector<QRect> whole{doc.surface.rect()};
-    for (auto _ : state) {
-        doc.Compose();
-        doc.shown.Update(doc.work);
-        doc.Paint(whole);
-        benchmark::DoNotOptimize(doc.surface.constBits());
-    }
-}
+void BM_FullRepaintAt500(benchmark::State& state) { bench::FullRepaintAt500(state); }
 BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 
 // One move of a floating 128 x 82 pasted piece at 500 %: the inverted frame
@@ -216,7 +145,7 @@ BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 // at the new place, the changed pixels repainted. The piece goes back and
 // forth by a few pixels (range 0) or across the car (range 1).
 void BM_PieceMoveAt500(benchmark::State& state) {
-    Document doc(8);
+    CarDocument doc(8);
     const QImage piece = Piece(128, 82);
     const QSize size = piece.size();
     const bool far = state.range(0) != 0;

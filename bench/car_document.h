@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <vector>
 
@@ -80,5 +81,18 @@ struct CarDocument {
         Paint(zoomed);
     }
 };
+
+// The baseline the window's edit benchmarks are measured against: a repaint
+// of the whole paint box at 500 % (factor 8).
+inline void FullRepaintAt500(benchmark::State& state) {
+    CarDocument doc(8);
+    const std::vector<QRect> whole{doc.surface.rect()};
+    for (auto _ : state) {
+        doc.Compose();
+        doc.shown.Update(doc.work);
+        doc.Paint(whole);
+        benchmark::DoNotOptimize(doc.surface.constBits());
+    }
+}
 
 } // namespace bench

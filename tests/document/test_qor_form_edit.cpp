@@ -11,6 +11,7 @@
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
+#include "support/document_fixture.h"
 #include "support/fake_host.h"
 #include "support/scripted_dialogs.h"
 #include "tools/draw_ops.h"
@@ -32,26 +33,8 @@
 namespace {
 
 using BmpFixture::Picture;
-
-uint8_t MaskByte(int orientation, int x, int y) {
-    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
-    return CarMasks::Program()[orientation][size_t((h - 1 - y) * w + x)];
-}
-
-// What the mask of `orientation` makes of `picture`.
-QImage Masked(const QImage& picture, int orientation) {
-    QImage out = picture.copy();
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x) {
-            const uint8_t m = MaskByte(orientation, x, y);
-            uint8_t& p = out.scanLine(y)[x];
-            p = m == MaskWhite ? MaskWhiteIndex : m == MaskGrey ? MaskGreyIndex : CanonicalIndex(p);
-        }
-    if (orientation == 0)
-        for (size_t i = 0; i < ReferenceColumn.size(); ++i)
-            out.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
-    return out;
-}
+using DocumentFixture::Differences;
+using DocumentFixture::Masked;
 
 // Indices 1..190 that differ from their neighbours.
 QImage Pattern(int width, int height, int seed = 0) {
@@ -83,42 +66,6 @@ QImage UprightCar() {
 QImage Solid(int width, int height, uint8_t index) {
     return Picture(width, height, index);
 }
-
-void WritePicture(const QString& path, const QImage& picture) {
-    const QByteArray bytes =
-        BmpFixture::Build(picture.width(), picture.height(), [&](int x, int y) -> uint8_t {
-            const uint8_t i = picture.constScanLine(y)[x];
-            return i == 0 ? 255 : i;
-        });
-    QVERIFY(BmpFixture::Write(path, bytes));
-}
-
-QString Differences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return QStringLiteral("sizes differ: %1x%2 and %3x%4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    QStringList out;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixelIndex(x, y) != b.pixelIndex(x, y)) {
-                out << QStringLiteral("(%1,%2): %3 not %4")
-                           .arg(x)
-                           .arg(y)
-                           .arg(a.pixelIndex(x, y))
-                           .arg(b.pixelIndex(x, y));
-                if (out.size() > 8) return out.join(", ") + " ...";
-            }
-    return out.join(", ");
-}
-
-#define COMPARE_PICTURES(actual, expected)                                                                   \
-    do {                                                                                                     \
-        const QString diff = Differences(actual, expected);                                                  \
-        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                          \
-    } while (false)
 
 QClipboard* Clipboard() {
     return QGuiApplication::clipboard();
@@ -174,22 +121,17 @@ class TestQorFormEdit : public QObject {
     ScriptedDialogs* dialogs = nullptr;
 
     TQorForm* Open(const QImage& picture, const QString& name = QStringLiteral("pic.bmp")) {
-        WritePicture(dir->filePath(name), picture);
-        TQorForm* form = host->NewDocumentWindow();
-        form->OpenImageFile(dir->filePath(name));
-        return form;
+        return DocumentFixture::OpenPicture(*host, dir->filePath(name), picture);
     }
     void Tool(uint8_t tool) { host->State().CurrentTool = tool; }
     QString PanelRect() const { return host->PanelRect()->text(); }
 
-    static QWindow* Window(QWidget* w) { return w->window()->windowHandle(); }
-    static QPoint At(QWidget* w, QPoint p) { return Window(w)->mapFromGlobal(w->mapToGlobal(p)); }
     static void Press(TQorForm* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mousePress(Window(f->PaintBox), b, Qt::NoModifier, At(f->PaintBox, p));
+        DocumentFixture::MousePress(f->PaintBox, p, b);
     }
-    static void Move(TQorForm* f, QPoint p) { QTest::mouseMove(Window(f->PaintBox), At(f->PaintBox, p)); }
+    static void Move(TQorForm* f, QPoint p) { DocumentFixture::MouseMove(f->PaintBox, p); }
     static void Release(TQorForm* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mouseRelease(Window(f->PaintBox), b, Qt::NoModifier, At(f->PaintBox, p));
+        DocumentFixture::MouseRelease(f->PaintBox, p, b);
     }
     static void Drag(TQorForm* f, QPoint from, const QList<QPoint>& moves,
                      Qt::MouseButton b = Qt::LeftButton) {

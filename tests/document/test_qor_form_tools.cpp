@@ -8,6 +8,7 @@
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
+#include "support/document_fixture.h"
 #include "support/fake_host.h"
 #include "support/scripted_dialogs.h"
 #include "tools/draw_ops.h"
@@ -29,11 +30,12 @@
 namespace {
 
 using BmpFixture::Picture;
-
-uint8_t MaskByte(int orientation, int x, int y) {
-    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
-    return CarMasks::Program()[orientation][size_t((h - 1 - y) * w + x)];
-}
+using DocumentFixture::Differences;
+using DocumentFixture::MaskByte;
+using DocumentFixture::Masked;
+using DocumentFixture::MouseMove;
+using DocumentFixture::MousePress;
+using DocumentFixture::MouseRelease;
 
 bool IsProtected(int x, int y) {
     return MaskByte(0, x, y) != MaskFree;
@@ -46,20 +48,6 @@ QPoint FirstProtected(uint8_t value) {
         for (int x = 2; x < CarWidth; ++x)
             if (MaskByte(0, x, y) == value) return {x, y};
     return {-1, -1};
-}
-
-// What the mask makes of `picture` in orientation 0.
-QImage Masked(const QImage& picture) {
-    QImage out = picture.copy();
-    for (int y = 0; y < CarHeight; ++y)
-        for (int x = 0; x < CarWidth; ++x) {
-            const uint8_t m = MaskByte(0, x, y);
-            uint8_t& p = out.scanLine(y)[x];
-            p = m == MaskWhite ? MaskWhiteIndex : m == MaskGrey ? MaskGreyIndex : CanonicalIndex(p);
-        }
-    for (size_t i = 0; i < ReferenceColumn.size(); ++i)
-        out.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
-    return out;
 }
 
 // A home-orientation car: background corners, stripes of colour, and
@@ -77,38 +65,6 @@ QImage HomeCar() {
     return p;
 }
 
-void WritePicture(const QString& path, const QImage& picture) {
-    const QByteArray bytes =
-        BmpFixture::Build(picture.width(), picture.height(), [&](int x, int y) -> uint8_t {
-            const uint8_t i = picture.constScanLine(y)[x];
-            return i == 0 ? 255 : i;
-        });
-    QVERIFY(BmpFixture::Write(path, bytes));
-}
-
-// The pixels of `a` and `b` that differ, as "(x,y)" texts (for messages).
-QString Differences(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return QStringLiteral("sizes differ");
-    QStringList out;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixelIndex(x, y) != b.pixelIndex(x, y)) {
-                out << QStringLiteral("(%1,%2): %3 not %4")
-                           .arg(x)
-                           .arg(y)
-                           .arg(a.pixelIndex(x, y))
-                           .arg(b.pixelIndex(x, y));
-                if (out.size() > 8) return out.join(", ") + " ...";
-            }
-    return out.join(", ");
-}
-
-#define COMPARE_PICTURES(actual, expected)                                                                   \
-    do {                                                                                                     \
-        const QString diff = Differences(actual, expected);                                                  \
-        QVERIFY2(diff.isEmpty(), qPrintable(diff));                                                          \
-    } while (false)
-
 Qt::CursorShape ScreenCursorShape() {
     const QCursor* c = QApplication::overrideCursor();
     return c ? c->shape() : Qt::ArrowCursor;
@@ -123,26 +79,10 @@ class TestQorFormTools : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
 
     TQorForm* Open(const QImage& picture, const QString& name = QStringLiteral("car.bmp")) {
-        WritePicture(dir->filePath(name), picture);
-        TQorForm* form = host->NewDocumentWindow();
-        form->OpenImageFile(dir->filePath(name));
-        return form;
+        return DocumentFixture::OpenPicture(*host, dir->filePath(name), picture);
     }
     void Tool(uint8_t tool) { host->State().CurrentTool = tool; }
 
-    // The mouse at point `p` of widget `w`, sent to the window system's
-    // window as a real mouse would be: the widget under the pointer gets the
-    // press and keeps the mouse until the release.
-    static QWindow* Window(QWidget* w) { return w->window()->windowHandle(); }
-    static QPoint At(QWidget* w, QPoint p) { return Window(w)->mapFromGlobal(w->mapToGlobal(p)); }
-    static void MousePress(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton,
-                           Qt::KeyboardModifiers m = Qt::NoModifier) {
-        QTest::mousePress(Window(w), b, m, At(w, p));
-    }
-    static void MouseMove(QWidget* w, QPoint p) { QTest::mouseMove(Window(w), At(w, p)); }
-    static void MouseRelease(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        QTest::mouseRelease(Window(w), b, Qt::NoModifier, At(w, p));
-    }
     // On the paint box, in its own (zoomed) coordinates.
     static void Press(TQorForm* f, QPoint p, Qt::MouseButton b = Qt::LeftButton,
                       Qt::KeyboardModifiers m = Qt::NoModifier) {

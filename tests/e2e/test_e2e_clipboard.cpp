@@ -110,19 +110,8 @@ void TestE2eClipboard::copyOutAndPasteIn() {
     const QString carPath = work.filePath("CAR.BMP");
     QVERIFY(BmpFixture::Write(carPath, BmpFixture::Build(CarWidth, CarHeight, CarPixel)));
 
-    QVERIFY2(desk.StartProgram(config.path(), work.path()), "raduzuzi did not start");
-    const QString main = desk.WaitWindow("^RadUzuzi");
-    QVERIFY2(!main.isEmpty(), "the main window did not appear");
-    QThread::msleep(500);
-    desk.Focus(main);
-    desk.Keys({"alt+f", "o"});
-    const QString open = desk.WaitWindow("File Open");
-    QVERIFY2(!open.isEmpty(), "the open dialog did not appear");
-    desk.Focus(open);
-    QThread::msleep(300);
-    desk.Type(carPath);
-    desk.Keys({"Return"});
-    QThread::msleep(1000);
+    const QString main = desk.StartAndOpen(config.path(), work.path(), carPath, &why);
+    QVERIFY2(!main.isEmpty(), qPrintable(why));
 
     // Another program's PNG pasted as a new image, saved as a file. The car
     // window was opened with an empty clipboard: its Paste items follow the

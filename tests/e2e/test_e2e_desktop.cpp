@@ -45,19 +45,8 @@ void TestE2eDesktop::openSaveCarFile() {
     const QString path = work.filePath("CAR.BMP");
     QVERIFY(BmpFixture::Write(path, BmpFixture::Build(CarWidth, CarHeight, CarPixel)));
 
-    QVERIFY2(desk.StartProgram(config.path(), work.path()), "raduzuzi did not start");
-    const QString main = desk.WaitWindow("^RadUzuzi");
-    QVERIFY2(!main.isEmpty(), "the main window did not appear");
-    QThread::msleep(500);
-    desk.Focus(main);
-    desk.Keys({"alt+f", "o"});
-    const QString dialog = desk.WaitWindow("File Open");
-    QVERIFY2(!dialog.isEmpty(), "the open dialog did not appear");
-    desk.Focus(dialog);
-    QThread::msleep(300);
-    desk.Type(path);
-    desk.Keys({"Return"});
-    QThread::msleep(1000);
+    const QString main = desk.StartAndOpen(config.path(), work.path(), path, &why);
+    QVERIFY2(!main.isEmpty(), qPrintable(why));
     desk.Focus(main);
     desk.Keys({"F2"});
     QThread::msleep(800);

@@ -83,6 +83,33 @@ void XDesktop::Keys(const QStringList& keys) {
 
 void XDesktop::Type(const QString& text) { Tool({"type", "--delay", "20", text}); }
 
+QString XDesktop::StartAndOpen(const QString& configHome, const QString& workDir, const QString& path,
+                               QString* why) {
+    if (!StartProgram(configHome, workDir)) {
+        *why = QStringLiteral("raduzuzi did not start");
+        return {};
+    }
+    const QString main = WaitWindow("^RadUzuzi");
+    if (main.isEmpty()) {
+        *why = QStringLiteral("the main window did not appear");
+        return {};
+    }
+    QThread::msleep(500);
+    Focus(main);
+    Keys({"alt+f", "o"});
+    const QString open = WaitWindow("File Open");
+    if (open.isEmpty()) {
+        *why = QStringLiteral("the open dialog did not appear");
+        return {};
+    }
+    Focus(open);
+    QThread::msleep(300);
+    Type(path);
+    Keys({"Return"});
+    QThread::msleep(1000);
+    return main;
+}
+
 void XDesktop::MoveTo(int x, int y) {
     Tool({"mousemove", "--sync", QString::number(x), QString::number(y)});
     QThread::msleep(30);

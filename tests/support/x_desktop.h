@@ -21,6 +21,10 @@ public:
     // Starts build/raduzuzi on the display with a settings home of its own.
     bool StartProgram(const QString& configHome, const QString& workDir);
     bool WaitProgramExit(int ms);
+    // Starts the program as StartProgram does and opens `path` through
+    // File > Open with the keyboard. The main window's id; empty with the
+    // reason in `why` when the program or one of its windows did not come up.
+    QString StartAndOpen(const QString& configHome, const QString& workDir, const QString& path, QString* why);
 
     // xdotool with `args`; its standard output, trimmed.
     QString Tool(const QStringList& args, int timeoutMs = 15000);
