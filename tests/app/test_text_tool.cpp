@@ -76,6 +76,16 @@ QImage Canonical(const QImage& picture) {
     return out;
 }
 
+// The canonical colours of the pixels of `after` that differ from `before`.
+QSet<uint8_t> ChangedColours(const QImage& after, const QImage& before) {
+    QSet<uint8_t> colours;
+    const QImage shown = Canonical(after), old = Canonical(before);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.constScanLine(y)[x] != old.constScanLine(y)[x]) colours.insert(shown.constScanLine(y)[x]);
+    return colours;
+}
+
 QString Differences(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
         return QStringLiteral("sizes differ: %1x%2, %3x%4")
@@ -319,13 +329,7 @@ private slots:
         f.btnFontClick();
         MouseMove(d->PaintBox, QPoint(50, 40));
         MouseClick(d->PaintBox, QPoint(50, 40));
-        QSet<uint8_t> colours;
-        const QImage shown = Canonical(d->DisplayBitmap);
-        const QImage before = Canonical(original);
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.constScanLine(y)[x] != before.constScanLine(y)[x])
-                    colours.insert(shown.constScanLine(y)[x]);
+        const QSet<uint8_t> colours = ChangedColours(d->DisplayBitmap, original);
         QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0x000000))});
     }
 
@@ -364,13 +368,7 @@ private slots:
 
         MouseMove(d->PaintBox, QPoint(50, 40));
         MouseClick(d->PaintBox, QPoint(50, 40));
-        QSet<uint8_t> colours;
-        const QImage shown = Canonical(d->DisplayBitmap);
-        const QImage before = Canonical(original);
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.constScanLine(y)[x] != before.constScanLine(y)[x])
-                    colours.insert(shown.constScanLine(y)[x]);
+        const QSet<uint8_t> colours = ChangedColours(d->DisplayBitmap, original);
         QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0xFF0000))});
     }
 

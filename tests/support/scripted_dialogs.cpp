@@ -25,10 +25,10 @@ TDialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
     return a;
 }
 
-TDialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString& directory,
-                                               const QString& filter, const QString& defaultSuffix,
-                                               const QString& fileName) {
-    Log.push_back({"open", title, directory});
+TDialogs::FileChoice ScriptedDialogs::AnswerFile(const QString& kind, const QString& title,
+                                                 const QString& directory, const QString& filter,
+                                                 const QString& defaultSuffix, const QString& fileName) {
+    Log.push_back({kind, title, directory});
     LastFilter = filter;
     LastSuffix = defaultSuffix;
     LastFileName = fileName;
@@ -38,17 +38,16 @@ TDialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, c
     return c;
 }
 
+TDialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString& directory,
+                                               const QString& filter, const QString& defaultSuffix,
+                                               const QString& fileName) {
+    return AnswerFile("open", title, directory, filter, defaultSuffix, fileName);
+}
+
 TDialogs::FileChoice ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& directory,
                                                const QString& filter, const QString& defaultSuffix,
                                                const QString& fileName) {
-    Log.push_back({"save", title, directory});
-    LastFilter = filter;
-    LastSuffix = defaultSuffix;
-    LastFileName = fileName;
-    if (FileAnswers.empty()) return {};
-    FileChoice c = FileAnswers.front();
-    FileAnswers.pop_front();
-    return c;
+    return AnswerFile("save", title, directory, filter, defaultSuffix, fileName);
 }
 
 std::optional<TDialogs::FontChoice> ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,

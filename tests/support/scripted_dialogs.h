@@ -39,4 +39,8 @@ public:
                                    const std::function<void(const QFont&, QRgb)>& preview) override;
 
     QString LastFilter, LastSuffix, LastFileName;
+
+private:
+    FileChoice AnswerFile(const QString& kind, const QString& title, const QString& directory,
+                          const QString& filter, const QString& defaultSuffix, const QString& fileName);
 };
