@@ -23,7 +23,7 @@ using bench::CarDocument;
 using bench::LoadCar;
 
 void BM_MemcpyIndexBytes(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     const std::vector<uint8_t>& bytes = store.IndexBuffer();
     std::vector<uint8_t> copy(bytes.size());
@@ -49,7 +49,9 @@ void BM_PenMarkWithCommitAndDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_PenMarkWithCommitAndDisplay);
 
-void BM_FullRepaintAt500(benchmark::State& state) { bench::FullRepaintAt500(state); }
+void BM_FullRepaintAt500(benchmark::State& state) {
+    bench::FullRepaintAt500(state);
+}
 BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 
 // One move of a filled-rectangle drag from (20, 20) at 500 %: the corner goes

@@ -38,7 +38,7 @@ void BM_PaintCarAt500WithGrid(benchmark::State& state) {
     const QImage store = CarPicture();
     QImage work;
     std::vector<uint32_t> storage;
-    TComposeInput input;
+    ComposeInput input;
     input.Display = &display;
     input.ProtectedSource = &store;
     QImage& target = Target();

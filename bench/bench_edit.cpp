@@ -6,7 +6,7 @@
 #include "edit/transforms.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
-#include "image/qor_file.h"
+#include "image/image_store.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +90,7 @@ BENCHMARK(BM_RotateNewPicture);
 // store takes the displayed picture over, the pixels move, the mask of the
 // new orientation is applied and the result is displayed.
 void BM_FlipCommand(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     QImage display = store.Image;
     int orientation = 0;
@@ -106,7 +106,7 @@ void BM_FlipCommand(benchmark::State& state) {
 BENCHMARK(BM_FlipCommand);
 
 void BM_MirrorCommand(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     QImage display = store.Image;
     int orientation = 0;
@@ -122,7 +122,7 @@ void BM_MirrorCommand(benchmark::State& state) {
 BENCHMARK(BM_MirrorCommand);
 
 void BM_RotateCommand(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     QImage display = store.Image, scratch;
     int orientation = 0;
@@ -139,7 +139,7 @@ BENCHMARK(BM_RotateCommand);
 
 // The store's parts of those commands on their own.
 void BM_StoreSetFromBitmap(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     const QImage display = CarPicture(CarWidth, CarHeight);
     for (auto _ : state) {
@@ -150,7 +150,7 @@ void BM_StoreSetFromBitmap(benchmark::State& state) {
 BENCHMARK(BM_StoreSetFromBitmap);
 
 void BM_StoreFlipRows(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     for (auto _ : state) {
         store.FlipRows();
@@ -160,7 +160,7 @@ void BM_StoreFlipRows(benchmark::State& state) {
 BENCHMARK(BM_StoreFlipRows);
 
 void BM_StoreMirrorRows(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     for (auto _ : state) {
         store.MirrorRows();
@@ -170,7 +170,7 @@ void BM_StoreMirrorRows(benchmark::State& state) {
 BENCHMARK(BM_StoreMirrorRows);
 
 void BM_StoreApplyMask(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
     for (auto _ : state) {
         store.ApplyMask(0);

@@ -54,7 +54,7 @@ void BM_FlipCommand(benchmark::State& state) {
     CarDocument doc(0);
     for (auto _ : state) {
         doc.orientation = OrientationAfter(Transform::Flip, doc.orientation);
-        CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.FlipRows(); });
+        CommitStoreEdit(doc.Target(), [](ImageStore& store) { store.FlipRows(); });
         benchmark::DoNotOptimize(doc.display.constBits());
     }
 }
@@ -64,7 +64,7 @@ void BM_MirrorCommand(benchmark::State& state) {
     CarDocument doc(0);
     for (auto _ : state) {
         doc.orientation = OrientationAfter(Transform::Mirror, doc.orientation);
-        CommitStoreEdit(doc.Target(), [](TQorFile& store) { store.MirrorRows(); });
+        CommitStoreEdit(doc.Target(), [](ImageStore& store) { store.MirrorRows(); });
         benchmark::DoNotOptimize(doc.display.constBits());
     }
 }
@@ -82,7 +82,7 @@ BENCHMARK(BM_RotateCommand);
 
 // The parts on their own.
 void BM_StoreFlipRows(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     for (auto _ : state) {
         store.FlipRows();
@@ -92,7 +92,7 @@ void BM_StoreFlipRows(benchmark::State& state) {
 BENCHMARK(BM_StoreFlipRows);
 
 void BM_StoreMirrorRows(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     for (auto _ : state) {
         store.MirrorRows();
@@ -102,7 +102,7 @@ void BM_StoreMirrorRows(benchmark::State& state) {
 BENCHMARK(BM_StoreMirrorRows);
 
 void BM_StoreApplyMask(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     for (auto _ : state) {
         store.ApplyMask(0);
@@ -112,7 +112,7 @@ void BM_StoreApplyMask(benchmark::State& state) {
 BENCHMARK(BM_StoreApplyMask);
 
 void BM_RotateIntoScratch(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     const QImage picture = store.Image;
     QImage scratch;
@@ -124,7 +124,7 @@ void BM_RotateIntoScratch(benchmark::State& state) {
 BENCHMARK(BM_RotateIntoScratch);
 
 void BM_StoreReplaceImageTurned(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     LoadCar(store);
     const QImage turned = RotateImage(store.Image);
     const QImage home = store.Image;
@@ -137,7 +137,9 @@ void BM_StoreReplaceImageTurned(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreReplaceImageTurned);
 
-void BM_FullRepaintAt500(benchmark::State& state) { bench::FullRepaintAt500(state); }
+void BM_FullRepaintAt500(benchmark::State& state) {
+    bench::FullRepaintAt500(state);
+}
 BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 
 // One move of a floating 128 x 82 pasted piece at 500 %: the inverted frame
@@ -151,7 +153,7 @@ void BM_PieceMoveAt500(benchmark::State& state) {
     const bool far = state.range(0) != 0;
     const QPoint p1(100, 60), p2 = far ? QPoint(180, 110) : QPoint(103, 62);
     auto frame = [&](QPoint c) {
-        const SelectionRect f = PieceFrame(c, size);
+        const PixelRect f = PieceFrame(c, size);
         tools::DrawPreview(doc.display, 11, f.Left, f.Top, f.Right, f.Bottom, 1);
     };
     doc.piece = &piece;

@@ -7,7 +7,7 @@
 #include "image/car_masks.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
-#include "image/qor_file.h"
+#include "image/image_store.h"
 #include "ratio_report.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ QImage CarPicture() {
 const QString& CarFile() {
     static const QString path = [] {
         const QString p = WorkDir().filePath("CAR.BMP");
-        TQorFile store;
+        ImageStore store;
         store.ReplaceImage(CarPicture());
         store.SaveToFile(p);
         return p;
@@ -91,7 +91,7 @@ QImage FlatPicture() {
 void BM_LoadFromFile(benchmark::State& state) {
     const QString path = CarFile();
     for (auto _ : state) {
-        TQorFile store;
+        ImageStore store;
         store.LoadFromFile(path);
         if (store.LoadFailed) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(store.Image.constBits());
@@ -112,7 +112,7 @@ void BM_RawRead(benchmark::State& state) {
 BENCHMARK(BM_RawRead)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 void BM_SaveToFile(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture());
     const QString path = WorkDir().filePath("SAVE.BMP");
     for (auto _ : state) {
@@ -140,7 +140,7 @@ BENCHMARK(BM_RawWrite)->Repetitions(5)->DisplayAggregatesOnly(true);
 // One edit as the document window commits it: the store takes over the work
 // bitmap, applies the home mask, and the window keeps a copy of Image.
 void BM_Commit(benchmark::State& state) {
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(CarPicture());
     QImage work = CarPicture();
     work.scanLine(80)[100] = 45;

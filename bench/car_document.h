@@ -9,7 +9,7 @@
 #include "document/edit_cycle.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
-#include "image/qor_file.h"
+#include "image/image_store.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,7 +22,7 @@
 namespace bench {
 
 // A painted car as the image store holds it after an edit: masked, canonical.
-inline void LoadCar(TQorFile& store) {
+inline void LoadCar(ImageStore& store) {
     QImage picture(CarWidth, CarHeight, QImage::Format_Indexed8);
     picture.setColorTable(GameColorTable());
     for (int y = 0; y < CarHeight; ++y)
@@ -34,10 +34,10 @@ inline void LoadCar(TQorFile& store) {
 }
 
 struct CarDocument {
-    TQorFile store;
+    ImageStore store;
     QImage display, work, scratch;
     int orientation = 0;
-    TShownPicture shown;
+    ShownPicture shown;
     std::vector<uint32_t> storage;
     QImage surface; // the paint box's surface
     int zoom = 0;
@@ -54,9 +54,9 @@ struct CarDocument {
         shown.Update(work);
     }
     // What the commit sequence works on, car mask on.
-    TCommitTarget Target() { return {display, work, store, true, orientation}; }
+    CommitTarget Target() { return {display, work, store, true, orientation}; }
     void Compose() {
-        TComposeInput input;
+        ComposeInput input;
         input.Display = &display;
         input.ProtectedSource = orientation == 0 ? &store.Image : nullptr;
         input.Piece = piece;

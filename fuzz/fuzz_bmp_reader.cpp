@@ -3,7 +3,7 @@
 // the store writes for it must read back as the same picture.
 
 #include "image/game_palette.h"
-#include "image/qor_file.h"
+#include "image/image_store.h"
 
 #include <QByteArray>
 #include <cstddef>
@@ -18,7 +18,7 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (store.LoadFailed) {
         Check(store.ErrorCode >= 1 && store.ErrorCode <= 9);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // is over the reader's size limit; only the others can be read back.
     const QByteArray saved = store.EncodeFile();
     if (saved.size() >= 65528) return 0;
-    TQorFile again;
+    ImageStore again;
     again.LoadFromData(saved);
     Check(!again.LoadFailed);
     Check(again.Image == store.Image);

@@ -9,23 +9,23 @@ int ColorGridIndexOf(QRgb color) {
     return -1;
 }
 
-TColorGrid::TColorGrid(QWidget* parent) : QWidget(parent) {}
+ColorGrid::ColorGrid(QWidget* parent) : QWidget(parent) {}
 
-void TColorGrid::SetForegroundIndex(int index) {
+void ColorGrid::SetForegroundIndex(int index) {
     if (index < 0 || index >= int(ColorGridColors.size()) || index == foreground) return;
     foreground = index;
     update();
     emit Changed();
 }
 
-void TColorGrid::SetBackgroundIndex(int index) {
+void ColorGrid::SetBackgroundIndex(int index) {
     if (index < 0 || index >= int(ColorGridColors.size()) || index == background) return;
     background = index;
     update();
     emit Changed();
 }
 
-QRect TColorGrid::CellRect(int index) const {
+QRect ColorGrid::CellRect(int index) const {
     const int col = index % Columns;
     const int row = index / Columns;
     // Cells share the widget evenly; the last column and row take the rest.
@@ -36,13 +36,13 @@ QRect TColorGrid::CellRect(int index) const {
     return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-int TColorGrid::IndexAt(QPoint pos) const {
+int ColorGrid::IndexAt(QPoint pos) const {
     for (int i = 0; i < int(ColorGridColors.size()); ++i)
         if (CellRect(i).contains(pos)) return i;
     return -1;
 }
 
-void TColorGrid::paintEvent(QPaintEvent*) {
+void ColorGrid::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QFont marks = font();
     marks.setPixelSize(std::max(8, std::min(CellRect(0).height() / 2, 11)));
@@ -71,7 +71,7 @@ void TColorGrid::paintEvent(QPaintEvent*) {
     }
 }
 
-void TColorGrid::mousePressEvent(QMouseEvent* event) {
+void ColorGrid::mousePressEvent(QMouseEvent* event) {
     const int index = IndexAt(event->position().toPoint());
     if (index < 0) return;
     if (event->button() == Qt::LeftButton)

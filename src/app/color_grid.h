@@ -16,13 +16,13 @@ inline constexpr std::array<QRgb, 16> ColorGridColors = {
 // The grid index of `color` (RRGGBB, alpha ignored), or -1 when it is none of them.
 int ColorGridIndexOf(QRgb color);
 
-class TColorGrid : public QWidget {
+class ColorGrid : public QWidget {
     Q_OBJECT
 public:
     static constexpr int Columns = 4;
     static constexpr int Rows = 4;
 
-    explicit TColorGrid(QWidget* parent = nullptr);
+    explicit ColorGrid(QWidget* parent = nullptr);
 
     int ForegroundIndex() const { return foreground; }
     int BackgroundIndex() const { return background; }

@@ -4,10 +4,10 @@
 
 #include <QPainter>
 
-TColorWell::TColorWell(std::function<uint8_t()> index, QWidget* parent)
+ColorWell::ColorWell(std::function<uint8_t()> index, QWidget* parent)
     : QWidget(parent), index(std::move(index)) {}
 
-void TColorWell::paintEvent(QPaintEvent*) {
+void ColorWell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(GameColor(index())));
     p.end();

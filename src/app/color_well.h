@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 
-class TColorWell : public QWidget {
+class ColorWell : public QWidget {
 public:
-    TColorWell(std::function<uint8_t()> index, QWidget* parent = nullptr);
+    ColorWell(std::function<uint8_t()> index, QWidget* parent = nullptr);
 
     // Runs after every paint of the well.
     std::function<void()> OnPaint;

@@ -13,17 +13,17 @@ QString ResourcePath(const QString& name) {
 
 } // namespace
 
-TCursorTable::TCursorTable() {
+CursorTable::CursorTable() {
     for (size_t i = 0; i < cursors.size(); ++i)
         cursors[i] = Load(QString::fromLatin1(ResourceNames[i]));
 }
 
-QCursor TCursorTable::Cursor(int number) const {
+QCursor CursorTable::Cursor(int number) const {
     if (number < 1 || number > int(cursors.size())) return QCursor(Qt::ArrowCursor);
     return cursors[size_t(number - 1)];
 }
 
-QPoint TCursorTable::HotSpot(const QString& name) {
+QPoint CursorTable::HotSpot(const QString& name) {
     QFile file(ResourcePath(name));
     if (!file.open(QIODevice::ReadOnly)) return {-1, -1};
     // The values line is the first quoted string: "width height colours cpp [x y]".
@@ -38,7 +38,7 @@ QPoint TCursorTable::HotSpot(const QString& name) {
     return {x, y};
 }
 
-QCursor TCursorTable::Load(const QString& name) {
+QCursor CursorTable::Load(const QString& name) {
     const QImage image(ResourcePath(name), "XPM");
     if (image.isNull())
         return QCursor(Qt::CrossCursor); // a build without the resource still has a usable tool

@@ -8,13 +8,13 @@
 #include <QString>
 #include <array>
 
-class TCursorTable {
+class CursorTable {
 public:
     // Resource names in registration order: number n has ResourceNames[n - 1].
     static constexpr std::array<const char*, 6> ResourceNames{"CROSS", "PICK", "PEN", "FILL", "TEXT", "MOVE"};
 
     // Loads and registers the six cursors.
-    TCursorTable();
+    CursorTable();
 
     // Cursor `number` (1..6); any other number gives the default arrow.
     QCursor Cursor(int number) const;

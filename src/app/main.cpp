@@ -1,5 +1,5 @@
-#include "app/mdi_form.h"
-#include "app/splascr.h"
+#include "app/main_window.h"
+#include "app/splash_screen.h"
 
 #include <QApplication>
 #include <memory>
@@ -9,12 +9,12 @@ int main(int argc, char** argv) {
 
     // The splash stays up for the whole construction of the main window and
     // goes away also when the construction throws.
-    auto splash = std::make_unique<TIntro>();
+    auto splash = std::make_unique<SplashScreen>();
     splash->ShowAndPaint();
 
     QApplication::setApplicationName(QStringLiteral("RadUzuzi"));
 
-    auto mainForm = std::make_unique<TMainForm>();
+    auto mainForm = std::make_unique<MainWindow>();
     splash.reset();
 
     mainForm->show();

@@ -93,25 +93,25 @@ QPixmap BrushPicture() {
     return QPixmap::fromImage(image);
 }
 
-TShadowLabel::TShadowLabel(const QString& text, QWidget* parent) : QWidget(parent), text(text) {}
+ShadowLabel::ShadowLabel(const QString& text, QWidget* parent) : QWidget(parent), text(text) {}
 
-void TShadowLabel::SetShadow(const QColor& color, int width) {
+void ShadowLabel::SetShadow(const QColor& color, int width) {
     shadowColor = color;
     shadowWidth = width;
     update();
 }
 
-void TShadowLabel::SetTextColor(const QColor& color) {
+void ShadowLabel::SetTextColor(const QColor& color) {
     textColor = color;
     update();
 }
 
-QSize TShadowLabel::sizeHint() const {
+QSize ShadowLabel::sizeHint() const {
     const QFontMetrics fm(font());
     return {fm.horizontalAdvance(text) + shadowWidth, fm.height() + shadowWidth};
 }
 
-void TShadowLabel::paintEvent(QPaintEvent*) {
+void ShadowLabel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     const QRect r = rect().adjusted(0, 0, -shadowWidth, -shadowWidth);

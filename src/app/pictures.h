@@ -19,9 +19,9 @@ QPixmap BrushPicture();
 
 // A static text drawn with a shadow behind it: first the text in the shadow
 // colour moved right and down by the shadow width, then the text itself.
-class TShadowLabel : public QWidget {
+class ShadowLabel : public QWidget {
 public:
-    TShadowLabel(const QString& text, QWidget* parent = nullptr);
+    ShadowLabel(const QString& text, QWidget* parent = nullptr);
 
     void SetShadow(const QColor& color, int width);
     void SetTextColor(const QColor& color);

@@ -88,18 +88,18 @@ QString ProgramIniFileName(const QString& programPath) {
     return name + QStringLiteral(".INI");
 }
 
-TSettingsFile::TSettingsFile() : TSettingsFile(SettingsFilePath()) {}
+SettingsFile::SettingsFile() : SettingsFile(SettingsFilePath()) {}
 
-TSettingsFile::TSettingsFile(const QString& name)
+SettingsFile::SettingsFile(const QString& name)
     : fileName(name.contains(QLatin1Char('/')) ? name : SettingsDirectory() + name) {
     Load();
 }
 
-TSettingsFile::~TSettingsFile() {
+SettingsFile::~SettingsFile() {
     if (dirty && !UpdateFile()) qWarning("%s", qPrintable(lastError));
 }
 
-void TSettingsFile::Load() {
+void SettingsFile::Load() {
     const QFileInfo info(fileName);
     if (!info.exists()) return; // no file: every read gives its default
     QFile file(fileName);
@@ -136,7 +136,7 @@ void TSettingsFile::Load() {
     }
 }
 
-TSettingsFile::Line TSettingsFile::ParseLine(QByteArray text, QByteArray eol, bool first) {
+SettingsFile::Line SettingsFile::ParseLine(QByteArray text, QByteArray eol, bool first) {
     Line line;
     QByteArray bytes = text;
     if (first && bytes.startsWith(Utf8Bom)) bytes.remove(0, Utf8Bom.size());
@@ -159,36 +159,36 @@ TSettingsFile::Line TSettingsFile::ParseLine(QByteArray text, QByteArray eol, bo
     return line;
 }
 
-int TSettingsFile::FindSection(const QString& name) const {
+int SettingsFile::FindSection(const QString& name) const {
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i].kind == Kind::Section && SameName(lines[i].name, name)) return int(i);
     return -1;
 }
 
-int TSettingsFile::SectionEnd(int header) const {
+int SettingsFile::SectionEnd(int header) const {
     size_t i = size_t(header) + 1;
     while (i < lines.size() && lines[i].kind != Kind::Section)
         ++i;
     return int(i);
 }
 
-int TSettingsFile::FindKey(int header, const QString& key) const {
+int SettingsFile::FindKey(int header, const QString& key) const {
     const int end = SectionEnd(header);
     for (int i = header + 1; i < end; ++i)
         if (lines[size_t(i)].kind == Kind::Key && SameName(lines[size_t(i)].name, key)) return i;
     return -1;
 }
 
-void TSettingsFile::EnsureLineBreak(int index) {
+void SettingsFile::EnsureLineBreak(int index) {
     if (lines[size_t(index)].eol.isEmpty()) lines[size_t(index)].eol = lineBreak;
 }
 
-TSettingsFile::Line TSettingsFile::NewLine(const QString& text) const {
+SettingsFile::Line SettingsFile::NewLine(const QString& text) const {
     return ParseLine(text.toUtf8(), lineBreak, false);
 }
 
-QString TSettingsFile::ReadString(const QString& section, const QString& key,
-                                  const QString& defaultValue) const {
+QString SettingsFile::ReadString(const QString& section, const QString& key,
+                                 const QString& defaultValue) const {
     const int header = FindSection(CleanName(section));
     if (header < 0) return defaultValue;
     const int k = FindKey(header, CleanName(key));
@@ -203,15 +203,15 @@ QString TSettingsFile::ReadString(const QString& section, const QString& key,
     return value;
 }
 
-int TSettingsFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
+int SettingsFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
     return ParseInteger(ReadString(section, key, QString())).value_or(defaultValue);
 }
 
-bool TSettingsFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
+bool SettingsFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-QStringList TSettingsFile::ReadSectionKeys(const QString& section) const {
+QStringList SettingsFile::ReadSectionKeys(const QString& section) const {
     QStringList keys;
     const int header = FindSection(CleanName(section));
     if (header < 0) return keys;
@@ -223,7 +223,7 @@ QStringList TSettingsFile::ReadSectionKeys(const QString& section) const {
     return keys;
 }
 
-void TSettingsFile::WriteString(const QString& section, const QString& key, const QString& value) {
+void SettingsFile::WriteString(const QString& section, const QString& key, const QString& value) {
     const QString sectionName = CleanName(section);
     const QString keyName = CleanName(key);
     const QString text = CleanValue(value);
@@ -263,15 +263,15 @@ void TSettingsFile::WriteString(const QString& section, const QString& key, cons
     dirty = true;
 }
 
-void TSettingsFile::WriteInteger(const QString& section, const QString& key, int value) {
+void SettingsFile::WriteInteger(const QString& section, const QString& key, int value) {
     WriteString(section, key, QString::number(value));
 }
 
-void TSettingsFile::WriteBool(const QString& section, const QString& key, bool value) {
+void SettingsFile::WriteBool(const QString& section, const QString& key, bool value) {
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TSettingsFile::EraseSection(const QString& section) {
+void SettingsFile::EraseSection(const QString& section) {
     const QString name = CleanName(section);
     for (int header = FindSection(name); header >= 0; header = FindSection(name)) {
         lines.erase(lines.begin() + header, lines.begin() + SectionEnd(header));
@@ -279,7 +279,7 @@ void TSettingsFile::EraseSection(const QString& section) {
     }
 }
 
-bool TSettingsFile::UpdateFile() {
+bool SettingsFile::UpdateFile() {
     if (!dirty) return true;
     dirty = false;
     lastError.clear();

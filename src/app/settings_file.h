@@ -26,21 +26,21 @@ QString SettingsFilePath();
 // a Windows-style ".EXE" is replaced).
 QString ProgramIniFileName(const QString& programPath);
 
-class TSettingsFile {
+class SettingsFile {
 public:
     // Text values read back have at most this many characters.
     static constexpr int MaxTextLength = 255;
 
     // Opens SettingsFilePath().
-    TSettingsFile();
+    SettingsFile();
     // A bare file name (no directory) lives in SettingsDirectory().
-    explicit TSettingsFile(const QString& fileName);
+    explicit SettingsFile(const QString& fileName);
     // Writes pending changes; a failure here can only be logged, so callers
     // that write call UpdateFile() themselves.
-    ~TSettingsFile();
+    ~SettingsFile();
 
-    TSettingsFile(const TSettingsFile&) = delete;
-    TSettingsFile& operator=(const TSettingsFile&) = delete;
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
 
     const QString& FileName() const { return fileName; }
 

@@ -2,9 +2,9 @@
 
 #include <QAbstractButton>
 
-TSpeedButtonGroup::TSpeedButtonGroup(QObject* parent) : QObject(parent) {}
+SpeedButtonGroup::SpeedButtonGroup(QObject* parent) : QObject(parent) {}
 
-void TSpeedButtonGroup::AddButton(QAbstractButton* button) {
+void SpeedButtonGroup::AddButton(QAbstractButton* button) {
     button->setCheckable(true);
     buttons.append(button);
     connect(button, &QAbstractButton::toggled, this, [this, button](bool down) {
@@ -13,18 +13,18 @@ void TSpeedButtonGroup::AddButton(QAbstractButton* button) {
     connect(button, &QObject::destroyed, this, [this, button] { buttons.removeAll(button); });
 }
 
-void TSpeedButtonGroup::SetDown(QAbstractButton* button) {
+void SpeedButtonGroup::SetDown(QAbstractButton* button) {
     if (button) button->setChecked(true);
     ReleaseOthers(button);
 }
 
-QAbstractButton* TSpeedButtonGroup::DownButton() const {
+QAbstractButton* SpeedButtonGroup::DownButton() const {
     for (QAbstractButton* b : buttons)
         if (b->isChecked()) return b;
     return nullptr;
 }
 
-void TSpeedButtonGroup::ReleaseOthers(QAbstractButton* keep) {
+void SpeedButtonGroup::ReleaseOthers(QAbstractButton* keep) {
     for (QAbstractButton* b : buttons)
         if (b != keep && b->isChecked()) b->setChecked(false);
 }

@@ -9,10 +9,10 @@
 
 class QAbstractButton;
 
-class TSpeedButtonGroup : public QObject {
+class SpeedButtonGroup : public QObject {
     Q_OBJECT
 public:
-    explicit TSpeedButtonGroup(QObject* parent = nullptr);
+    explicit SpeedButtonGroup(QObject* parent = nullptr);
 
     // Makes `button` checkable and a member. The group reacts to a click
     // before any handler connected to the button afterwards.

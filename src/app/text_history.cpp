@@ -4,7 +4,7 @@ QString TextHistoryKey(int position) {
     return QStringLiteral("History_") + QString::number(position);
 }
 
-QStringList ReadTextHistory(const TSettingsFile& ini) {
+QStringList ReadTextHistory(const SettingsFile& ini) {
     QStringList history;
     const QString section = QString::fromLatin1(TextHistorySection);
     for (int i = 0;; ++i) {
@@ -15,7 +15,7 @@ QStringList ReadTextHistory(const TSettingsFile& ini) {
     return history;
 }
 
-void WriteTextHistory(TSettingsFile& ini, const QStringList& history) {
+void WriteTextHistory(SettingsFile& ini, const QStringList& history) {
     const QString section = QString::fromLatin1(TextHistorySection);
     ini.EraseSection(section);
     int position = 0;
@@ -27,7 +27,7 @@ void WriteTextHistory(TSettingsFile& ini, const QStringList& history) {
 }
 
 bool SaveTextHistory(const QStringList& history, QString* error) {
-    TSettingsFile ini;
+    SettingsFile ini;
     WriteTextHistory(ini, history);
     if (ini.Close()) return true;
     if (error) *error = ini.LastError();
@@ -35,7 +35,7 @@ bool SaveTextHistory(const QStringList& history, QString* error) {
 }
 
 QStringList LoadTextHistory() {
-    const TSettingsFile ini;
+    const SettingsFile ini;
     return ReadTextHistory(ini);
 }
 

@@ -14,13 +14,13 @@ inline constexpr char TextHistorySection[] = "History";
 QString TextHistoryKey(int position);
 
 // The keys in order from History_0 up to the first empty or missing one.
-QStringList ReadTextHistory(const TSettingsFile& ini);
+QStringList ReadTextHistory(const SettingsFile& ini);
 
 // Replaces the section by the list, one key per entry numbered from 0 in list
 // order (pending until the file is updated). Entries that would read back
 // empty (empty or only blanks) are left out: they would end the list early
 // and lose every entry after them.
-void WriteTextHistory(TSettingsFile& ini, const QStringList& history);
+void WriteTextHistory(SettingsFile& ini, const QStringList& history);
 
 // Opens the settings file, rewrites the section and writes the file. False
 // with the file's error text in `error` when it cannot be written.

@@ -46,9 +46,9 @@ void DrawMagnifier(QPainter& p, bool plus) {
     }
 }
 
-void Draw(QPainter& p, TGlyph glyph) {
+void Draw(QPainter& p, BarGlyph glyph) {
     switch (glyph) {
-    case TGlyph::Save:
+    case BarGlyph::Save:
         p.setPen(Ink);
         p.setBrush(QColor(0x2A, 0x4F, 0x9A));
         p.drawRect(1, 1, 13, 13);
@@ -59,7 +59,7 @@ void Draw(QPainter& p, TGlyph glyph) {
         p.drawLine(4, 10, 10, 10);
         p.drawLine(4, 12, 10, 12);
         break;
-    case TGlyph::Cut:
+    case BarGlyph::Cut:
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.5));
         p.drawLine(QPointF(4.5, 1.0), QPointF(10.0, 10.0));
@@ -69,11 +69,11 @@ void Draw(QPainter& p, TGlyph glyph) {
         p.drawEllipse(QPointF(4.5, 12.0), 2.6, 2.6);
         p.drawEllipse(QPointF(11.5, 12.0), 2.6, 2.6);
         break;
-    case TGlyph::Copy:
+    case BarGlyph::Copy:
         DrawPage(p, QRect(1, 1, 8, 10));
         DrawPage(p, QRect(6, 5, 8, 10));
         break;
-    case TGlyph::Paste:
+    case BarGlyph::Paste:
         p.setPen(Ink);
         p.setBrush(QColor(0xA8, 0x78, 0x38));
         p.drawRect(1, 2, 11, 13);
@@ -81,22 +81,22 @@ void Draw(QPainter& p, TGlyph glyph) {
         p.drawRect(4, 0, 5, 3);
         DrawPage(p, QRect(6, 6, 8, 9));
         break;
-    case TGlyph::ZoomIn:
+    case BarGlyph::ZoomIn:
         DrawMagnifier(p, true);
         break;
-    case TGlyph::ZoomOut:
+    case BarGlyph::ZoomOut:
         DrawMagnifier(p, false);
         break;
-    case TGlyph::Cascade:
+    case BarGlyph::Cascade:
         DrawWindow(p, QRect(0, 0, 9, 8));
         DrawWindow(p, QRect(3, 3, 9, 8));
         DrawWindow(p, QRect(6, 6, 9, 8));
         break;
-    case TGlyph::TileSideBySide:
+    case BarGlyph::TileSideBySide:
         DrawWindow(p, QRect(0, 1, 7, 13));
         DrawWindow(p, QRect(8, 1, 7, 13));
         break;
-    case TGlyph::TileStacked:
+    case BarGlyph::TileStacked:
         DrawWindow(p, QRect(1, 0, 13, 7));
         DrawWindow(p, QRect(1, 8, 13, 7));
         break;
@@ -105,7 +105,7 @@ void Draw(QPainter& p, TGlyph glyph) {
 
 } // namespace
 
-QIcon ButtonGlyph(TGlyph glyph) {
+QIcon ButtonGlyph(BarGlyph glyph) {
     QImage image(GlyphSize, GlyphSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {

@@ -5,6 +5,6 @@
 
 #include <QIcon>
 
-enum class TGlyph { Save, Cut, Copy, Paste, ZoomIn, ZoomOut, Cascade, TileSideBySide, TileStacked };
+enum class BarGlyph { Save, Cut, Copy, Paste, ZoomIn, ZoomOut, Cascade, TileSideBySide, TileStacked };
 
-QIcon ButtonGlyph(TGlyph glyph);
+QIcon ButtonGlyph(BarGlyph glyph);

@@ -31,13 +31,25 @@ struct NamedColor {
     QRgb Rgb;
 };
 constexpr std::array<NamedColor, 16> FontColors = {{
-    {"Black", 0x000000},  {"Maroon", 0x800000}, {"Green", 0x008000}, {"Olive", 0x808000},
-    {"Navy", 0x000080},   {"Purple", 0x800080}, {"Teal", 0x008080},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},    {"Lime", 0x00FF00},  {"Yellow", 0xFFFF00},
-    {"Blue", 0x0000FF},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF}, {"White", 0xFFFFFF},
+    {"Black", 0x000000},
+    {"Maroon", 0x800000},
+    {"Green", 0x008000},
+    {"Olive", 0x808000},
+    {"Navy", 0x000080},
+    {"Purple", 0x800080},
+    {"Teal", 0x008080},
+    {"Gray", 0x808080},
+    {"Silver", 0xC0C0C0},
+    {"Red", 0xFF0000},
+    {"Lime", 0x00FF00},
+    {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},
+    {"Fuchsia", 0xFF00FF},
+    {"Aqua", 0x00FFFF},
+    {"White", 0xFFFFFF},
 }};
 
-class QtDialogs final : public TDialogs {
+class QtDialogs final : public Dialogs {
 public:
     void Error(QWidget* parent, const QString& text) override {
         QMessageBox::critical(parent, QStringLiteral("Error"), text, QMessageBox::Ok);
@@ -48,14 +60,19 @@ public:
     Answer Confirm(QWidget* parent, const QString& text) override {
         switch (QMessageBox::question(parent, QStringLiteral("Confirm"), text,
                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes: return Answer::Yes;
-        case QMessageBox::No: return Answer::No;
-        case QMessageBox::Cancel: return Answer::Cancel;
-        default: return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        default:
+            return Answer::Cancel;
         }
     }
-    FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
-                        const QString& defaultSuffix, const QString& fileName) override {
+    FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
+                        const QString& filter, const QString& defaultSuffix,
+                        const QString& fileName) override {
         QFileDialog dialog(parent, title, directory, filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -64,8 +81,9 @@ public:
         if (!fileName.isEmpty()) dialog.selectFile(fileName);
         return Run(dialog);
     }
-    FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
-                        const QString& defaultSuffix, const QString& fileName) override {
+    FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory,
+                        const QString& filter, const QString& defaultSuffix,
+                        const QString& fileName) override {
         QFileDialog dialog(parent, title, directory, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -95,7 +113,8 @@ public:
         int current = colours->findData(QVariant::fromValue(initialColor));
         if (current < 0) {
             // A colour from elsewhere stays choosable rather than being lost.
-            colours->addItem(Swatch(initialColor), QStringLiteral("Custom"), QVariant::fromValue(initialColor));
+            colours->addItem(Swatch(initialColor), QStringLiteral("Custom"),
+                             QVariant::fromValue(initialColor));
             current = colours->count() - 1;
         }
         colours->setCurrentIndex(current);
@@ -139,17 +158,19 @@ private:
     }
 };
 
-std::unique_ptr<TDialogs>& Slot() {
-    static std::unique_ptr<TDialogs> slot;
+std::unique_ptr<Dialogs>& Slot() {
+    static std::unique_ptr<Dialogs> slot;
     return slot;
 }
 
 } // namespace
 
-TDialogs& TDialogs::Current() {
+Dialogs& Dialogs::Current() {
     auto& slot = Slot();
     if (!slot) slot = std::make_unique<QtDialogs>();
     return *slot;
 }
 
-void TDialogs::Install(std::unique_ptr<TDialogs> dialogs) { Slot() = std::move(dialogs); }
+void Dialogs::Install(std::unique_ptr<Dialogs> dialogs) {
+    Slot() = std::move(dialogs);
+}

@@ -12,7 +12,7 @@
 
 class QWidget;
 
-class TDialogs {
+class Dialogs {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
 
@@ -21,7 +21,7 @@ public:
         QString FileName; // the dialog's file name when it closed (also after Cancel)
     };
 
-    virtual ~TDialogs() = default;
+    virtual ~Dialogs() = default;
 
     // Message boxes with an OK button.
     virtual void Error(QWidget* parent, const QString& text) = 0;
@@ -31,10 +31,12 @@ public:
 
     // File dialogs. `fileName` is the dialog's previous file name.
     virtual FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
-                                const QString& filter, const QString& defaultSuffix, const QString& fileName) = 0;
+                                const QString& filter, const QString& defaultSuffix,
+                                const QString& fileName) = 0;
     // Save dialog with an overwrite prompt.
     virtual FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory,
-                                const QString& filter, const QString& defaultSuffix, const QString& fileName) = 0;
+                                const QString& filter, const QString& defaultSuffix,
+                                const QString& fileName) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {
@@ -48,6 +50,6 @@ public:
                                            const std::function<void(const QFont&, QRgb)>& preview) = 0;
 
     // The program-wide instance: real Qt dialogs unless a test installed its own.
-    static TDialogs& Current();
-    static void Install(std::unique_ptr<TDialogs> dialogs);
+    static Dialogs& Current();
+    static void Install(std::unique_ptr<Dialogs> dialogs);
 };

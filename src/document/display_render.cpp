@@ -20,7 +20,7 @@ void CopyIndexRect(const QImage& source, QImage& target, const QRect& rect) {
 
 // The pixel walk of an outline: top edge left to right, right edge down,
 // bottom edge right to left, left edge up; every pixel once.
-template <typename Visit> void WalkOutline(const TRectLTRB& rect, Visit visit) {
+template <typename Visit> void WalkOutline(const PixelRect& rect, Visit visit) {
     const int l = std::min(rect.Left, rect.Right), r = std::max(rect.Left, rect.Right);
     const int t = std::min(rect.Top, rect.Bottom), b = std::max(rect.Top, rect.Bottom);
     if (r - l <= 0 || b - t <= 0) return;
@@ -50,7 +50,7 @@ void FillRun(uint32_t* row, int from, int to, uint32_t color) {
 
 } // namespace
 
-void ComposeWorkBitmap(QImage& work, const TComposeInput& input) {
+void ComposeWorkBitmap(QImage& work, const ComposeInput& input) {
     if (!input.Display || input.Display->isNull()) return;
     const QImage& display = *input.Display;
     if (work.size() != display.size() || work.format() != QImage::Format_Indexed8) {
@@ -85,7 +85,7 @@ void ComposeWorkBitmap(QImage& work, const TComposeInput& input) {
     }
 }
 
-void DrawSelectionFrame(QImage& image, const TRectLTRB& rect) {
+void DrawSelectionFrame(QImage& image, const PixelRect& rect) {
     if (image.format() != QImage::Format_Indexed8) return;
     const int w = image.width(), h = image.height();
     auto put = [&](int x, int y, uint8_t index) {
@@ -236,7 +236,7 @@ QImage RenderZoomed(const QImage& work, int zoomFactor, bool grid, const QRect& 
 }
 
 void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRect& area,
-                       std::vector<uint32_t>& storage, const TBandSink& sink, int bandPixels) {
+                       std::vector<uint32_t>& storage, const BandSink& sink, int bandPixels) {
     const int scale = zoomFactor > 0 ? zoomFactor : 1;
     if (work.isNull() || work.format() != QImage::Format_Indexed8) return;
     const QRect r = area & QRect(0, 0, work.width() * scale, work.height() * scale);

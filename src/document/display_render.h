@@ -6,6 +6,8 @@
 // colour image. The document window calls these from its paint handler; the
 // benchmark and the tests call them directly.
 
+#include "image/pixel_rect.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -13,21 +15,13 @@
 #include <functional>
 #include <vector>
 
-// A rectangle in image pixels with right and bottom exclusive.
-struct TRectLTRB {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-};
-
-struct TComposeInput {
+struct ComposeInput {
     const QImage* Display = nullptr; // Format_Indexed8; copied whole into the work bitmap
     // When set, the two protected areas of a home-orientation car image are
     // taken from here (the image store's picture) instead of from Display.
     const QImage* ProtectedSource = nullptr;
     bool HasSelection = false;
-    TRectLTRB Selection;
+    PixelRect Selection;
     // When set, drawn with its top-left corner at PiecePos (a piece being placed).
     const QImage* Piece = nullptr;
     QPoint PiecePos;
@@ -35,12 +29,12 @@ struct TComposeInput {
 
 // Composes `work` (Format_Indexed8 with the game colour table, made the size
 // of the display bitmap when it is not) from `input`.
-void ComposeWorkBitmap(QImage& work, const TComposeInput& input);
+void ComposeWorkBitmap(QImage& work, const ComposeInput& input);
 
 // The selection outline of `rect` (the outermost pixels inside it): a solid
 // line in palette colour 2, then a dash-dot-dot line in palette colour 31
 // over it whose gaps leave the dark line visible. Clipped to `image`.
-void DrawSelectionFrame(QImage& image, const TRectLTRB& rect);
+void DrawSelectionFrame(QImage& image, const PixelRect& rect);
 
 // Renders the part `area` (in zoomed pixels) of `work` magnified by
 // `zoomFactor` (0 means 1:1) into an RGB32 image whose pixel (0, 0) is
@@ -57,8 +51,8 @@ QImage RenderZoomed(const QImage& work, int zoomFactor, bool grid, const QRect& 
 // the next one is rendered into the same small buffer. A band that fits the
 // processor's cache is drawn onto the screen much faster than one large
 // picture.
-using TBandSink = std::function<void(const QImage& band, const QPoint& at)>;
+using BandSink = std::function<void(const QImage& band, const QPoint& at)>;
 constexpr int DefaultBandPixels = 64 * 1024;
 void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRect& area,
-                       std::vector<uint32_t>& storage, const TBandSink& sink,
+                       std::vector<uint32_t>& storage, const BandSink& sink,
                        int bandPixels = DefaultBandPixels);

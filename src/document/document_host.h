@@ -36,7 +36,7 @@ enum PickedColor { pcFore = 0, pcBack = 1, pcTransparent = 2 };
 enum CursorNumber { crDefault = 0, crCross = 1, crPick = 2, crPen = 3, crFill = 4, crText = 5, crMove = 6 };
 
 // The shared drawing state that the main window owns.
-struct TSharedState {
+struct SharedState {
     uint8_t CurrentTool = tkNone;
     uint8_t ForeIndex = 1;
     uint8_t BackIndex = 31;
@@ -54,11 +54,11 @@ struct TSharedState {
     bool TextAsImage = false;
 };
 
-class TDocumentHost {
+class DocumentHost {
 public:
-    virtual ~TDocumentHost() = default;
+    virtual ~DocumentHost() = default;
 
-    virtual TSharedState& State() = 0;
+    virtual SharedState& State() = 0;
 
     // Status bar panels and tool panel controls.
     virtual QLabel* PanelSize() = 0;

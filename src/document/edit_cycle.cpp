@@ -19,7 +19,7 @@ void CopyPicture(const QImage& source, QImage& target) {
 
 } // namespace
 
-void CommitEdit(const TCommitTarget& target, const TDrawStep& draw) {
+void CommitEdit(const CommitTarget& target, const DrawStep& draw) {
     if (target.Display.isNull()) return;
     CopyPicture(target.Display, target.Work);
     if (draw) draw(target.Work);
@@ -29,7 +29,7 @@ void CommitEdit(const TCommitTarget& target, const TDrawStep& draw) {
     target.Display = target.Store.Image;
 }
 
-void CommitStoreEdit(const TCommitTarget& target, const TStoreStep& change) {
+void CommitStoreEdit(const CommitTarget& target, const StoreStep& change) {
     if (target.Display.isNull()) return;
     // Equal keys mean the same unmodified pixels: the store holds them already.
     if (target.Display.cacheKey() != target.Store.Image.cacheKey()) {
@@ -44,7 +44,7 @@ void CommitStoreEdit(const TCommitTarget& target, const TStoreStep& change) {
     target.Display = target.Store.Image;
 }
 
-void CommitRotate(const TCommitTarget& target, QImage& scratch) {
+void CommitRotate(const CommitTarget& target, QImage& scratch) {
     if (target.Display.isNull()) return;
     // The turn moves indices; the store maps them as it takes the picture over.
     RotateImageInto(target.Display, scratch);
@@ -53,7 +53,7 @@ void CommitRotate(const TCommitTarget& target, QImage& scratch) {
     target.Display = target.Store.Image;
 }
 
-std::vector<QRect> TShownPicture::Update(const QImage& composed) {
+std::vector<QRect> ShownPicture::Update(const QImage& composed) {
     std::vector<QRect> changes;
     if (composed.isNull()) {
         if (!picture.isNull()) picture = QImage();

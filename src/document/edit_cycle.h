@@ -5,7 +5,7 @@
 // what the paint box shows, so that a repaint redraws only the pixels that
 // changed. The document window calls these; the benchmarks call them directly.
 
-#include "image/qor_file.h"
+#include "image/image_store.h"
 
 #include <QImage>
 #include <QRect>
@@ -14,39 +14,39 @@
 #include <vector>
 
 // The parts of a document that a commit touches.
-struct TCommitTarget {
+struct CommitTarget {
     QImage& Display; // the picture as shown, possibly carrying a preview
     QImage& Work;    // scratch picture in which the edit is composed
-    TQorFile& Store;
+    ImageStore& Store;
     bool MaskOn = false;
     int Orientation = 0;
 };
 
 // Draws the edit on the work picture (Format_Indexed8, game colours).
-using TDrawStep = std::function<void(QImage& work)>;
+using DrawStep = std::function<void(QImage& work)>;
 
 // Work := Display; draw(Work); the store takes Work over; the car mask of the
 // orientation is forced when MaskOn; Display := the store's picture. Any
 // preview left in Display is gone afterwards.
-void CommitEdit(const TCommitTarget& target, const TDrawStep& draw);
+void CommitEdit(const CommitTarget& target, const DrawStep& draw);
 
 // Work of the image store itself on its picture (erase, flip, mirror).
-using TStoreStep = std::function<void(TQorFile& store)>;
+using StoreStep = std::function<void(ImageStore& store)>;
 
 // The commit sequence of the commands whose pixels the image store moves
 // itself: the store takes Display over (nothing to do when Display is the
 // store's own picture, as after every commit); change(store); the car mask of
 // the orientation is forced when MaskOn; Display := the store's picture.
-void CommitStoreEdit(const TCommitTarget& target, const TStoreStep& change);
+void CommitStoreEdit(const CommitTarget& target, const StoreStep& change);
 
 // Rotate's commit: Display turned 90 degrees clockwise into `scratch` (kept
 // by the caller between uses), taken over by the store with its new size;
 // the car mask of the orientation when MaskOn; Display := the store's
 // picture. Work is left for the next composition to resize.
-void CommitRotate(const TCommitTarget& target, QImage& scratch);
+void CommitRotate(const CommitTarget& target, QImage& scratch);
 
 // What the screen shows of a picture: the composition last handed to it.
-class TShownPicture {
+class ShownPicture {
 public:
     // Takes `composed` (Format_Indexed8) as the picture on the screen from now
     // on and returns the pixels in which it differs from the previous one, as

@@ -37,7 +37,7 @@ int SourceOf(int d, int pieceSide, int targetSide) {
 // then putting back the image's own pixel wherever the result has the
 // transparent colour, over the target with its right column and bottom row
 // included: beyond the piece the result already is the image's own pixel.
-void Compose(QImage& image, const QImage& pieceIn, const SelectionRect& target, int transparent) {
+void Compose(QImage& image, const QImage& pieceIn, const PixelRect& target, int transparent) {
     if (!Writable(image) || pieceIn.isNull() || target.IsEmpty()) return;
     const QImage piece = GameIndexed(pieceIn);
     const int dw = target.Width(), dh = target.Height();
@@ -93,13 +93,13 @@ void Compose(QImage& image, const QImage& pieceIn, const SelectionRect& target, 
     }
 }
 
-SelectionRect PieceRect(QPoint topLeft, QSize size) {
+PixelRect PieceRect(QPoint topLeft, QSize size) {
     return {topLeft.x(), topLeft.y(), topLeft.x() + size.width(), topLeft.y() + size.height()};
 }
 
 } // namespace
 
-SelectionRect SortCorners(QPoint& press, QPoint& last) {
+PixelRect SortCorners(QPoint& press, QPoint& last) {
     if (press.x() > last.x()) {
         const int x = press.x();
         press.setX(last.x());
@@ -113,7 +113,7 @@ SelectionRect SortCorners(QPoint& press, QPoint& last) {
     return {press.x(), press.y(), last.x(), last.y()};
 }
 
-SelectionRect WholePicture(QSize size) {
+PixelRect WholePicture(QSize size) {
     return {0, 0, size.width(), size.height()};
 }
 
@@ -127,7 +127,7 @@ QString RectStatusText(int left, int top, int right, int bottom, int width, int 
         .arg(height);
 }
 
-QString SelectionStatusText(const SelectionRect& rect) {
+QString SelectionStatusText(const PixelRect& rect) {
     return RectStatusText(rect.Left, rect.Top, rect.Right, rect.Bottom, rect.Width(), rect.Height());
 }
 
@@ -136,7 +136,7 @@ QString DragStatusText(QPoint press, QPoint last, QPoint point) {
                           point.y() - press.y());
 }
 
-SelectionRect PieceFrame(QPoint center, QSize size) {
+PixelRect PieceFrame(QPoint center, QSize size) {
     const int w2 = size.width() / 2, h2 = size.height() / 2;
     return {center.x() - w2, center.y() - h2, center.x() + w2, center.y() + h2};
 }
@@ -146,11 +146,11 @@ QPoint PieceTopLeft(QPoint center, QSize size) {
 }
 
 QString PieceStatusText(QPoint center, QSize size) {
-    const SelectionRect f = PieceFrame(center, size);
+    const PixelRect f = PieceFrame(center, size);
     return RectStatusText(f.Left, f.Top, f.Right, f.Bottom, size.width(), size.height());
 }
 
-QImage CopyPiece(const QImage& imageIn, const SelectionRect& rect) {
+QImage CopyPiece(const QImage& imageIn, const PixelRect& rect) {
     if (rect.IsEmpty()) return QImage();
     QImage piece(rect.Width(), rect.Height(), QImage::Format_Indexed8);
     if (piece.isNull()) return piece; // too large to allocate
@@ -166,7 +166,7 @@ QImage CopyPiece(const QImage& imageIn, const SelectionRect& rect) {
     return piece;
 }
 
-void FillIndexRect(uint8_t* rows, int width, int height, qsizetype stride, const SelectionRect& rect,
+void FillIndexRect(uint8_t* rows, int width, int height, qsizetype stride, const PixelRect& rect,
                    uint8_t index) {
     const int x0 = std::max(rect.Left, 0), x1 = std::min(rect.Right, width);
     const int y0 = std::max(rect.Top, 0), y1 = std::min(rect.Bottom, height);
@@ -175,7 +175,7 @@ void FillIndexRect(uint8_t* rows, int width, int height, qsizetype stride, const
         std::memset(rows + y * stride + x0, index, size_t(x1 - x0));
 }
 
-void EraseSelection(QImage& image, const SelectionRect& rect) {
+void EraseSelection(QImage& image, const PixelRect& rect) {
     if (!Writable(image)) return;
     FillIndexRect(image.bits(), image.width(), image.height(), image.bytesPerLine(), rect, EraseIndex);
 }
@@ -202,6 +202,6 @@ void DropPieceAt(QImage& image, const QImage& piece, QPoint center, uint8_t tran
     DrawPieceTransparent(image, piece, PieceTopLeft(center, piece.size()), transparentIndex);
 }
 
-void PasteIntoRect(QImage& image, const QImage& piece, const SelectionRect& rect, uint8_t transparentIndex) {
+void PasteIntoRect(QImage& image, const QImage& piece, const PixelRect& rect, uint8_t transparentIndex) {
     Compose(image, piece, rect, transparentIndex);
 }

@@ -7,31 +7,14 @@
 // through. Pictures and pieces are QImage::Format_Indexed8 game indices;
 // "the same colour" is equality of canonical indices.
 
+#include "image/pixel_rect.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <cstdint>
-
-// A selection as the document keeps it: Right and Bottom exclusive, so it is
-// Right - Left pixels wide. It may reach beyond the picture.
-struct SelectionRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    // No pixels: zero (or negative) width or height.
-    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-    QRect ToQRect() const { return QRect(Left, Top, Width(), Height()); }
-    static SelectionRect FromQRect(const QRect& r) {
-        return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-    }
-    friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
-};
 
 // Index that Cut leaves behind: its colour is the background 97AB7F (the
 // colour of index 0, the default transparent colour).
@@ -44,16 +27,16 @@ constexpr uint8_t OutsideIndex = 0;
 // Sorts the corners of a finished drag: afterwards `press` is the top-left
 // and `last` the bottom-right corner (both points change). Gives the
 // selection they span.
-SelectionRect SortCorners(QPoint& press, QPoint& last);
+PixelRect SortCorners(QPoint& press, QPoint& last);
 
 // Select All of a picture of `size`.
-SelectionRect WholePicture(QSize size);
+PixelRect WholePicture(QSize size);
 
 // "(" l "," t ") - (" r "," b ") (" w "-" h ")", plain decimal numbers.
 QString RectStatusText(int left, int top, int right, int bottom, int width, int height);
 
 // The status text of a selection: "(10,20) - (50,60) (40-40)".
-QString SelectionStatusText(const SelectionRect& rect);
+QString SelectionStatusText(const PixelRect& rect);
 
 // The status text while dragging from `press`: the corner shown is the
 // previous point `last`, the size that to the new `point`.
@@ -62,7 +45,7 @@ QString DragStatusText(QPoint press, QPoint last, QPoint point);
 // The frame of a floating piece of `size` centred on `center`:
 // (X - w/2, Y - h/2, X + w/2, Y + h/2), integer halves; for an odd size one
 // pixel narrower or lower than the piece.
-SelectionRect PieceFrame(QPoint center, QSize size);
+PixelRect PieceFrame(QPoint center, QSize size);
 
 // Where a floating piece centred on `center` has its top-left corner.
 QPoint PieceTopLeft(QPoint center, QSize size);
@@ -75,17 +58,17 @@ QString PieceStatusText(QPoint center, QSize size);
 // The piece that Cut and Copy put on the clipboard: the pixels of `rect`,
 // with OutsideIndex where the rectangle reaches beyond the picture. A null
 // picture for an empty rectangle (Cut and Copy then do nothing).
-QImage CopyPiece(const QImage& image, const SelectionRect& rect);
+QImage CopyPiece(const QImage& image, const PixelRect& rect);
 
 // Sets every byte of `rect` (picture coordinates, top row first) in a buffer
 // of `height` rows of `stride` bytes to `index`; positions outside the
 // `width` x `height` picture are ignored. A negative stride with `rows`
 // pointing at the last row in memory serves a bottom-up buffer.
-void FillIndexRect(uint8_t* rows, int width, int height, qsizetype stride, const SelectionRect& rect,
+void FillIndexRect(uint8_t* rows, int width, int height, qsizetype stride, const PixelRect& rect,
                    uint8_t index);
 
 // Cut's erase: every pixel of `rect` inside the picture becomes EraseIndex.
-void EraseSelection(QImage& image, const SelectionRect& rect);
+void EraseSelection(QImage& image, const PixelRect& rect);
 
 // `piece` stretched (or shrunk) to `size` by nearest neighbour; the same
 // picture when it already has that size.
@@ -106,4 +89,4 @@ void DropPieceAt(QImage& image, const QImage& piece, QPoint center, uint8_t tran
 // Paste Into Selection: a piece of exactly the selection's size is placed
 // pixel for pixel at its top-left corner, any other size is stretched to
 // fill it exactly; with transparency. An empty selection changes nothing.
-void PasteIntoRect(QImage& image, const QImage& piece, const SelectionRect& rect, uint8_t transparentIndex);
+void PasteIntoRect(QImage& image, const QImage& piece, const PixelRect& rect, uint8_t transparentIndex);

@@ -10,7 +10,7 @@
 namespace {
 
 // Operations as text: "W|section|key|value" writes a string, "E|section" erases.
-void Apply(TSettingsFile& ini, const QStringList& ops) {
+void Apply(SettingsFile& ini, const QStringList& ops) {
     for (const QString& op : ops) {
         const QStringList p = op.split(QLatin1Char('|'));
         if (p[0] == QLatin1String("W"))
@@ -54,8 +54,8 @@ private slots:
             qputenv("XDG_CONFIG_HOME", xdg.startsWith('/') ? home->Root().toUtf8() + xdg : xdg);
         QCOMPARE(SettingsDirectory(), home->Root() + expectedDir);
         QCOMPARE(SettingsFilePath(), home->Root() + expectedDir + "RADUZUZI.INI");
-        QCOMPARE(TSettingsFile().FileName(), SettingsFilePath());
-        QCOMPARE(TSettingsFile("RADUZUZI.INI").FileName(), SettingsFilePath());
+        QCOMPARE(SettingsFile().FileName(), SettingsFilePath());
+        QCOMPARE(SettingsFile("RADUZUZI.INI").FileName(), SettingsFilePath());
     }
 
     void programIniFileName_data() {
@@ -80,7 +80,7 @@ private slots:
 
     void defaultsWithoutFile() {
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 0);
             QCOMPARE(ini.ReadBool("Options", "ShowGrid", false), false);
             QCOMPARE(ini.ReadInteger("Palette", "X", 468), 468);
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, expected);
         Fixture("[Palette]\nX=" + value.toUtf8() + "\n");
-        TSettingsFile ini;
+        SettingsFile ini;
         QCOMPARE(ini.ReadInteger("Palette", "X", 99), expected);
     }
 
@@ -157,7 +157,7 @@ private slots:
         QFETCH(bool, defaultValue);
         QFETCH(bool, expected);
         Fixture("[Options]\n" + line + "\n");
-        TSettingsFile ini;
+        SettingsFile ini;
         QCOMPARE(ini.ReadBool("Options", "ShowGrid", defaultValue), expected);
     }
 
@@ -260,7 +260,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         Fixture(file);
-        TSettingsFile ini;
+        SettingsFile ini;
         QCOMPARE(ini.ReadString(section, key, "<default>"), expected);
     }
 
@@ -280,20 +280,20 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             ini.WriteString("History", "History_0", value);
             QVERIFY(ini.UpdateFile());
             QCOMPARE(ini.ReadString("History", "History_0", ""), expected);
         }
         // The file holds the whole text; only reading is limited.
         QVERIFY(ReadBytes(home->IniPath()).contains("History_0=" + value.toUtf8() + "\n"));
-        TSettingsFile again;
+        SettingsFile again;
         QCOMPARE(again.ReadString("History", "History_0", ""), expected);
     }
 
     void defaultIsNotCut() {
         const QString longDir = "/" + QString(300, 'd') + "/";
-        QCOMPARE(TSettingsFile().ReadString("Paths", "WorkDir", longDir), longDir);
+        QCOMPARE(SettingsFile().ReadString("Paths", "WorkDir", longDir), longDir);
     }
 
     void write_data() {
@@ -393,7 +393,7 @@ private slots:
         QFETCH(QByteArray, after);
         if (!before.isEmpty()) Fixture(before);
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             Apply(ini, ops);
             QVERIFY2(ini.UpdateFile(), qPrintable(ini.LastError()));
         }
@@ -402,7 +402,7 @@ private slots:
 
     void typedWrites() {
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             ini.WriteInteger("Windows", "Count", -1);
             ini.WriteInteger("Palette", "X", 468);
             ini.WriteBool("Options", "ShowGrid", true);
@@ -411,14 +411,14 @@ private slots:
         QCOMPARE(
             ReadBytes(home->IniPath()),
             QByteArray("[Windows]\nCount=-1\n\n[Palette]\nX=468\n\n[Options]\nShowGrid=1\nAutoSave=0\n"));
-        TSettingsFile ini;
+        SettingsFile ini;
         QCOMPARE(ini.ReadInteger("Windows", "Count", 0), -1);
         QCOMPARE(ini.ReadBool("Options", "ShowGrid", false), true);
     }
 
     void showGridFiveWrittenBackAsOne() {
         Fixture("[Options]\nShowGrid=5\n");
-        TSettingsFile ini;
+        SettingsFile ini;
         const bool grid = ini.ReadBool("Options", "ShowGrid", false);
         QVERIFY(grid);
         ini.WriteBool("Options", "ShowGrid", grid);
@@ -444,18 +444,18 @@ private slots:
         Fixture(
             "[WindowsRestorer]\nMainForm_Title=RadUzuzi\n; note\nMainForm_Left=3\nmainform_left=4\n"
             "Form0_Left=5\nForm0_Title=a.bmp\n[Empty]\n\n[Windows]\nCount=0\n[WindowsRestorer]\nLater=1\n");
-        QCOMPARE(TSettingsFile().ReadSectionKeys(section), expected);
+        QCOMPARE(SettingsFile().ReadSectionKeys(section), expected);
     }
 
     void directoryCreatedWhenFirstWritten() {
         home->SetConfigHome(home->Root() + "/not/yet/there");
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 0);
         }
         QVERIFY(!QFileInfo::exists(home->ConfigHome()));
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             ini.WriteInteger("Options", "AutoSave", 2);
             QVERIFY(ini.UpdateFile());
         }
@@ -470,18 +470,18 @@ private slots:
     void eachObjectIsOneOpening() {
         // The destructor writes what is pending; a later opening sees it.
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             ini.WriteString("Paths", "WorkDir", "/cars/");
         }
-        TSettingsFile reader;
+        SettingsFile reader;
         QCOMPARE(reader.ReadString("Paths", "WorkDir", ""), QString("/cars/"));
         // Another opening writes; this one keeps the copy it read.
         {
-            TSettingsFile writer;
+            SettingsFile writer;
             writer.WriteString("Paths", "WorkDir", "/other/");
         }
         QCOMPARE(reader.ReadString("Paths", "WorkDir", ""), QString("/cars/"));
-        QCOMPARE(TSettingsFile().ReadString("Paths", "WorkDir", ""), QString("/other/"));
+        QCOMPARE(SettingsFile().ReadString("Paths", "WorkDir", ""), QString("/other/"));
     }
 
     void writeFailure_data() {
@@ -501,7 +501,7 @@ private slots:
         } else {
             WriteBytes(home->ConfigHome() + blocker, "not a directory\n");
         }
-        TSettingsFile ini;
+        SettingsFile ini;
         QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 0);
         ini.WriteInteger("Options", "AutoSave", 1);
         QVERIFY(!ini.UpdateFile());
@@ -520,7 +520,7 @@ private slots:
         const QString oldCurrent = QDir::currentPath();
         QVERIFY(QDir::setCurrent(home->Root()));
         WriteBytes(home->Root() + "/plain", "x");
-        TSettingsFile ini("plain/sub/RADUZUZI.INI");
+        SettingsFile ini("plain/sub/RADUZUZI.INI");
         ini.WriteBool("Options", "ShowGrid", true);
         const bool written = ini.Close();
         QDir::setCurrent(oldCurrent);

@@ -56,7 +56,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QStringList, expected);
         if (!file.isEmpty()) WriteBytes(home->IniPath(), file);
-        const TSettingsFile ini;
+        const SettingsFile ini;
         QCOMPARE(ReadTextHistory(ini), expected);
         QCOMPARE(LoadTextHistory(), expected);
     }
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(SaveTextHistory(list, &error));
         QVERIFY(error.isEmpty());
 
-        const TSettingsFile ini;
+        const SettingsFile ini;
         QCOMPARE(ini.ReadSectionKeys("History"), (QStringList{"History_0", "History_1", "History_2"}));
         QCOMPARE(ini.ReadString("History", "History_0", "?"), QString("one"));
         QCOMPARE(ini.ReadString("History", "History_1", "?"), QString("two"));
@@ -102,7 +102,7 @@ private slots:
     void rewriteEmptyListErasesSection() {
         WriteBytes(home->IniPath(), "[History]\nHistory_0=one\n[Options]\nAutoSave=1\n");
         QVERIFY(SaveTextHistory({}));
-        const TSettingsFile ini;
+        const SettingsFile ini;
         QVERIFY(ini.ReadSectionKeys("History").isEmpty());
         QCOMPARE(ini.ReadInteger("Options", "AutoSave", 0), 1);
     }
@@ -111,7 +111,7 @@ private slots:
         // A blank entry would end the list when it is read back and lose
         // every entry after it.
         QVERIFY(SaveTextHistory({"one", "", "   ", "four"}));
-        const TSettingsFile ini;
+        const SettingsFile ini;
         QCOMPARE(ini.ReadSectionKeys("History"), (QStringList{"History_0", "History_1"}));
         QCOMPARE(ReadTextHistory(ini), (QStringList{"one", "four"}));
     }
@@ -119,7 +119,7 @@ private slots:
     void writeIsPendingUntilClosed() {
         WriteBytes(home->IniPath(), "[History]\nHistory_0=one\n");
         {
-            TSettingsFile ini;
+            SettingsFile ini;
             WriteTextHistory(ini, {"two"});
             QCOMPARE(ReadTextHistory(ini), QStringList{"two"});
             QCOMPARE(ReadBytes(home->IniPath()), QByteArray("[History]\nHistory_0=one\n"));

@@ -3,12 +3,12 @@
 // drop into the active document, the paste as a new image, and Cancel.
 
 #include "app/color_grid.h"
-#include "app/mdi_form.h"
-#include "app/qor_font.h"
+#include "app/main_window.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
-#include "document/qor_form.h"
-#include "document/sbex.h"
+#include "app/text_dialog.h"
+#include "document/document_window.h"
+#include "document/scroll_box.h"
 #include "edit/clipboard_image.h"
 #include "edit/text_picture.h"
 #include "image/game_palette.h"
@@ -82,7 +82,8 @@ QSet<uint8_t> ChangedColours(const QImage& after, const QImage& before) {
     const QImage shown = Canonical(after), old = Canonical(before);
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            if (shown.constScanLine(y)[x] != old.constScanLine(y)[x]) colours.insert(shown.constScanLine(y)[x]);
+            if (shown.constScanLine(y)[x] != old.constScanLine(y)[x])
+                colours.insert(shown.constScanLine(y)[x]);
     return colours;
 }
 
@@ -141,7 +142,7 @@ struct DialogScript {
     int lightCell = -1;  // grid cell for the light colour (left click), -1 none
     int shadowCell = -1; // grid cell for the shadow colour (right click)
     int shadowWidth = 1;
-    int result = TQorFont::mrOk;
+    int result = TextDialog::mrOk;
 };
 
 } // namespace
@@ -151,24 +152,24 @@ class TestTextTool : public QObject {
 
     std::optional<TempConfigHome> home;
     ScriptedDialogs* dialogs = nullptr;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
     int dialogRuns = 0;
 
     QString IniPath() const { return home->IniPath(); }
 
-    TMainForm& MakeForm() {
-        form = std::make_unique<TMainForm>(nullptr, QCoreApplication::applicationDirPath() +
-                                                        QStringLiteral("/raduzuzi"));
+    MainWindow& MakeForm() {
+        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/raduzuzi"));
         form->resize(1000, 800);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get())) qWarning("main window not exposed");
         return *form;
     }
 
-    TQorForm* Open(const QImage& picture, const QString& name = QStringLiteral("PIC.BMP")) {
+    DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("PIC.BMP")) {
         const QString path = home->Root() + QLatin1Char('/') + name;
         WritePicture(path, picture);
-        TQorForm* d = form->NewDocumentWindow();
+        DocumentWindow* d = form->NewDocumentWindow();
         d->OpenImageFile(path);
         QCoreApplication::processEvents();
         return d;
@@ -177,7 +178,7 @@ class TestTextTool : public QObject {
     // The dialog as the test exec runs it: the controls set as `script`
     // says, then closed with its result.
     void Script(const DialogScript& script) {
-        form->TextDialogExec = [this, script](TQorFont& d) {
+        form->TextDialogExec = [this, script](TextDialog& d) {
             ++dialogRuns;
             if (!script.text.isNull()) d.Edit1->setEditText(script.text);
             if (script.styleButton >= 0) d.CstRadioButtons[size_t(script.styleButton)]->click();
@@ -210,11 +211,11 @@ private slots:
 
     // The text button is a working button of the tool panel.
     void buttonRunsTheDialog() {
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         Open(Pattern(120, 80));
         QVERIFY(f.btnFont->isEnabled());
         QCOMPARE(f.btnFont->toolTip(), QStringLiteral("Text"));
-        Script({QString(), -1, -1, -1, 1, TQorFont::mrCancel});
+        Script({QString(), -1, -1, -1, 1, TextDialog::mrCancel});
         QTest::mouseClick(f.btnFont, Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
         // The group shows the Arrow pressed again.
@@ -224,9 +225,9 @@ private slots:
 
     // Without a document window the panel is disabled and a click does nothing.
     void noDocument() {
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         QVERIFY(!f.PCXTool->isEnabled());
-        Script({QStringLiteral("X"), 0, -1, -1, 1, TQorFont::mrOk});
+        Script({QStringLiteral("X"), 0, -1, -1, 1, TextDialog::mrOk});
         f.btnFontClick();
         QCOMPARE(dialogRuns, 0);
         QCOMPARE(f.DocumentCount(), 0);
@@ -251,14 +252,14 @@ private slots:
         QFETCH(int, style);
         QFETCH(int, lightCell);
         QFETCH(QPoint, drop);
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
-        TQorForm* d = Open(original);
+        DocumentWindow* d = Open(original);
         QVERIFY(d && !d->NoImage);
         QTest::mouseClick(f.BrushButton, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), int(tkPen));
 
-        Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TQorFont::mrOk});
+        Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TextDialog::mrOk});
         f.btnFontClick();
         QCOMPARE(dialogRuns, 1);
 
@@ -274,10 +275,10 @@ private slots:
         QCOMPARE(int(d->WindowTool), int(tkPlaceText));
         QVERIFY(d->Tracking);
         QVERIFY(!d->HasSelection);
-        QCOMPARE(d->ScrollBox->cursor(), f.Cursor(crMove));
+        QCOMPARE(d->ScrollView->cursor(), f.Cursor(crMove));
         QVERIFY(f.Arrow->isChecked());
         QVERIFY(!d->Modified);
-        QCOMPARE(Canonical(d->ImageStore->Image), Canonical(original));
+        QCOMPARE(Canonical(d->Store->Image), Canonical(original));
 
         MouseMove(d->PaintBox, QPoint(30, 30));
         MouseMove(d->PaintBox, drop);
@@ -311,7 +312,7 @@ private slots:
         QVERIFY(!d->Tracking);
         QVERIFY(d->Modified);
         QVERIFY(f.Arrow->isChecked());
-        QCOMPARE(d->ScrollBox->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(d->ScrollView->cursor().shape(), Qt::ArrowCursor);
 
         // One snapshot: Undo brings the picture back.
         f.UndoButtonClick();
@@ -322,10 +323,10 @@ private slots:
     // The silver of the grid is the background colour: a Border text in it
     // leaves only the letters themselves.
     void silverBorderLeavesOnlyTheLetters() {
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
-        TQorForm* d = Open(original);
-        Script({QStringLiteral("W"), 3, 7, 8, 1, TQorFont::mrOk});
+        DocumentWindow* d = Open(original);
+        Script({QStringLiteral("W"), 3, 7, 8, 1, TextDialog::mrOk});
         f.btnFontClick();
         MouseMove(d->PaintBox, QPoint(50, 40));
         MouseClick(d->PaintBox, QPoint(50, 40));
@@ -336,27 +337,27 @@ private slots:
     // The font's colour is the colour of the letters: red chosen in the font
     // dialog shows in the live preview and lands as red's game colour.
     void fontColourColoursTheLetters() {
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
-        TQorForm* d = Open(original);
+        DocumentWindow* d = Open(original);
         const QFont font = f.State().TextFont;
         dialogs->FontPreviews = {{font, 0xFF0000}};
-        dialogs->FontAnswers.push_back(TDialogs::FontChoice{font, 0xFF0000});
+        dialogs->FontAnswers.push_back(Dialogs::FontChoice{font, 0xFF0000});
         QSet<QRgb> previewColours;
-        form->TextDialogExec = [&](TQorFont& dialog) {
+        form->TextDialogExec = [&](TextDialog& dialog) {
             ++dialogRuns;
             dialog.Edit1->setEditText(QStringLiteral("W"));
             // Border in silver, the background: only the letters are drawn.
             dialog.CstRadioButtons[3]->click();
             QTest::mouseClick(dialog.ColorGrid1, Qt::LeftButton, {}, dialog.ColorGrid1->CellRect(7).center());
-            connect(&dialog, &TQorFont::PreviewChanged, &dialog, [&] {
+            connect(&dialog, &TextDialog::PreviewChanged, &dialog, [&] {
                 const QImage p = dialog.Picture();
                 for (int y = 0; y < p.height(); ++y)
                     for (int x = 0; x < p.width(); ++x)
                         previewColours.insert(p.pixel(x, y) & 0xFFFFFF);
             });
             dialog.CstButton3->click();
-            return int(TQorFont::mrOk);
+            return int(TextDialog::mrOk);
         };
         f.btnFontClick();
         QCOMPARE(dialogRuns, 1);
@@ -375,16 +376,16 @@ private slots:
     // "Paste As &New Image": a window "NONAME" with the picture, through the
     // clipboard; the picture stays there for the next paste.
     void pasteAsNewImage() {
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
-        TQorForm* d = Open(original);
+        DocumentWindow* d = Open(original);
         QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
-        Script({QStringLiteral("New"), 5, 14, 4, 3, TQorFont::mrRetry});
+        Script({QStringLiteral("New"), 5, 14, 4, 3, TextDialog::mrRetry});
         f.btnFontClick();
 
         const QImage piece = GameText("New", f.State().TextFont, TextStyle::Shadow, 0x00FFFF, 0x000080, 3);
         QCOMPARE(f.DocumentCount(), 2);
-        TQorForm* n = f.ActiveDocument();
+        DocumentWindow* n = f.ActiveDocument();
         QVERIFY(n && n != d);
         QCOMPARE(n->windowTitle(), QStringLiteral("NONAME"));
         QVERIFY(!n->NoImage);
@@ -409,7 +410,7 @@ private slots:
         COMPARE_PICTURES(onClipboard.Image, piece);
         n->cmAsImageClick();
         QCOMPARE(f.DocumentCount(), 3);
-        TQorForm* again = f.ActiveDocument();
+        DocumentWindow* again = f.ActiveDocument();
         QVERIFY(again != n && again != d);
         COMPARE_PICTURES(again->DisplayBitmap, piece);
         QVERIFY(!again->UndoAvailable);
@@ -429,15 +430,15 @@ private slots:
         QFETCH(QString, close);
         QFETCH(QByteArray, file);
         if (!file.isEmpty()) WriteBytes(IniPath(), file);
-        TMainForm& f = MakeForm();
+        MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
-        TQorForm* d = Open(original);
+        DocumentWindow* d = Open(original);
         QTest::mouseClick(f.FillButton, Qt::LeftButton);
         const QByteArray iniBefore = ReadBytes(IniPath());
-        const TSharedState before = f.State();
+        const SharedState before = f.State();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
 
-        form->TextDialogExec = [this, close](TQorFont& dialog) {
+        form->TextDialogExec = [this, close](TextDialog& dialog) {
             ++dialogRuns;
             dialog.show();
             dialog.Edit1->setEditText(QStringLiteral("Typed"));
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(IniPath()), !iniBefore.isNull() && !iniBefore.isEmpty());
         QCOMPARE(f.DocumentCount(), 1);
         QCOMPARE(int(f.State().CurrentTool), int(tkFloodfill));
-        QCOMPARE(d->ScrollBox->cursor(), f.Cursor(crFill));
+        QCOMPARE(d->ScrollView->cursor(), f.Cursor(crFill));
         QVERIFY(f.Arrow->isChecked()); // shown pressed although the fill tool stays current
         QCOMPARE(f.State().TextString, before.TextString);
         QCOMPARE(f.State().TextStyleCode, before.TextStyleCode);
@@ -474,14 +475,14 @@ private slots:
     // next run of the dialog starts with the text, style and colours used.
     void historyAndSettingsAfterPaste() {
         WriteBytes(IniPath(), "[History]\nHistory_0=a\nHistory_1=b\nHistory_3=d\n[Paths]\nWorkDir=/x/\n");
-        TMainForm& f = MakeForm();
-        TQorForm* d = Open(Pattern(120, 80));
-        Script({QStringLiteral("c"), 4, 9, 12, 2, TQorFont::mrOk});
+        MainWindow& f = MakeForm();
+        DocumentWindow* d = Open(Pattern(120, 80));
+        Script({QStringLiteral("c"), 4, 9, 12, 2, TextDialog::mrOk});
         f.btnFontClick();
         MouseMove(d->PaintBox, QPoint(40, 40));
         MouseClick(d->PaintBox, QPoint(40, 40));
 
-        const TSettingsFile ini;
+        const SettingsFile ini;
         QCOMPARE(ini.ReadString("History", "History_0", "-"), QStringLiteral("a"));
         QCOMPARE(ini.ReadString("History", "History_1", "-"), QStringLiteral("b"));
         QCOMPARE(ini.ReadString("History", "History_2", "-"), QStringLiteral("c"));
@@ -495,12 +496,12 @@ private slots:
         QStringList listSeen;
         QString textSeen;
         int styleSeen = 0, widthSeen = 0;
-        form->TextDialogExec = [&](TQorFont& dialog) {
+        form->TextDialogExec = [&](TextDialog& dialog) {
             listSeen = dialog.History();
             textSeen = dialog.Edit1->currentText();
             styleSeen = dialog.SelectedStyleCode();
             widthSeen = dialog.SpinEdit1->value();
-            return int(TQorFont::mrCancel);
+            return int(TextDialog::mrCancel);
         };
         f.btnFontClick();
         QCOMPARE(listSeen, (QStringList{"a", "b", "c"}));

@@ -110,7 +110,7 @@ private slots:
     void composeCopiesTheDisplay() {
         const QImage display = Indexed(20, 10, 4);
         QImage work; // null: made to size
-        TComposeInput in;
+        ComposeInput in;
         in.Display = &display;
         ComposeWorkBitmap(work, in);
         QCOMPARE(work.size(), display.size());
@@ -123,7 +123,7 @@ private slots:
         QImage display = Indexed(CarWidth, CarHeight, 9);
         const QImage store = Indexed(CarWidth, CarHeight, 3);
         QImage work;
-        TComposeInput in;
+        ComposeInput in;
         in.Display = &display;
         in.ProtectedSource = &store;
         ComposeWorkBitmap(work, in);
@@ -145,7 +145,7 @@ private slots:
     }
     void selectionFrameOutline() {
         QFETCH(QRect, bounds);
-        const TRectLTRB r{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
+        const PixelRect r{bounds.left(), bounds.top(), bounds.right(), bounds.bottom()};
         QImage image = Indexed(40, 30, 0);
         DrawSelectionFrame(image, r);
         const int l = std::min(r.Left, r.Right), rr = std::max(r.Left, r.Right);
@@ -174,7 +174,7 @@ private slots:
         piece.scanLine(0)[0] = 1;
         piece.scanLine(2)[3] = 2;
         QImage work;
-        TComposeInput in;
+        ComposeInput in;
         in.Display = &display;
         in.Piece = &piece;
         in.PiecePos = QPoint(-1, 7);

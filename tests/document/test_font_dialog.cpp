@@ -51,7 +51,7 @@ class TestFontDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { TDialogs::Install(nullptr); } // the real dialogs
+    void init() { Dialogs::Install(nullptr); } // the real dialogs
 
     // The colour list starts on the given colour; a colour chosen there is
     // previewed at once and handed back with the font.
@@ -75,7 +75,7 @@ private slots:
             colours->setCurrentIndex(colours->findText(QStringLiteral("Red")));
             Press(dialog, QDialogButtonBox::Ok);
         });
-        const std::optional<TDialogs::FontChoice> chosen = TDialogs::Current().Font(
+        const std::optional<Dialogs::FontChoice> chosen = Dialogs::Current().Font(
             nullptr, start, 0x000080, [&](const QFont& f, QRgb c) { previews.emplace_back(f, c); });
         QVERIFY(embedded);
         QCOMPARE(names, (QStringList{"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
@@ -95,7 +95,7 @@ private slots:
                 colours->setCurrentIndex(colours->findText(QStringLiteral("Lime")));
             Press(dialog, QDialogButtonBox::Cancel);
         });
-        QCOMPARE(TDialogs::Current().Font(nullptr, ArialBold(16), 0x000000, {}).has_value(), false);
+        QCOMPARE(Dialogs::Current().Font(nullptr, ArialBold(16), 0x000000, {}).has_value(), false);
     }
 
     // A colour that is none of the sixteen is kept, not replaced by black.
@@ -106,7 +106,7 @@ private slots:
                 current = colours->currentText();
             Press(dialog, QDialogButtonBox::Ok);
         });
-        const auto chosen = TDialogs::Current().Font(nullptr, ArialBold(16), 0x123456, {});
+        const auto chosen = Dialogs::Current().Font(nullptr, ArialBold(16), 0x123456, {});
         QCOMPARE(current, QStringLiteral("Custom"));
         QVERIFY(chosen);
         QCOMPARE(chosen->Color, QRgb(0x123456));

@@ -78,7 +78,7 @@ void TestE2eRestore::reopensTwoDocuments() {
     QVERIFY2(desk.WaitProgramExit(15000), "raduzuzi did not exit after File > Exit");
     QCOMPARE(desk.Program().exitCode(), 0);
 
-    const TSettingsFile written(ini);
+    const SettingsFile written(ini);
     auto text = [&written](const char* key) { return written.ReadString("WindowsRestorer", key, "<none>"); };
     auto number = [&written](const char* key) { return written.ReadInteger("WindowsRestorer", key, -99); };
     QCOMPARE(written.ReadInteger("Windows", "Count", -99), 1);

@@ -29,7 +29,7 @@ QImage Piece(int width, int height, int transparent) {
 // The drop as the command is written: draw the piece, then visit (i, j)
 // over `pass`, both ends included, and put back the image's own pixel where
 // the result has the transparent colour.
-QImage LiteralDrop(const QImage& display, const QImage& piece, QPoint topLeft, const SelectionRect& pass,
+QImage LiteralDrop(const QImage& display, const QImage& piece, QPoint topLeft, const PixelRect& pass,
                    int transparent) {
     QImage work = display.copy();
     for (int y = 0; y < piece.height(); ++y)
@@ -55,7 +55,7 @@ bool SamePixels(const QImage& a, const QImage& b) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(SelectionRect)
+Q_DECLARE_METATYPE(PixelRect)
 
 class TestPasteOps : public QObject {
     Q_OBJECT
@@ -64,25 +64,25 @@ private slots:
     void sortCorners_data() {
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("last");
-        QTest::addColumn<SelectionRect>("expected");
+        QTest::addColumn<PixelRect>("expected");
         QTest::addColumn<QString>("text");
-        QTest::newRow("up and left") << QPoint(50, 40) << QPoint(10, 20) << SelectionRect{10, 20, 50, 40}
+        QTest::newRow("up and left") << QPoint(50, 40) << QPoint(10, 20) << PixelRect{10, 20, 50, 40}
                                      << "(10,20) - (50,40) (40-20)";
-        QTest::newRow("down and right") << QPoint(10, 20) << QPoint(50, 40) << SelectionRect{10, 20, 50, 40}
-                                        << "(10,20) - (50,40) (40-20)";
-        QTest::newRow("down and left") << QPoint(50, 20) << QPoint(10, 40) << SelectionRect{10, 20, 50, 40}
-                                       << "(10,20) - (50,40) (40-20)";
+        QTest::newRow("down and right")
+            << QPoint(10, 20) << QPoint(50, 40) << PixelRect{10, 20, 50, 40} << "(10,20) - (50,40) (40-20)";
+        QTest::newRow("down and left")
+            << QPoint(50, 20) << QPoint(10, 40) << PixelRect{10, 20, 50, 40} << "(10,20) - (50,40) (40-20)";
         QTest::newRow("beyond the image")
-            << QPoint(5, 3) << QPoint(-7, 300) << SelectionRect{-7, 3, 5, 300} << "(-7,3) - (5,300) (12-297)";
-        QTest::newRow("a click") << QPoint(8, 9) << QPoint(8, 9) << SelectionRect{8, 9, 8, 9}
+            << QPoint(5, 3) << QPoint(-7, 300) << PixelRect{-7, 3, 5, 300} << "(-7,3) - (5,300) (12-297)";
+        QTest::newRow("a click") << QPoint(8, 9) << QPoint(8, 9) << PixelRect{8, 9, 8, 9}
                                  << "(8,9) - (8,9) (0-0)";
     }
     void sortCorners() {
         QFETCH(QPoint, press);
         QFETCH(QPoint, last);
-        QFETCH(SelectionRect, expected);
+        QFETCH(PixelRect, expected);
         QFETCH(QString, text);
-        const SelectionRect rect = SortCorners(press, last);
+        const PixelRect rect = SortCorners(press, last);
         QCOMPARE(rect, expected);
         QCOMPARE(press, QPoint(expected.Left, expected.Top));
         QCOMPARE(last, QPoint(expected.Right, expected.Bottom));
@@ -102,24 +102,24 @@ private slots:
     void pieceFrame_data() {
         QTest::addColumn<QPoint>("center");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<SelectionRect>("frame");
+        QTest::addColumn<PixelRect>("frame");
         QTest::addColumn<QPoint>("topLeft");
         QTest::addColumn<QString>("text");
-        QTest::newRow("41x20") << QPoint(100, 50) << QSize(41, 20) << SelectionRect{80, 40, 120, 60}
+        QTest::newRow("41x20") << QPoint(100, 50) << QSize(41, 20) << PixelRect{80, 40, 120, 60}
                                << QPoint(80, 40) << "(80,40) - (120,60) (41-20)";
-        QTest::newRow("odd 9") << QPoint(10, 10) << QSize(9, 9) << SelectionRect{6, 6, 14, 14} << QPoint(6, 6)
+        QTest::newRow("odd 9") << QPoint(10, 10) << QSize(9, 9) << PixelRect{6, 6, 14, 14} << QPoint(6, 6)
                                << "(6,6) - (14,14) (9-9)";
-        QTest::newRow("even 8") << QPoint(10, 10) << QSize(8, 8) << SelectionRect{6, 6, 14, 14}
-                                << QPoint(6, 6) << "(6,6) - (14,14) (8-8)";
-        QTest::newRow("1x1") << QPoint(0, 0) << QSize(1, 1) << SelectionRect{0, 0, 0, 0} << QPoint(0, 0)
+        QTest::newRow("even 8") << QPoint(10, 10) << QSize(8, 8) << PixelRect{6, 6, 14, 14} << QPoint(6, 6)
+                                << "(6,6) - (14,14) (8-8)";
+        QTest::newRow("1x1") << QPoint(0, 0) << QSize(1, 1) << PixelRect{0, 0, 0, 0} << QPoint(0, 0)
                              << "(0,0) - (0,0) (1-1)";
-        QTest::newRow("near the corner") << QPoint(2, 1) << QSize(10, 7) << SelectionRect{-3, -2, 7, 4}
+        QTest::newRow("near the corner") << QPoint(2, 1) << QSize(10, 7) << PixelRect{-3, -2, 7, 4}
                                          << QPoint(-3, -2) << "(-3,-2) - (7,4) (10-7)";
     }
     void pieceFrame() {
         QFETCH(QPoint, center);
         QFETCH(QSize, size);
-        QFETCH(SelectionRect, frame);
+        QFETCH(PixelRect, frame);
         QFETCH(QPoint, topLeft);
         QFETCH(QString, text);
         QCOMPARE(PieceFrame(center, size), frame);
@@ -128,17 +128,17 @@ private slots:
     }
 
     void copyPiece_data() {
-        QTest::addColumn<SelectionRect>("rect");
-        QTest::newRow("inside, odd width") << SelectionRect{2, 1, 7, 4};
-        QTest::newRow("inside, even width") << SelectionRect{2, 1, 8, 4};
-        QTest::newRow("whole") << SelectionRect{0, 0, 10, 6};
-        QTest::newRow("over the top left") << SelectionRect{-3, -2, 4, 3};
-        QTest::newRow("over the bottom right") << SelectionRect{7, 4, 13, 9};
-        QTest::newRow("around the image") << SelectionRect{-1, -1, 11, 7};
-        QTest::newRow("wholly outside") << SelectionRect{20, 20, 23, 22};
+        QTest::addColumn<PixelRect>("rect");
+        QTest::newRow("inside, odd width") << PixelRect{2, 1, 7, 4};
+        QTest::newRow("inside, even width") << PixelRect{2, 1, 8, 4};
+        QTest::newRow("whole") << PixelRect{0, 0, 10, 6};
+        QTest::newRow("over the top left") << PixelRect{-3, -2, 4, 3};
+        QTest::newRow("over the bottom right") << PixelRect{7, 4, 13, 9};
+        QTest::newRow("around the image") << PixelRect{-1, -1, 11, 7};
+        QTest::newRow("wholly outside") << PixelRect{20, 20, 23, 22};
     }
     void copyPiece() {
-        QFETCH(SelectionRect, rect);
+        QFETCH(PixelRect, rect);
         const QImage image = Picture(10, 6, 3);
         const QImage piece = CopyPiece(image, rect);
         QCOMPARE(piece.size(), QSize(rect.Width(), rect.Height()));
@@ -153,13 +153,13 @@ private slots:
     }
 
     void emptySelectionDoesNothing_data() {
-        QTest::addColumn<SelectionRect>("rect");
-        QTest::newRow("zero width") << SelectionRect{3, 1, 3, 5};
-        QTest::newRow("zero height") << SelectionRect{1, 2, 6, 2};
-        QTest::newRow("a click") << SelectionRect{4, 4, 4, 4};
+        QTest::addColumn<PixelRect>("rect");
+        QTest::newRow("zero width") << PixelRect{3, 1, 3, 5};
+        QTest::newRow("zero height") << PixelRect{1, 2, 6, 2};
+        QTest::newRow("a click") << PixelRect{4, 4, 4, 4};
     }
     void emptySelectionDoesNothing() {
-        QFETCH(SelectionRect, rect);
+        QFETCH(PixelRect, rect);
         const QImage image = Picture(10, 6, 3);
         QVERIFY(CopyPiece(image, rect).isNull());
         QImage erased = image.copy();
@@ -171,15 +171,15 @@ private slots:
     }
 
     void erase_data() {
-        QTest::addColumn<SelectionRect>("rect");
-        QTest::newRow("inside") << SelectionRect{2, 1, 5, 4};
-        QTest::newRow("over the top left") << SelectionRect{-2, -3, 2, 2};
-        QTest::newRow("over the bottom right") << SelectionRect{8, 5, 20, 20};
-        QTest::newRow("wholly outside") << SelectionRect{-5, -5, -1, -1};
-        QTest::newRow("whole") << SelectionRect{0, 0, 10, 6};
+        QTest::addColumn<PixelRect>("rect");
+        QTest::newRow("inside") << PixelRect{2, 1, 5, 4};
+        QTest::newRow("over the top left") << PixelRect{-2, -3, 2, 2};
+        QTest::newRow("over the bottom right") << PixelRect{8, 5, 20, 20};
+        QTest::newRow("wholly outside") << PixelRect{-5, -5, -1, -1};
+        QTest::newRow("whole") << PixelRect{0, 0, 10, 6};
     }
     void erase() {
-        QFETCH(SelectionRect, rect);
+        QFETCH(PixelRect, rect);
         const QImage image = Picture(10, 6, 3);
         QImage erased = image.copy();
         EraseSelection(erased, rect);
@@ -253,18 +253,18 @@ private slots:
     }
 
     void pasteExact_data() {
-        QTest::addColumn<SelectionRect>("rect");
+        QTest::addColumn<PixelRect>("rect");
         QTest::addColumn<int>("transparent");
-        QTest::newRow("inside") << SelectionRect{2, 1, 7, 5} << 0;
-        QTest::newRow("even width") << SelectionRect{2, 1, 8, 5} << 17;
-        QTest::newRow("over the top left") << SelectionRect{-2, -1, 3, 4} << 0;
-        QTest::newRow("at the right and bottom edges") << SelectionRect{9, 5, 13, 9} << 0;
-        QTest::newRow("reaching beyond the image") << SelectionRect{10, 6, 16, 12} << 0;
+        QTest::newRow("inside") << PixelRect{2, 1, 7, 5} << 0;
+        QTest::newRow("even width") << PixelRect{2, 1, 8, 5} << 17;
+        QTest::newRow("over the top left") << PixelRect{-2, -1, 3, 4} << 0;
+        QTest::newRow("at the right and bottom edges") << PixelRect{9, 5, 13, 9} << 0;
+        QTest::newRow("reaching beyond the image") << PixelRect{10, 6, 16, 12} << 0;
     }
     // A piece of the selection's size lands pixel for pixel at its top-left;
     // the transparency pass includes the column Right and the row Bottom.
     void pasteExact() {
-        QFETCH(SelectionRect, rect);
+        QFETCH(PixelRect, rect);
         QFETCH(int, transparent);
         QImage image = Picture(13, 9, 1);
         for (int i = 0; i < 13; ++i)
@@ -300,8 +300,8 @@ private slots:
         const QImage image = Picture(10, 9, 1);
         for (bool across : {true, false}) {
             const QSize pieceSize = across ? QSize(pieceSide, 2) : QSize(2, pieceSide);
-            const SelectionRect rect =
-                across ? SelectionRect{1, 3, 1 + rectSide, 5} : SelectionRect{3, 1, 5, 1 + rectSide};
+            const PixelRect rect =
+                across ? PixelRect{1, 3, 1 + rectSide, 5} : PixelRect{3, 1, 5, 1 + rectSide};
             QImage piece(pieceSize, QImage::Format_Indexed8);
             piece.setColorTable(GameColorTable());
             for (int y = 0; y < piece.height(); ++y)

@@ -3,7 +3,7 @@
 // and saves that must not destroy the existing file.
 
 #include "image/game_palette.h"
-#include "image/qor_file.h"
+#include "image/image_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,7 +218,7 @@ void TestBmpFile::messages() {
 
 void TestBmpFile::savedCarFileLayout() {
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x * 7 + y) % 192; }));
     const QString path = dir.filePath("CAR.BMP");
     store.SaveToFile(path);
@@ -251,7 +251,7 @@ void TestBmpFile::savedCarFileLayout() {
 
 void TestBmpFile::savingTwiceGivesIdenticalFiles() {
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x ^ y) & 0xFF; }));
     store.SaveToFile(dir.filePath("a.bmp"));
     store.SaveToFile(dir.filePath("b.bmp"));
@@ -259,7 +259,7 @@ void TestBmpFile::savingTwiceGivesIdenticalFiles() {
     QCOMPARE(ReadFile(dir.filePath("a.bmp")), ReadFile(dir.filePath("b.bmp")));
 
     // Opening the saved file and saving it again changes nothing either.
-    TQorFile reopened;
+    ImageStore reopened;
     reopened.LoadFromFile(dir.filePath("a.bmp"));
     QVERIFY(!reopened.LoadFailed);
     reopened.SaveToFile(dir.filePath("c.bmp"));
@@ -282,7 +282,7 @@ void TestBmpFile::backgroundWrittenAs255() {
     QFETCH(int, index);
     QFETCH(int, written);
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(256, 164, [&](int, int) { return index; }));
     store.SaveToFile(dir.filePath("x.bmp"));
     const QByteArray file = ReadFile(dir.filePath("x.bmp"));
@@ -290,7 +290,7 @@ void TestBmpFile::backgroundWrittenAs255() {
     QCOMPARE(file.mid(1078), QByteArray(41984, char(written)));
 
     // The same when the picture arrives by colour: 97AB7F is the background.
-    TQorFile byColour;
+    ImageStore byColour;
     QImage rgb(256, 164, QImage::Format_RGB32);
     rgb.fill(GameColor(index));
     byColour.ReplaceImage(rgb);
@@ -300,7 +300,7 @@ void TestBmpFile::backgroundWrittenAs255() {
 
 void TestBmpFile::oddWidthRowsArePadded() {
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(5, 3, [](int x, int y) { return 1 + x + 5 * y; }));
     store.SaveToFile(dir.filePath("odd.bmp"));
     const QByteArray file = ReadFile(dir.filePath("odd.bmp"));
@@ -316,11 +316,11 @@ void TestBmpFile::oddWidthRowsArePadded() {
 
 void TestBmpFile::saveThenLoadKeepsEveryIndex() {
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     const QImage picture = GamePicture(164, 256, [](int x, int y) { return (x + 3 * y) % 192; });
     store.ReplaceImage(picture);
     store.SaveToFile(dir.filePath("r.bmp"));
-    TQorFile loaded;
+    ImageStore loaded;
     loaded.LoadFromFile(dir.filePath("r.bmp"));
     QCOMPARE(loaded.ErrorCode, uint16_t(0));
     QCOMPARE(loaded.Image.size(), QSize(164, 256));
@@ -406,21 +406,21 @@ void TestBmpFile::readerChecks() {
     const QString path = dir.filePath("in.bmp");
     if (exists) QVERIFY(WriteFile(path, content));
 
-    TQorFile store;
+    ImageStore store;
     store.LoadFromFile(path);
     QCOMPARE(int(store.ErrorCode), message);
     QCOMPARE(store.LoadFailed, message != 0);
     QCOMPARE(store.Image.isNull(), message != 0);
 
     // The in-memory reader judges the same bytes the same way.
-    TQorFile fromData;
+    ImageStore fromData;
     fromData.LoadFromData(content);
     QCOMPARE(int(fromData.ErrorCode), message);
 }
 
 void TestBmpFile::directoryIsNoBitmap() {
     QTemporaryDir dir;
-    TQorFile store;
+    ImageStore store;
     store.LoadFromFile(dir.path());
     QCOMPARE(store.ErrorCode, uint16_t(5));
     QVERIFY(store.LoadFailed);
@@ -446,7 +446,7 @@ void TestBmpFile::sizeLimit() {
     content.append(QByteArray(size - content.size(), '\0'));
     QTemporaryDir dir;
     QVERIFY(WriteFile(dir.filePath("big.bmp"), content));
-    TQorFile store;
+    ImageStore store;
     store.LoadFromFile(dir.filePath("big.bmp"));
     QCOMPARE(int(store.ErrorCode), message);
     if (message == 6) { // refused before anything is read
@@ -461,7 +461,7 @@ void TestBmpFile::failedLoadLeavesStoreEmpty() {
     b.width = 256;
     b.height = 164;
     b.pixels = StoredRows(256, 164, [](int x, int) { return uint8_t(x % 192); });
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes().left(30000));
     QCOMPARE(store.ErrorCode, uint16_t(3));
     QVERIFY(store.LoadFailed);
@@ -483,7 +483,7 @@ void TestBmpFile::gameFileLoads() {
     // Stored bottom-up: file row r is picture row 2 - r.
     const int rows[3][6] = {{0, 1, 2, 3, 4, 5}, {191, 192, 200, 255, 10, 17}, {31, 30, 29, 28, 27, 26}};
     b.pixels = StoredRows(6, 3, [&](int x, int r) { return uint8_t(rows[2 - r][x]); });
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(store.Image.format(), QImage::Format_Indexed8);
@@ -510,7 +510,7 @@ void TestBmpFile::foreignColoursMatchNearest() {
     b.table[2] = qRgb(0xDF, 0x3F, 0x4C); // next to entry 45
     b.table[3] = qRgb(0x00, 0x00, 0x00); // nearest is 131313, entry 1
     b.pixels = StoredRows(4, 1, [](int x, int) { return uint8_t(x); });
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(Pixels(store.Image), QList<int>({31, 0, 45, 1}));
@@ -527,7 +527,7 @@ void TestBmpFile::shortColourTableFollowsPixelOffset() {
     b.pixels = StoredRows(5, 1, [](int x, int) { return uint8_t(x < 4 ? x : 9); });
     const QByteArray file = b.Bytes();
     QCOMPARE(U32(file, 10), 70u);
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(file);
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(Pixels(store.Image), QList<int>({31, 45, 0, 100, 1}));
@@ -547,7 +547,7 @@ void TestBmpFile::longerHeaders() {
     b.width = 3;
     b.height = 2;
     b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(20 + x + 3 * r); });
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(Pixels(store.Image), QList<int>({23, 24, 25, 20, 21, 22}));
@@ -576,7 +576,7 @@ void TestBmpFile::invalidOffsetsFallBackToStandard() {
         file[10 + i] = char(uint8_t(uint32_t(pixelOffset) >> (8 * i)));
         file[14 + i] = char(uint8_t(uint32_t(headerSize) >> (8 * i)));
     }
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(file);
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(Pixels(store.Image), QList<int>({43, 44, 45, 40, 41, 42}));
@@ -587,7 +587,7 @@ void TestBmpFile::negativeHeightIsTopDown() {
     b.width = 3;
     b.height = -2;
     b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(50 + x + 3 * r); });
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(store.Image.size(), QSize(3, 2));
@@ -609,7 +609,7 @@ void TestBmpFile::rle8Decodes() {
                                    "0000"
                                    "0801"   // eight of 1, clipped at the right edge
                                    "0001"); // end of bitmap
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QCOMPARE(Pixels(store.Image),
@@ -647,7 +647,7 @@ void TestBmpFile::rle8Errors() {
     b.height = height;
     b.compression = 1;
     b.pixels = data;
-    TQorFile store;
+    ImageStore store;
     store.LoadFromData(b.Bytes());
     QCOMPARE(int(store.ErrorCode), message);
     QCOMPARE(store.Image.isNull(), message != 0);
@@ -659,7 +659,7 @@ void TestBmpFile::readOnlyTargetIsNotReplaced() {
     QVERIFY(WriteFile(path, "original"));
     QVERIFY(QFile::setPermissions(path,
                                   QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 5; }));
     store.SaveToFile(path);
     QCOMPARE(store.ErrorCode, uint16_t(2));
@@ -677,7 +677,7 @@ void TestBmpFile::missingDirectoryOrDirectoryTarget() {
     QFETCH(QString, relative);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("sub"));
-    TQorFile store;
+    ImageStore store;
     const QImage picture = GamePicture(4, 4, [](int x, int) { return x; });
     store.ReplaceImage(picture);
     store.SaveToFile(dir.filePath(relative));
@@ -697,7 +697,7 @@ void TestBmpFile::failedWriteKeepsOriginal() {
     QTemporaryDir dir;
     const QString path = dir.filePath("car.bmp");
     QVERIFY(WriteFile(path, "the previous save"));
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(256, 164, [](int x, int) { return x % 192; }));
     {
         FileSizeLimit small{rlim_t(limit)};
@@ -720,7 +720,7 @@ void TestBmpFile::replacingKeepsPermissions() {
     QVERIFY(WriteFile(path, "old"));
     const auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(path, perms));
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
     store.SaveToFile(path);
     QCOMPARE(store.ErrorCode, uint16_t(0));
@@ -735,7 +735,7 @@ void TestBmpFile::saveThroughSymlinkReplacesItsTarget() {
     const QString real = dir.filePath("real.bmp"), link = dir.filePath("link.bmp");
     QVERIFY(WriteFile(real, "old"));
     QVERIFY(QFile::link(real, link));
-    TQorFile store;
+    ImageStore store;
     store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
     store.SaveToFile(link);
     QCOMPARE(store.ErrorCode, uint16_t(0));

@@ -1,6 +1,6 @@
 #include "support/document_fixture.h"
 
-#include "document/qor_form.h"
+#include "document/document_window.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -41,9 +41,9 @@ void WritePicture(const QString& path, const QImage& picture) {
     QVERIFY(BmpFixture::Write(path, bytes));
 }
 
-TQorForm* OpenPicture(FakeHost& host, const QString& path, const QImage& picture) {
+DocumentWindow* OpenPicture(FakeHost& host, const QString& path, const QImage& picture) {
     WritePicture(path, picture);
-    TQorForm* form = host.NewDocumentWindow();
+    DocumentWindow* form = host.NewDocumentWindow();
     form->OpenImageFile(path);
     return form;
 }

@@ -13,7 +13,7 @@
 class FakeHost;
 class QWidget;
 class QWindow;
-class TQorForm;
+class DocumentWindow;
 
 namespace DocumentFixture {
 
@@ -25,7 +25,7 @@ QImage Masked(const QImage& picture, int orientation = 0);
 // Writes `picture` (game indices) as an 8-bit BMP; a failure fails the test.
 void WritePicture(const QString& path, const QImage& picture);
 // Writes `picture` to `path` and opens it in a new document window of `host`.
-TQorForm* OpenPicture(FakeHost& host, const QString& path, const QImage& picture);
+DocumentWindow* OpenPicture(FakeHost& host, const QString& path, const QImage& picture);
 
 // The pixels of `a` and `b` that differ, as "(x,y): a not b" texts (for messages).
 QString Differences(const QImage& a, const QImage& b);

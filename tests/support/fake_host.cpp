@@ -1,7 +1,7 @@
 #include "support/fake_host.h"
 
 #include "document/dialogs.h"
-#include "document/qor_form.h"
+#include "document/document_window.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -73,28 +73,28 @@ Qt::CursorShape FakeHost::CursorShape(int number) {
     }
 }
 
-TQorForm* FakeHost::NewDocumentWindow() {
-    auto* document = new TQorForm(area, this);
+DocumentWindow* FakeHost::NewDocumentWindow() {
+    auto* document = new DocumentWindow(area, this);
     document->show();
     area->setActiveSubWindow(document);
     return document;
 }
 
 void FakeHost::SubWindowActivated(QMdiSubWindow* window) {
-    auto* now = qobject_cast<TQorForm*>(window);
+    auto* now = qobject_cast<DocumentWindow*>(window);
     // The frame losing the focus reports no active child; the document stays.
     if (!now && active && area->subWindowList().contains(active.data())) return;
     if (now == active.data()) return;
-    TQorForm* previous = active.data();
+    DocumentWindow* previous = active.data();
     active = now;
     if (previous) previous->ActivationChanged(false);
     if (now) now->ActivationChanged(true);
 }
 
 void FakeHost::NewFromClipboard() {
-    const ClipboardPiece piece = TQorForm::ClipboardPicture();
+    const ClipboardPiece piece = DocumentWindow::ClipboardPicture();
     if (!piece.Message.isEmpty()) {
-        TDialogs::Current().Error(this, piece.Message);
+        Dialogs::Current().Error(this, piece.Message);
         return;
     }
     NewDocumentWindow()->LoadFromClipboard(piece);

@@ -15,14 +15,14 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QPushButton;
-class TQorForm;
+class DocumentWindow;
 
-class FakeHost : public QWidget, public TDocumentHost {
+class FakeHost : public QWidget, public DocumentHost {
 public:
     FakeHost();
     ~FakeHost() override;
 
-    TSharedState& State() override { return state; }
+    SharedState& State() override { return state; }
     QLabel* PanelSize() override { return panelSize; }
     QLabel* PanelPos() override { return panelPos; }
     QLabel* PanelRect() override { return panelRect; }
@@ -46,13 +46,13 @@ public:
     static Qt::CursorShape CursorShape(int number);
 
     // A new document window, shown and made the active one.
-    TQorForm* NewDocumentWindow();
-    TQorForm* ActiveDocument() const { return active.data(); }
+    DocumentWindow* NewDocumentWindow();
+    DocumentWindow* ActiveDocument() const { return active.data(); }
     QMdiArea* Area() const { return area; }
     // The host's own control at the left of the toolbar host.
     QWidget* GlobalButtons() const { return globalButtons; }
 
-    TSharedState state;
+    SharedState state;
     int WellInvalidations = 0;
     // The colour picks reported to the palette window, in order.
     struct Pick {
@@ -73,7 +73,7 @@ private:
     QLabel* panelRect;
     QPushButton* undoButton;
     QPushButton* clearButton;
-    QPointer<TQorForm> active;
+    QPointer<DocumentWindow> active;
 
     void SubWindowActivated(QMdiSubWindow* window);
 };

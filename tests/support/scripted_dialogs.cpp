@@ -3,7 +3,7 @@
 ScriptedDialogs& ScriptedDialogs::Install() {
     auto owned = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& ref = *owned;
-    TDialogs::Install(std::move(owned));
+    Dialogs::Install(std::move(owned));
     return ref;
 }
 
@@ -14,10 +14,14 @@ QStringList ScriptedDialogs::Texts(const QString& kind) const {
     return out;
 }
 
-void ScriptedDialogs::Error(QWidget*, const QString& text) { Log.push_back({"error", text, {}}); }
-void ScriptedDialogs::Warning(QWidget*, const QString& text) { Log.push_back({"warning", text, {}}); }
+void ScriptedDialogs::Error(QWidget*, const QString& text) {
+    Log.push_back({"error", text, {}});
+}
+void ScriptedDialogs::Warning(QWidget*, const QString& text) {
+    Log.push_back({"warning", text, {}});
+}
 
-TDialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
+Dialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
     Log.push_back({"confirm", text, {}});
     if (ConfirmAnswers.empty()) return Answer::Cancel;
     Answer a = ConfirmAnswers.front();
@@ -25,9 +29,9 @@ TDialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
     return a;
 }
 
-TDialogs::FileChoice ScriptedDialogs::AnswerFile(const QString& kind, const QString& title,
-                                                 const QString& directory, const QString& filter,
-                                                 const QString& defaultSuffix, const QString& fileName) {
+Dialogs::FileChoice ScriptedDialogs::AnswerFile(const QString& kind, const QString& title,
+                                                const QString& directory, const QString& filter,
+                                                const QString& defaultSuffix, const QString& fileName) {
     Log.push_back({kind, title, directory});
     LastFilter = filter;
     LastSuffix = defaultSuffix;
@@ -38,20 +42,21 @@ TDialogs::FileChoice ScriptedDialogs::AnswerFile(const QString& kind, const QStr
     return c;
 }
 
-TDialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString& directory,
-                                               const QString& filter, const QString& defaultSuffix,
-                                               const QString& fileName) {
+Dialogs::FileChoice ScriptedDialogs::OpenFile(QWidget*, const QString& title, const QString& directory,
+                                              const QString& filter, const QString& defaultSuffix,
+                                              const QString& fileName) {
     return AnswerFile("open", title, directory, filter, defaultSuffix, fileName);
 }
 
-TDialogs::FileChoice ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& directory,
-                                               const QString& filter, const QString& defaultSuffix,
-                                               const QString& fileName) {
+Dialogs::FileChoice ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& directory,
+                                              const QString& filter, const QString& defaultSuffix,
+                                              const QString& fileName) {
     return AnswerFile("save", title, directory, filter, defaultSuffix, fileName);
 }
 
-std::optional<TDialogs::FontChoice> ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,
-                                                         const std::function<void(const QFont&, QRgb)>& preview) {
+std::optional<Dialogs::FontChoice>
+ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,
+                      const std::function<void(const QFont&, QRgb)>& preview) {
     Log.push_back({"font", initial.family(), {}});
     LastFontColor = initialColor;
     for (const FontChoice& f : FontPreviews)

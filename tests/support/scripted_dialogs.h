@@ -1,6 +1,6 @@
 #pragma once
 
-// A TDialogs that answers from queues and records what was asked, so GUI
+// A Dialogs that answers from queues and records what was asked, so GUI
 // tests drive every modal question without a window.
 
 #include "document/dialogs.h"
@@ -8,9 +8,9 @@
 #include <QStringList>
 #include <deque>
 
-class ScriptedDialogs final : public TDialogs {
+class ScriptedDialogs final : public Dialogs {
 public:
-    // Installs a fresh instance as TDialogs::Current() and returns it.
+    // Installs a fresh instance as Dialogs::Current() and returns it.
     static ScriptedDialogs& Install();
 
     struct Asked {
@@ -20,8 +20,8 @@ public:
     };
     std::vector<Asked> Log;
 
-    std::deque<Answer> ConfirmAnswers;   // default when empty: Cancel
-    std::deque<FileChoice> FileAnswers;  // default when empty: not accepted, empty name
+    std::deque<Answer> ConfirmAnswers;                 // default when empty: Cancel
+    std::deque<FileChoice> FileAnswers;                // default when empty: not accepted, empty name
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with

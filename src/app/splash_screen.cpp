@@ -1,0 +1,72 @@
+#include "app/splash_screen.h"
+
+#include "app/pictures.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+const char* const ProgramTitle = "RADUZUZI V 1.3";
+
+namespace {
+constexpr int PanelWidth = 299;
+constexpr int PanelHeight = 127;
+} // namespace
+
+QFrame* MakeTitlePanel(QWidget* parent, QLabel** bitmap1, QLabel** bitmap2, ShadowLabel** title) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel->setLineWidth(1);
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(pal);
+    panel->setFixedSize(PanelWidth, PanelHeight);
+
+    auto* car = new QLabel(panel);
+    car->setObjectName(QStringLiteral("CstBitmap1"));
+    car->setPixmap(CarPicture());
+    car->setGeometry(66, 14, PictureWidth, PictureHeight);
+    auto* brush = new QLabel(panel);
+    brush->setObjectName(QStringLiteral("CstBitmap2"));
+    brush->setPixmap(BrushPicture());
+    brush->setGeometry(160, 14, PictureWidth, PictureHeight);
+
+    auto* text = new ShadowLabel(QString::fromLatin1(ProgramTitle), panel);
+    text->setObjectName(QStringLiteral("CstStatic1"));
+    text->setFont(TitleFont());
+    text->SetTextColor(Qt::black);
+    text->SetShadow(Qt::gray, 2);
+    text->setGeometry(8, 56, PanelWidth - 16, 44);
+
+    if (bitmap1) *bitmap1 = car;
+    if (bitmap2) *bitmap2 = brush;
+    if (title) *title = text;
+    return panel;
+}
+
+SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("Intro"));
+    setWindowTitle(QStringLiteral("Intro"));
+    Panel1 = MakeTitlePanel(this, &CstBitmap1, &CstBitmap2, &CstStatic1);
+    Panel1->move(0, 0);
+    // Without border and caption the window is just the panel.
+    setFixedSize(Panel1->size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - rect().center());
+    }
+}
+
+void SplashScreen::ShowAndPaint() {
+    show();
+    raise();
+    repaint();
+    // The window system maps and exposes the window through its own events;
+    // user input stays queued until the main loop runs.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

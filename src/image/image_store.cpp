@@ -1,0 +1,625 @@
+#include "image/image_store.h"
+
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/color_match.h"
+#include "image/game_palette.h"
+#include "image/pixel_kernels.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr uint16_t BitmapType = 0x4D42; // "BM"
+constexpr int FileHeaderBytes = 14;
+constexpr int InfoHeaderBytes = 40;
+constexpr int StandardTableOffset = FileHeaderBytes + InfoHeaderBytes; // 54
+constexpr int StandardPixelOffset = StandardTableOffset + 256 * 4;     // 1078
+// Files of this size or more are refused before anything is read.
+constexpr qint64 LoadSizeLimit = 65528;
+
+// File message numbers.
+constexpr uint16_t MsgTableRead = 1;
+constexpr uint16_t MsgCreate = 2;
+constexpr uint16_t MsgHeaderRead = 3;
+constexpr uint16_t MsgWrite = 4;
+constexpr uint16_t MsgNotBitmap = 5;
+constexpr uint16_t MsgTooLarge = 6;
+constexpr uint16_t MsgNoPalette = 7;
+constexpr uint16_t MsgNoMemory = 8;
+
+uint16_t Get16(const uchar* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t Get32(const uchar* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+void Put16(uchar*& p, uint16_t v) {
+    *p++ = uchar(v);
+    *p++ = uchar(v >> 8);
+}
+void Put32(uchar*& p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        *p++ = uchar(v >> (8 * i));
+}
+
+uint32_t StrideFor(uint32_t width) {
+    return (width + 3u) & ~3u;
+}
+
+BitmapFileHeader ParseFileHeader(const uchar* b) {
+    BitmapFileHeader h;
+    h.Type = Get16(b);
+    h.Size = Get32(b + 2);
+    h.Reserved1 = Get16(b + 6);
+    h.Reserved2 = Get16(b + 8);
+    h.OffBits = Get32(b + 10);
+    return h;
+}
+
+BitmapInfoHeader ParseInfoHeader(const uchar* b) {
+    BitmapInfoHeader h;
+    h.Size = Get32(b);
+    h.Width = int32_t(Get32(b + 4));
+    h.Height = int32_t(Get32(b + 8));
+    h.Planes = Get16(b + 12);
+    h.BitCount = Get16(b + 14);
+    h.Compression = Get32(b + 16);
+    h.SizeImage = Get32(b + 20);
+    h.XPelsPerMeter = int32_t(Get32(b + 24));
+    h.YPelsPerMeter = int32_t(Get32(b + 28));
+    h.ClrUsed = Get32(b + 32);
+    h.ClrImportant = Get32(b + 36);
+    return h;
+}
+
+// Decodes 8-bit run-length data into `pixels` (bottom-up rows of `stride`
+// bytes, zero-filled by the caller). False when the data ends before the
+// picture does. Runs past the right edge are clipped; moves past the top end
+// the picture.
+bool DecodeRle8(const uchar* data, qsizetype size, int width, int height, uint32_t stride, uint8_t* pixels) {
+    qsizetype p = 0;
+    int64_t x = 0, y = 0;
+    auto put = [&](uint8_t value) {
+        if (x < width) pixels[y * stride + x] = value;
+        ++x;
+    };
+    while (y < height) {
+        if (p + 2 > size) return false;
+        const int count = data[p], code = data[p + 1];
+        p += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(uint8_t(code));
+        } else if (code == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (code == 1) { // end of bitmap
+            return true;
+        } else if (code == 2) { // move right and up
+            if (p + 2 > size) return false;
+            x += data[p];
+            y += data[p + 1];
+            p += 2;
+        } else { // `code` literal bytes, padded to a 16-bit boundary
+            if (p + code > size) return false;
+            for (int i = 0; i < code; ++i)
+                put(data[p + i]);
+            p = std::min<qsizetype>(size, p + code + (code & 1));
+        }
+    }
+    return true;
+}
+
+// The bytes a file stores for picture indices: canonical, with the
+// background written as 255, which is how the game's own files store it.
+void FileIndices(const uint8_t* src, uint8_t* dst, qsizetype n) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i last = _mm_set1_epi8(char(191)), zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(v, _mm_cmpeq_epi8(v, zero)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint8_t v = CanonicalIndex(src[i]);
+        dst[i] = v == 0 ? 255 : v;
+    }
+}
+
+// One row of the mask rule: a pixel with a forced index (10 or 17, 0 for
+// none) takes it, any other keeps its index, made canonical unless the row is
+// known to be canonical; in the instruction set of `kernel`.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RZ_HAVE_AVX2_MASK 1
+__attribute__((target("avx2"))) int MaskRowAvx2(uint8_t* row, const uint8_t* forced, int n, bool canonical) {
+    const __m256i last = _mm256_set1_epi8(char(191)), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forced + i));
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        if (!canonical) v = _mm256_and_si256(v, _mm256_cmpeq_epi8(_mm256_min_epu8(v, last), v));
+        v = _mm256_blendv_epi8(f, v, _mm256_cmpeq_epi8(f, zero)); // v where nothing is forced
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), v);
+    }
+    return i;
+}
+#endif
+
+void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMatcher::Kernel kernel) {
+    int i = 0;
+#if defined(RZ_HAVE_AVX2_MASK)
+    if (kernel == ColorMatcher::Kernel::Avx2) i = MaskRowAvx2(row, forced, n, canonical);
+#endif
+#if defined(__SSE2__)
+    if (kernel != ColorMatcher::Kernel::Portable) {
+        const __m128i last = _mm_set1_epi8(char(191)), zero = _mm_setzero_si128();
+        for (; i + 16 <= n; i += 16) {
+            const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(forced + i));
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            if (!canonical) v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
+            const __m128i free = _mm_cmpeq_epi8(f, zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                             _mm_or_si128(_mm_and_si128(free, v), _mm_andnot_si128(free, f)));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes `bytes` to a new file beside the target and moves it over the target
+// only once every byte is on disk, so a failed save never destroys the
+// existing file. Returns 0 or a file message number.
+uint16_t ReplaceFile(const QString& fileName, const QByteArray& bytes) {
+    QFileInfo info(fileName);
+    if (info.isSymLink()) { // replace the file the link names, not the link
+        const QString resolved = info.symLinkTarget();
+        if (!resolved.isEmpty()) info = QFileInfo(resolved);
+    }
+    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    // The rename would bypass the target's own permissions, so a file that is
+    // not writable (also for root: no write bit at all) is left alone.
+    if (exists &&
+        (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0))
+        return MsgCreate;
+
+    const QString dir = info.absolutePath();
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        temp = QFile::encodeName(dir + QStringLiteral("/.raduzuzi-") +
+                                 QString::number(QRandomGenerator::global()->generate64(), 36) +
+                                 QStringLiteral(".tmp"));
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return MsgCreate;
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
+
+    bool written = WriteAll(fd, bytes);
+    if (::close(fd) != 0) written = false;
+    if (!written) {
+        ::unlink(temp.constData());
+        return MsgWrite;
+    }
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return MsgCreate;
+    }
+    return 0;
+}
+
+} // namespace
+
+ImageStore::ImageStore() {
+    ColorRefs = GameColorRefs();
+}
+
+void ImageStore::BuildFileHeader() {
+    Stride = StrideFor(uint32_t(std::max(Image.width(), 0)));
+    const uint64_t pixels = uint64_t(std::max(Image.height(), 0)) * Stride;
+    FileHeader = BitmapFileHeader{};
+    FileHeader.Type = BitmapType;
+    FileHeader.Size = uint32_t(pixels + StandardPixelOffset);
+    FileHeader.OffBits = StandardPixelOffset;
+}
+
+void ImageStore::BuildInfoHeader() {
+    InfoHeader = BitmapInfoHeader{};
+    InfoHeader.Size = InfoHeaderBytes;
+    InfoHeader.Width = Image.width();
+    InfoHeader.Height = Image.height(); // positive: rows bottom-up
+    InfoHeader.Planes = 1;
+    InfoHeader.BitCount = 8;
+    InfoHeader.Compression = 0;
+    InfoHeader.SizeImage =
+        uint32_t(uint64_t(std::max(Image.height(), 0)) * StrideFor(uint32_t(Image.width())));
+    InfoHeader.ClrUsed = 256;
+    InfoHeader.ClrImportant = 256;
+}
+
+void ImageStore::EnsureGameImage() {
+    if (Image.isNull()) return;
+    if (Image.format() == QImage::Format_Indexed8 && Image.colorTable() == GameColorTable()) return;
+    Image = ColorMatcher::Instance().ToGameIndexed(Image);
+    MarkCanonical();
+}
+
+void ImageStore::RebuildBuffers() {
+    BuildFileHeader();
+    BuildInfoHeader();
+    PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+    indexBuffer.assign(PixelBufferSize, 0);
+    indexStale = false;
+}
+
+void ImageStore::CopyImageToIndex() {
+    indexStale = false;
+    if (indexBuffer.size() != PixelBufferSize) indexBuffer.assign(PixelBufferSize, 0);
+    const int w = Image.width(), h = Image.height();
+    const IndexLookup& canonical = IndexLookup::Canonical();
+    const uchar* bits = Image.constBits();
+    const qsizetype bpl = Image.bytesPerLine();
+    for (int y = 0; y < h; ++y) {
+        uint8_t* index = indexBuffer.data() + qsizetype(h - 1 - y) * Stride;
+        const uchar* row = bits + y * bpl;
+        canonical.Apply(row, index, w);
+        if (std::memcmp(row, index, size_t(w)) != 0) { // someone drew 192..255: store them as 0
+            std::memcpy(Image.scanLine(y), index, size_t(w));
+            bits = Image.constBits(); // the write may have detached a shared picture
+        }
+    }
+    MarkCanonical();
+}
+
+void ImageStore::SyncIndexBuffer() const {
+    indexStale = false;
+    if (indexBuffer.size() != PixelBufferSize) indexBuffer.assign(PixelBufferSize, 0);
+    // Clamped, in case a caller has resized Image behind the store's back.
+    if (Stride == 0) return;
+    const qsizetype rows = std::min<qsizetype>(Image.height(), qsizetype(indexBuffer.size() / Stride));
+    const size_t width = std::min<size_t>(size_t(std::max(Image.width(), 0)), Stride);
+    const uchar* bits = Image.constBits();
+    const qsizetype bpl = Image.bytesPerLine();
+    for (qsizetype y = 0; y < rows; ++y)
+        std::memcpy(indexBuffer.data() + (rows - 1 - y) * Stride, bits + y * bpl, width);
+}
+
+bool ImageStore::BuffersMatch() const {
+    const uint32_t stride = StrideFor(uint32_t(std::max(Image.width(), 0)));
+    return Stride == stride && PixelBufferSize == uint64_t(std::max(Image.height(), 0)) * stride;
+}
+
+void ImageStore::RefreshIndexBuffer() {
+    EnsureGameImage();
+    if (!BuffersMatch()) RebuildBuffers();
+    CopyImageToIndex();
+}
+
+void ImageStore::SetFromBitmap(const QImage& picture) {
+    if (Image.isNull() || picture.isNull()) return;
+    const QImage source = picture; // a shared handle: `picture` may be Image itself
+    EnsureGameImage();
+    const int w = Image.width(), h = Image.height();
+    if (source.width() >= w && source.height() >= h && !Image.isDetached()) {
+        // Every pixel is replaced: a fresh picture saves copying a shared one.
+        QImage fresh(w, h, QImage::Format_Indexed8);
+        fresh.setColorTable(GameColorTable());
+        Image = fresh;
+    }
+    // A smaller source (callers never hand one) leaves the rest as it was.
+    uchar* bits = Image.bits();
+    const qsizetype bpl = Image.bytesPerLine();
+    ColorMatcher::Instance().MapImage(source, w, h, bits, bpl);
+    if (source.width() < w || source.height() < h || !BuffersMatch()) {
+        RefreshIndexBuffer();
+        return;
+    }
+    indexStale = true; // mapped pixels are canonical already: the index rows are plain copies
+    MarkCanonical();
+}
+
+void ImageStore::ReplaceImage(const QImage& source) {
+    Image = ColorMatcher::Instance().ToGameIndexed(source); // canonical already
+    BuildFileHeader();
+    BuildInfoHeader();
+    PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+    // Zero-filled to the new size when next asked for; a buffer of the same
+    // length may hold another stride, whose fill bytes must start at 0 again.
+    if (indexBuffer.size() != PixelBufferSize || Image.width() % 4 != 0) indexBuffer.clear();
+    indexStale = true;
+    MarkCanonical();
+}
+
+void ImageStore::ApplyMask(int orientation) {
+    if (orientation < 0 || orientation >= OrientationCount || Image.isNull()) return;
+    const int w = MaskWidth[orientation], h = MaskHeight[orientation];
+    if (Image.width() != w || Image.height() != h) return;
+    const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
+    if (forced.size() != size_t(w) * size_t(h)) return;
+    EnsureGameImage();
+    if (!BuffersMatch()) RebuildBuffers();
+
+    // A picture the store left canonical needs no second look at its indices.
+    const bool canonical = KnownCanonical();
+    uchar* bits = Image.bits();
+    const qsizetype bpl = Image.bytesPerLine();
+    const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
+    for (int y = 0; y < h; ++y)
+        MaskRow(bits + y * bpl, forced.data() + qsizetype(y) * w, w, canonical, kernel);
+    if (orientation == 0)
+        for (size_t k = 0; k < ReferenceColumn.size(); ++k)
+            bits[(ReferenceColumnTop + qsizetype(k)) * bpl] = ReferenceColumn[k];
+    indexStale = true;
+    MarkCanonical();
+}
+
+void ImageStore::InitFromImage() {
+    LoadFailed = false;
+    EnsureGameImage();
+    RebuildBuffers();
+    CopyImageToIndex();
+}
+
+void ImageStore::EraseRect(const QRect& rect) {
+    if (Image.isNull() || rect.isEmpty()) return;
+    EnsureGameImage();
+    const QRect area = rect.intersected(Image.rect());
+    if (!area.isEmpty()) {
+        uchar* bits = Image.bits();
+        const qsizetype bpl = Image.bytesPerLine();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memset(bits + y * bpl + area.left(), BackgroundIndex, size_t(area.width()));
+    }
+    RefreshIndexBuffer();
+}
+
+void ImageStore::FlipRows() {
+    if (Image.isNull()) return;
+    EnsureGameImage();
+    // The rows change places in Image itself; the index buffer (whose fill
+    // bytes are always 0, so they move unseen) follows when it is asked for.
+    const bool canonical = KnownCanonical();
+    ReverseRowOrder(Image.bits(), Image.height(), Image.bytesPerLine());
+    PixelsMoved(canonical);
+}
+
+void ImageStore::MirrorRows() {
+    if (Image.isNull()) return;
+    EnsureGameImage();
+    const bool canonical = KnownCanonical();
+    ReverseWithinRows(Image.bits(), Image.width(), Image.height(), Image.bytesPerLine());
+    PixelsMoved(canonical);
+}
+
+bool ImageStore::KnownCanonical() const {
+    return !Image.isNull() && Image.cacheKey() == canonicalKey;
+}
+
+void ImageStore::MarkCanonical() {
+    canonicalKey = Image.isNull() ? -1 : Image.cacheKey();
+}
+
+void ImageStore::PixelsMoved(bool canonical) {
+    if (!canonical) { // someone drew 192..255 straight into Image: they become 0
+        const IndexLookup& lookup = IndexLookup::Canonical();
+        uchar* bits = Image.bits();
+        const qsizetype bpl = Image.bytesPerLine();
+        for (int y = 0; y < Image.height(); ++y)
+            lookup.Apply(bits + y * bpl, bits + y * bpl, Image.width());
+    }
+    if (!BuffersMatch()) {
+        BuildFileHeader();
+        BuildInfoHeader();
+        PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+        indexBuffer.clear(); // zero-filled to the new size when next asked for
+    }
+    indexStale = true;
+    MarkCanonical();
+}
+
+void ImageStore::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    QByteArray data; // a file that cannot be opened reads as empty: "no valid bitmap file"
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const qint64 size = file.size();
+        if (size >= LoadSizeLimit) {
+            FileHeader = BitmapFileHeader{};
+            InfoHeader = BitmapInfoHeader{};
+            ErrorCode = MsgTooLarge;
+            LoadFailed = true;
+            return;
+        }
+        // A pipe or device has no size: read up to the limit, which the
+        // reader then judges like a file of that size.
+        data = file.read(file.isSequential() ? LoadSizeLimit : size);
+    }
+    LoadFromData(data);
+}
+
+void ImageStore::LoadFromData(const QByteArray& data) {
+    LoadFailed = false;
+    ErrorCode = 0;
+    FileHeader = BitmapFileHeader{};
+    InfoHeader = BitmapInfoHeader{};
+    auto fail = [this](uint16_t message) {
+        ErrorCode = message;
+        LoadFailed = true;
+    };
+
+    const qsizetype size = data.size();
+    const auto* d = reinterpret_cast<const uchar*>(data.constData());
+    if (size >= LoadSizeLimit) return fail(MsgTooLarge);
+
+    // The headers are read as far as the file goes; the type is judged first.
+    uchar fileHeader[FileHeaderBytes] = {};
+    uchar infoHeader[InfoHeaderBytes] = {};
+    std::memcpy(fileHeader, d, size_t(std::min<qsizetype>(size, FileHeaderBytes)));
+    if (size > FileHeaderBytes)
+        std::memcpy(infoHeader, d + FileHeaderBytes,
+                    size_t(std::min<qsizetype>(size - FileHeaderBytes, InfoHeaderBytes)));
+    FileHeader = ParseFileHeader(fileHeader);
+    InfoHeader = ParseInfoHeader(infoHeader);
+    if (FileHeader.Type != BitmapType) return fail(MsgNotBitmap);
+    if (size < StandardTableOffset) return fail(MsgHeaderRead);
+    if (InfoHeader.BitCount != 8) return fail(MsgNoPalette);
+
+    const uint32_t compression = InfoHeader.Compression;
+    const bool rle = compression == 1;
+    if (compression != 0 && !rle) return fail(MsgNotBitmap);
+    const int64_t width = InfoHeader.Width;
+    const bool topDown = InfoHeader.Height < 0;
+    const int64_t height = topDown ? -int64_t(InfoHeader.Height) : int64_t(InfoHeader.Height);
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return fail(MsgNotBitmap);
+    if (topDown && rle) return fail(MsgNotBitmap); // run-length data is always bottom-up
+    const uint32_t stride = StrideFor(uint32_t(width));
+    const int64_t pixelBytes = int64_t(stride) * height;
+
+    // A standard game file has its 256-entry table at 54 and pixels at 1078.
+    // Other writers put the table right after a longer header and may store
+    // fewer entries; their offsets are followed when they make sense.
+    int64_t tableStart = StandardTableOffset, tableEntries = 256, pixelStart = StandardPixelOffset;
+    const int64_t headerSize = InfoHeader.Size, pixelOffset = FileHeader.OffBits;
+    if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
+        pixelOffset >= FileHeaderBytes + headerSize && pixelOffset <= size) {
+        tableStart = FileHeaderBytes + headerSize;
+        tableEntries = std::min<int64_t>(256, (pixelOffset - tableStart) / 4);
+        pixelStart = pixelOffset;
+    }
+    if (tableStart + 4 * tableEntries > size) return fail(MsgTableRead);
+    QList<QRgb> table;
+    table.reserve(tableEntries);
+    for (int64_t i = 0; i < tableEntries; ++i) {
+        const uchar* e = d + tableStart + 4 * i; // blue, green, red, 0
+        table.append(qRgb(e[2], e[1], e[0]));
+    }
+
+    std::vector<uint8_t> decoded;
+    const uchar* filePixels = nullptr;
+    if (!rle) {
+        if (pixelStart + pixelBytes > size) return fail(MsgHeaderRead);
+        filePixels = d + pixelStart;
+    } else {
+        // Run-length data can describe a huge picture in a few bytes; the
+        // store takes no picture that a plain file within the limit could not hold.
+        if (pixelBytes + StandardPixelOffset >= LoadSizeLimit) return fail(MsgTooLarge);
+        decoded.assign(size_t(pixelBytes), 0);
+        if (!DecodeRle8(d + pixelStart, size - pixelStart, int(width), int(height), stride, decoded.data()))
+            return fail(MsgHeaderRead);
+        filePixels = decoded.data();
+    }
+
+    // Build everything aside; the store changes only when the whole file is good.
+    QImage image(int(width), int(height), QImage::Format_Indexed8);
+    if (image.isNull()) return fail(MsgNoMemory);
+    image.setColorTable(GameColorTable());
+    // Only the picture is built; the index buffer follows from it when asked for.
+    const IndexLookup lookup = ColorMatcher::Instance().TableLookup(table);
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    for (int64_t y = 0; y < height; ++y) {
+        const int64_t fileRow = topDown ? y : height - 1 - y;
+        lookup.Apply(filePixels + fileRow * stride, bits + y * bpl, width);
+    }
+
+    Image = std::move(image);
+    indexStale = true;
+    MarkCanonical();
+    Stride = stride;
+    PixelBufferSize = uint32_t(pixelBytes);
+}
+
+QByteArray ImageStore::EncodeFile() {
+    EnsureGameImage();
+    BuildFileHeader();
+    BuildInfoHeader();
+    const int w = std::max(Image.width(), 0), h = std::max(Image.height(), 0);
+    const qsizetype pixelBytes = qsizetype(h) * Stride;
+    QByteArray bytes(StandardPixelOffset + pixelBytes, '\0');
+    auto* p = reinterpret_cast<uchar*>(bytes.data());
+
+    Put16(p, FileHeader.Type);
+    Put32(p, FileHeader.Size);
+    Put16(p, FileHeader.Reserved1);
+    Put16(p, FileHeader.Reserved2);
+    Put32(p, FileHeader.OffBits);
+    Put32(p, InfoHeader.Size);
+    Put32(p, uint32_t(InfoHeader.Width));
+    Put32(p, uint32_t(InfoHeader.Height));
+    Put16(p, InfoHeader.Planes);
+    Put16(p, InfoHeader.BitCount);
+    Put32(p, InfoHeader.Compression);
+    Put32(p, InfoHeader.SizeImage);
+    Put32(p, uint32_t(InfoHeader.XPelsPerMeter));
+    Put32(p, uint32_t(InfoHeader.YPelsPerMeter));
+    Put32(p, InfoHeader.ClrUsed);
+    Put32(p, InfoHeader.ClrImportant);
+    for (int i = 0; i < 256; ++i) { // the whole game palette, entry 255 included
+        *p++ = GameBlue[i];
+        *p++ = GameGreen[i];
+        *p++ = GameRed[i];
+        *p++ = 0;
+    }
+
+    // Rows bottom-up; each pixel's game index, the background as 255; row
+    // padding stays 0.
+    const uchar* bits = Image.constBits();
+    const qsizetype bpl = Image.bytesPerLine();
+    for (int y = 0; y < h; ++y)
+        FileIndices(bits + y * bpl, p + qsizetype(h - 1 - y) * Stride, w);
+    return bytes;
+}
+
+void ImageStore::SaveToFile(const QString& fileName) {
+    ErrorCode = 0;
+    ErrorCode = ReplaceFile(fileName, EncodeFile());
+}
+
+QString FileMessage(int number) {
+    static const char* const texts[] = {
+        "Could not load %s, not able to open file.",   "Could not write %s, not able to open file",
+        "Could not load %s, not able to read header.", "Could not write %s, not able to write header.",
+        "Could not load %s, no valid bitmap file.",    "Could not load %s, file size is too large.",
+        "Could not load %s, palette not found",        "Could not load %s, not enough memory.",
+        "Could not write %s, not enough memory",
+    };
+    if (number < 1 || number > 9) return QString();
+    return QString::fromLatin1(texts[number - 1]);
+}
+
+QString FormatFileMessage(int number, const QString& fileName) {
+    return FileMessage(number).replace(QStringLiteral("%s"), fileName);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+// The image store of one document window: the picture as a bitmap (`Image`,
+// Format_Indexed8 with the game colour table, canonical indices 0..191) and
+// as game-palette indices laid out as in a BMP file (`IndexBuffer`: rows
+// bottom-up, each `Stride` bytes). Reads and writes BMP files.
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#pragma pack(push, 1)
+struct BitmapFileHeader { // 14 bytes, little-endian on disk
+    uint16_t Type = 0;    // "BM"
+    uint32_t Size = 0;
+    uint16_t Reserved1 = 0;
+    uint16_t Reserved2 = 0;
+    uint32_t OffBits = 0;
+};
+struct BitmapInfoHeader { // 40 bytes
+    uint32_t Size = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint16_t Planes = 0;
+    uint16_t BitCount = 0;
+    uint32_t Compression = 0;
+    uint32_t SizeImage = 0;
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+    uint32_t ClrUsed = 0;
+    uint32_t ClrImportant = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapFileHeader) == 14);
+static_assert(sizeof(BitmapInfoHeader) == 40);
+
+class ImageStore {
+public:
+    ImageStore();
+
+    BitmapFileHeader FileHeader;
+    BitmapInfoHeader InfoHeader;
+    uint32_t PixelBufferSize = 0;
+    uint16_t ErrorCode = 0; // 0 or the file message number of the last failed load/save
+    std::array<uint32_t, 256> ColorRefs{};
+    bool LoadFailed = true;
+    QImage Image;
+    uint32_t Stride = 0;
+
+    // Read-only view of the index buffer (tests and the writer). The edits
+    // that run on every commit leave it to be brought up to date here.
+    const std::vector<uint8_t>& IndexBuffer() const {
+        if (indexStale) SyncIndexBuffer();
+        return indexBuffer;
+    }
+
+    // Takes over the top-left Image-sized part of `source` (any format; a
+    // colour picture is mapped to the nearest game colours). Image's size stays.
+    void SetFromBitmap(const QImage& source);
+    // Takes over `source` whatever its size.
+    void ReplaceImage(const QImage& source);
+    // Forces the reserved pixels of orientation `orientation` (0..7) with the
+    // program's car masks; in orientation 0 also writes the reference column.
+    void ApplyMask(int orientation);
+    // Builds the buffers for a picture the caller has put into `Image`.
+    void InitFromImage();
+    void BuildFileHeader();
+    void BuildInfoHeader();
+    // Sets every pixel inside `rect` (right/bottom exclusive) to index 255
+    // (the background colour, canonical 0 in Image).
+    void EraseRect(const QRect& rect);
+    // Reverse the order of the rows / of the pixels within each row.
+    void FlipRows();
+    void MirrorRows();
+
+    // File access; results in LoadFailed and ErrorCode (message numbers 1..9).
+    void LoadFromFile(const QString& fileName);
+    void SaveToFile(const QString& fileName);
+
+    // The reader's work on the whole content of a file, already in memory
+    // (LoadFromFile reads the file and hands it here). Same results.
+    void LoadFromData(const QByteArray& data);
+
+    // The bytes SaveToFile writes for the current picture (headers rebuilt).
+    QByteArray EncodeFile();
+
+private:
+    mutable std::vector<uint8_t> indexBuffer;
+    // Image is canonical and newer than indexBuffer (which may not yet have
+    // PixelBufferSize bytes).
+    mutable bool indexStale = false;
+    void RefreshIndexBuffer(); // Image -> IndexBuffer
+    void SyncIndexBuffer() const;
+    // Makes Image a game-table Indexed8 picture if a caller put another one in.
+    void EnsureGameImage();
+    // Headers, Stride, PixelBufferSize and a zeroed IndexBuffer for Image's size.
+    void RebuildBuffers();
+    // Stride and PixelBufferSize fit Image's size.
+    bool BuffersMatch() const;
+    // Copies Image into IndexBuffer, storing 192..255 as 0 in both.
+    void CopyImageToIndex();
+    // After the store moved Image's pixels in place: 192..255 become 0
+    // (unless Image was `canonical` before), the headers fit Image's size, the
+    // index buffer follows when asked for.
+    void PixelsMoved(bool canonical);
+    // Whether Image is still the canonical picture the store last left: its
+    // cache key changes with every write into it and with every other picture.
+    bool KnownCanonical() const;
+    void MarkCanonical();
+    qint64 canonicalKey = -1;
+};
+
+// The nine file messages; "%s" stands for the file name.
+QString FileMessage(int number);
+// The message with the file name put in place of "%s".
+QString FormatFileMessage(int number, const QString& fileName);

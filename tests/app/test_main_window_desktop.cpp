@@ -1,0 +1,473 @@
+// The main window's desktop across a close and the next start, and its
+// preferences command: real BMP files, real document windows, the settings
+// file in a fresh configuration directory.
+
+#include "app/main_window.h"
+#include "app/preferences_dialog.h"
+#include "app/settings_file.h"
+#include "document/document_window.h"
+#include "support/bmp_fixture.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString Section = QStringLiteral("WindowsRestorer");
+
+void ProcessDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    std::map<const QObject*, int> Paints;
+    void Watch(QWidget* w) {
+        w->installEventFilter(this);
+        Paints[w] = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++Paints[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+class TestMainWindowDesktop : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> config;
+    std::unique_ptr<QTemporaryDir> images;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<MainWindow> form;
+    QString savedCurrentDir;
+
+    QString Image(const QString& name) const { return images->filePath(name); }
+
+    void WriteImage(const QString& path, int width, int height) {
+        QVERIFY(BmpFixture::Write(
+            path, BmpFixture::Build(width, height, [](int x, int y) { return uint8_t(1 + (x + y) % 150); })));
+    }
+
+    void WriteSettings(const QByteArray& ini) {
+        QVERIFY(QDir().mkpath(SettingsDirectory()));
+        QVERIFY(BmpFixture::Write(SettingsFilePath(), ini));
+    }
+
+    // Starts the program's main window: constructed, then shown once.
+    MainWindow& Start() {
+        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/raduzuzi"));
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+
+    // File > Exit, and the program ends.
+    void Stop() {
+        form->MDIClose->trigger();
+        QVERIFY(!form->isVisible());
+        form.reset();
+        ProcessDeletes();
+    }
+
+    // Opens a file through the Open command.
+    DocumentWindow* Open(const QString& path) {
+        dialogs->FileAnswers.push_back({true, path});
+        form->MDIOpenClick();
+        return form->ActiveDocument();
+    }
+
+    // Titles of the document windows, most recently active first.
+    QStringList Titles() const {
+        QStringList t;
+        for (const DocumentWindow* d : form->DocumentWindows())
+            t << d->windowTitle();
+        return t;
+    }
+
+    QStringList TitlesInCreationOrder() const {
+        QStringList t;
+        for (const QMdiSubWindow* w : form->MdiArea->subWindowList(QMdiArea::CreationOrder))
+            t << w->windowTitle();
+        return t;
+    }
+
+    DocumentWindow* Document(const QString& title) const {
+        for (DocumentWindow* d : form->DocumentWindows())
+            if (d->windowTitle() == title) return d;
+        return nullptr;
+    }
+
+    static QString Key(const QString& key) {
+        return SettingsFile().ReadString(Section, key, QStringLiteral("<none>"));
+    }
+    static int IntKey(const QString& key) { return SettingsFile().ReadInteger(Section, key, -99); }
+    static int Count() {
+        return SettingsFile().ReadInteger(QStringLiteral("Windows"), QStringLiteral("Count"), -99);
+    }
+    static QString Option(const QString& key) {
+        return SettingsFile().ReadString(QStringLiteral("Options"), key, QStringLiteral("<none>"));
+    }
+
+    // A mode-2 desktop naming a (Form0), b (Form1) and c (Form2), each with
+    // its own place and a size no open routine gives.
+    QByteArray SavedThree() const {
+        QByteArray ini = "[Options]\nAutoSave=2\n[Windows]\nCount=2\n[WindowsRestorer]\n"
+                         "MainForm_Title=RadUzuzi\nMainForm_Width=700\nMainForm_Height=500\n"
+                         "MainForm_Top=70\nMainForm_Left=60\nMainForm_WindowState=2\n";
+        const char* names[] = {"a.bmp", "b.bmp", "c.bmp"};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray p = "Form" + QByteArray::number(i);
+            ini += p + "_Title=" + Image(names[i]).toUtf8() + "\n" + p + "_Width=333\n" + p +
+                   "_Height=222\n" + p + "_Top=" + QByteArray::number(20 + 20 * i) + "\n" + p +
+                   "_Left=" + QByteArray::number(10 + 20 * i) + "\n" + p + "_WindowState=2\n";
+        }
+        return ini;
+    }
+
+private slots:
+    void init() {
+        dialogs = &ScriptedDialogs::Install();
+        config = std::make_unique<QTemporaryDir>();
+        images = std::make_unique<QTemporaryDir>();
+        QVERIFY(config->isValid() && images->isValid());
+        qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
+        savedCurrentDir = QDir::currentPath();
+    }
+
+    void cleanup() {
+        form.reset();
+        ProcessDeletes();
+        QDir::setCurrent(savedCurrentDir);
+        images.reset();
+        config.reset();
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // Each mode: three documents and a moved main window are closed, and the
+    // next start brings back what the mode saved.
+    void modeAcrossCloseAndStart_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("None") << 0;
+        QTest::newRow("Desktop") << 1;
+        QTest::newRow("Desktop and Files") << 2;
+    }
+    void modeAcrossCloseAndStart() {
+        QFETCH(int, mode);
+        WriteSettings("[Options]\nAutoSave=" + QByteArray::number(mode) + "\n");
+        const QString a = Image("a.bmp"), b = Image("b.bmp"), c = Image("c.bmp");
+        WriteImage(a, 40, 30);
+        WriteImage(b, 50, 35);
+        WriteImage(c, 60, 25);
+
+        std::map<QString, QSize> openSize;
+        {
+            MainWindow& f = Start();
+            QCOMPARE(f.Restorer->DefaultItems(), wiSize | wiLocation | wiState);
+            QCOMPARE(f.Restorer->IniFileName(), QStringLiteral("RADUZUZI.INI"));
+            for (const QString& p : {a, b, c}) {
+                DocumentWindow* d = Open(p);
+                QVERIFY(d);
+                openSize[p] = d->size();
+            }
+            Document(a)->move(10, 20);
+            Document(b)->move(30, 40);
+            Document(c)->move(50, 60);
+            Document(b)->resize(200, 150); // saved, but not given back
+            f.MdiArea->setActiveSubWindow(Document(a));
+            QCOMPARE(Titles(), QStringList({a, c, b}));
+            f.move(60, 70);
+            f.resize(700, 500);
+            Stop();
+        }
+
+        if (mode == 0) {
+            QVERIFY(SettingsFile().ReadSectionKeys(Section).isEmpty());
+            QCOMPARE(Count(), -99);
+        } else {
+            QCOMPARE(Key("MainForm_Title"), QStringLiteral("RadUzuzi"));
+            QCOMPARE(IntKey("MainForm_Left"), 60);
+            QCOMPARE(IntKey("MainForm_Top"), 70);
+            QCOMPARE(IntKey("MainForm_Width"), 700);
+            QCOMPARE(IntKey("MainForm_Height"), 500);
+            QCOMPARE(IntKey("MainForm_WindowState"), 2);
+        }
+        if (mode == 1) {
+            QCOMPARE(Count(), -1);
+            QCOMPARE(Key("Form0_Title"), QStringLiteral("<none>"));
+        }
+        if (mode == 2) {
+            QCOMPARE(Count(), 2);
+            QCOMPARE(Key("Form0_Title"), a); // the active one
+            QCOMPARE(Key("Form1_Title"), c);
+            QCOMPARE(Key("Form2_Title"), b);
+            QCOMPARE(IntKey("Form0_Left"), 10);
+            QCOMPARE(IntKey("Form0_Top"), 20);
+            QCOMPARE(IntKey("Form2_Width"), 200);
+            QCOMPARE(IntKey("Form2_Height"), 150);
+            QCOMPARE(IntKey("Form1_WindowState"), 2);
+        }
+
+        MainWindow& f = Start();
+        if (mode == 0) {
+            QCOMPARE(f.pos(), QPoint(118, 104));
+            QCOMPARE(f.size(), QSize(770, 559));
+        } else {
+            QCOMPARE(f.pos(), QPoint(60, 70));
+            QCOMPARE(f.size(), QSize(700, 500));
+        }
+        if (mode < 2) {
+            QCOMPARE(f.DocumentCount(), 0);
+        } else {
+            // Reopened Form2 first and Form0 last, which leaves the saved order.
+            QCOMPARE(TitlesInCreationOrder(), QStringList({b, c, a}));
+            QCOMPARE(Titles(), QStringList({a, c, b}));
+            QCOMPARE(f.ActiveDocument(), Document(a));
+            QCOMPARE(Document(a)->pos(), QPoint(10, 20));
+            QCOMPARE(Document(c)->pos(), QPoint(50, 60));
+            QCOMPARE(Document(b)->pos(), QPoint(30, 40));
+            for (const QString& p : {a, b, c}) {
+                QCOMPARE(Document(p)->size(), openSize[p]);
+                QVERIFY(!Document(p)->NoImage);
+            }
+            QVERIFY(f.PCXTool->isEnabled());
+        }
+        QVERIFY(dialogs->Texts("error").isEmpty());
+    }
+
+    // The main window comes back maximized in mode Desktop.
+    void maximizedMainWindow() {
+        WriteSettings("[Options]\nAutoSave=1\n");
+        Start().showMaximized();
+        QCoreApplication::processEvents();
+        QVERIFY(form->isMaximized());
+        Stop();
+        QCOMPARE(IntKey("MainForm_WindowState"), 3);
+        QVERIFY(Start().isMaximized());
+    }
+
+    // A saved file that is gone is skipped without a word, one that no longer
+    // opens is reported; the others keep the places saved for their files.
+    void missingFile_data() {
+        QTest::addColumn<bool>("exists"); // b.bmp is there but is no bitmap
+        QTest::newRow("deleted") << false;
+        QTest::newRow("not a bitmap") << true;
+    }
+    void missingFile() {
+        QFETCH(bool, exists);
+        WriteImage(Image("a.bmp"), 40, 30);
+        WriteImage(Image("c.bmp"), 60, 25);
+        if (exists) QVERIFY(BmpFixture::Write(Image("b.bmp"), "not a bitmap"));
+        WriteSettings(SavedThree());
+
+        MainWindow& f = Start();
+        ProcessDeletes();
+        QCOMPARE(Titles(), QStringList({Image("a.bmp"), Image("c.bmp")}));
+        QCOMPARE(TitlesInCreationOrder(), QStringList({Image("c.bmp"), Image("a.bmp")}));
+        QCOMPARE(Document(Image("a.bmp"))->pos(), QPoint(10, 20));
+        QCOMPARE(Document(Image("c.bmp"))->pos(), QPoint(50, 60));
+        QCOMPARE(f.pos(), QPoint(60, 70));
+        const QStringList errors = dialogs->Texts("error");
+        if (exists) {
+            QCOMPARE(errors.size(), 1);
+            QVERIFY(errors.first().contains(Image("b.bmp")));
+        } else {
+            QVERIFY(errors.isEmpty());
+        }
+
+        Stop();
+        QCOMPARE(Count(), 1);
+        QCOMPARE(Key("Form0_Title"), Image("a.bmp"));
+        QCOMPARE(Key("Form1_Title"), Image("c.bmp"));
+        QCOMPARE(Key("Form2_Title"), QStringLiteral("<none>"));
+    }
+
+    // A never saved picture is stored as "NONAME" like any other window and
+    // comes back only when a file of that name lies in the current directory.
+    void noname_data() {
+        QTest::addColumn<bool>("fileThere");
+        QTest::newRow("no such file") << false;
+        QTest::newRow("a file of that name") << true;
+    }
+    void noname() {
+        QFETCH(bool, fileThere);
+        WriteSettings("[Options]\nAutoSave=2\n");
+        const QString a = Image("a.bmp");
+        WriteImage(a, 40, 30);
+        {
+            Start();
+            QVERIFY(Open(a));
+            form->NewDocumentWindow()->setWindowTitle(QStringLiteral("NONAME"));
+            Stop();
+        }
+        QCOMPARE(Key("Form0_Title"), QStringLiteral("NONAME"));
+        QCOMPARE(Key("Form1_Title"), a);
+        QCOMPARE(Count(), 1);
+
+        if (fileThere) WriteImage(Image("NONAME"), 20, 20);
+        QVERIFY(QDir::setCurrent(images->path()));
+        Start();
+        if (fileThere)
+            QCOMPARE(Titles(), QStringList({"NONAME", a}));
+        else
+            QCOMPARE(Titles(), QStringList({a}));
+        QVERIFY(dialogs->Texts("error").isEmpty());
+    }
+
+    // Desktop and Files switched to None during a run: the close erases the
+    // desktop and the next start reopens nothing.
+    void changedToNoneDuringRun() {
+        for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+            WriteImage(Image(n), 30, 30);
+        WriteSettings(SavedThree());
+        MainWindow& f = Start();
+        QCOMPARE(f.DocumentCount(), 3);
+        f.PreferencesExec = [](PreferencesDialog& d) {
+            d.CstRadioButton1->click();
+            return int(QDialog::Accepted);
+        };
+        f.cmPref->trigger();
+        QCOMPARE(int(f.State().AutoSave), 0);
+        QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
+        Stop();
+        QVERIFY(SettingsFile().ReadSectionKeys(Section).isEmpty());
+
+        MainWindow& g = Start();
+        QCOMPARE(g.DocumentCount(), 0);
+        QCOMPARE(g.pos(), QPoint(118, 104));
+    }
+
+    // With no documents a mode-2 close writes the main window and Count -1.
+    void desktopAndFilesWithoutDocuments() {
+        WriteSettings("[Options]\nAutoSave=2\n[WindowsRestorer]\nForm0_Title=/old/file.bmp\n");
+        Start();
+        Stop();
+        QCOMPARE(Count(), -1);
+        QCOMPARE(Key("MainForm_Title"), QStringLiteral("RadUzuzi"));
+        QCOMPARE(Key("Form0_Title"), QStringLiteral("<none>"));
+    }
+
+    void okWithoutChangesWritesBothKeys() {
+        MainWindow& f = Start();
+        QVERIFY(f.cmPref->isEnabled());
+        QVERIFY(!QFile::exists(SettingsFilePath()));
+        f.PreferencesExec = [](PreferencesDialog&) { return int(QDialog::Accepted); };
+        f.cmPref->trigger();
+        QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
+        QCOMPARE(Option("ShowGrid"), QStringLiteral("0"));
+    }
+
+    // AutoSave 7 counts as None but stays in the file through starts, closes
+    // and a cancelled dialog, until the dialog is closed with Ok.
+    void autoSave7KeptUntilOk() {
+        WriteSettings("[Options]\nAutoSave=7\n");
+        QCOMPARE(int(Start().State().AutoSave), 0);
+        Stop();
+        QCOMPARE(Option("AutoSave"), QStringLiteral("7"));
+
+        MainWindow& f = Start();
+        int shownMode = -1;
+        f.PreferencesExec = [&shownMode](PreferencesDialog& d) {
+            shownMode = d.AutoSaveMode();
+            return int(QDialog::Rejected);
+        };
+        f.cmPref->trigger();
+        QCOMPARE(shownMode, 0);
+        QCOMPARE(Option("AutoSave"), QStringLiteral("7"));
+        f.PreferencesExec = [](PreferencesDialog&) { return int(QDialog::Accepted); };
+        f.cmPref->trigger();
+        QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
+    }
+
+    // Ok repaints every document, so the grid appears or goes at once;
+    // Cancel repaints nothing.
+    void preferencesRepaintDocuments_data() {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Ok") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void preferencesRepaintDocuments() {
+        QFETCH(bool, ok);
+        WriteImage(Image("a.bmp"), 40, 30);
+        WriteImage(Image("b.bmp"), 30, 20);
+        MainWindow& f = Start();
+        PaintCounter counter;
+        for (const char* n : {"a.bmp", "b.bmp"}) {
+            DocumentWindow* d = Open(Image(n));
+            QVERIFY(d);
+            d->N500PercentClick();
+            counter.Watch(d->PaintBox);
+        }
+        // grab() paints as well, so it comes before the counting starts.
+        const QImage before = Document(Image("a.bmp"))->PaintBox->grab().toImage();
+        QTest::qWait(50);
+        for (auto& [w, n] : counter.Paints)
+            n = 0;
+
+        f.PreferencesExec = [ok](PreferencesDialog& d) {
+            d.CstCheckBox1->click();
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        f.cmPref->trigger();
+        QCOMPARE(f.State().ShowGrid, ok);
+        QTest::qWait(50);
+        for (const auto& [w, n] : counter.Paints) {
+            if (ok)
+                QVERIFY(n > 0);
+            else
+                QCOMPARE(n, 0);
+        }
+        const QImage after = Document(Image("a.bmp"))->PaintBox->grab().toImage();
+        QCOMPARE(after != before, ok); // the grid at 500 %
+    }
+
+    // The menu item runs the real modal dialog with the current settings.
+    void preferencesThroughTheMenu() {
+        WriteSettings("[Options]\nAutoSave=1\nShowGrid=1\n");
+        MainWindow& f = Start();
+        bool seen = false;
+        // Answers the dialog once it is up; the timer stops with the dialog.
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&seen, &answer] {
+            auto* d = qobject_cast<PreferencesDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            answer.stop();
+            seen = d->windowTitle() == QStringLiteral("RadUzuzi - Preferences") &&
+                   d->CstRadioButton2->isChecked() && d->CstCheckBox1->isChecked();
+            d->CstRadioButton3->click();
+            d->CstCheckBox1->click();
+            QTest::mouseClick(d->CstButton1, Qt::LeftButton);
+        });
+        answer.start();
+        f.cmPref->trigger();
+        answer.stop();
+        QVERIFY(seen);
+        QCOMPARE(int(f.State().AutoSave), 2);
+        QVERIFY(!f.State().ShowGrid);
+        QCOMPARE(Option("AutoSave"), QStringLiteral("2"));
+        QCOMPARE(Option("ShowGrid"), QStringLiteral("0"));
+        QVERIFY(!f.findChild<PreferencesDialog*>()); // destroyed again
+    }
+};
+
+QTEST_MAIN(TestMainWindowDesktop)
+#include "test_main_window_desktop.moc"

@@ -1,0 +1,881 @@
+// The document window: opening, display, zoom, activation, saving, closing.
+
+#include "document/document_window.h"
+#include "document/scroll_box.h"
+#include "image/car_image.h"
+#include "image/game_palette.h"
+#include "support/bmp_fixture.h"
+#include "support/fake_host.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using BmpFixture::Build;
+using BmpFixture::ExpectedSave;
+using BmpFixture::Picture;
+
+// A home-orientation car picture: background everywhere (so the three
+// examined corners are 97AB7F), a few painted pixels, one inside the
+// protected rectangle.
+QImage HomeCar() {
+    QImage p = Picture(CarWidth, CarHeight, 0);
+    p.scanLine(10)[10] = 5;
+    p.scanLine(50)[100] = 120;
+    p.scanLine(25)[140] = 33;
+    p.scanLine(100)[0] = 44;
+    p.scanLine(163)[255] = 7; // the corner the test does not examine
+    return p;
+}
+
+// The same car turned to orientation 1 (164 x 256): its bottom-left corner
+// is not examined.
+QImage RotatedCar() {
+    QImage p = Picture(CarHeight, CarWidth, 0);
+    p.scanLine(255)[0] = 9;
+    p.scanLine(20)[100] = 60;
+    p.scanLine(25)[140] = 33;
+    return p;
+}
+
+// Writes `picture`, giving its background pixels the file index `background`
+// (every entry of 0 and 192..255 has the background colour).
+void WritePicture(const QString& path, const QImage& picture, uint8_t background = 255) {
+    const QByteArray bytes = Build(picture.width(), picture.height(), [&](int x, int y) -> uint8_t {
+        const uint8_t i = picture.constScanLine(y)[x];
+        return i == 0 ? background : i;
+    });
+    QVERIFY(BmpFixture::Write(path, bytes));
+}
+
+QRgb ScreenPixel(QWidget* w, int x, int y) {
+    return w->grab(QRect(x, y, 1, 1)).toImage().pixel(0, 0) | 0xFF000000u;
+}
+
+void ProcessDeferredDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestDocumentWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<QTemporaryDir> dir;
+    ScriptedDialogs* dialogs = nullptr;
+
+    QString Path(const QString& name) const { return dir->filePath(name); }
+
+    // A window with `picture` opened from a file named `name`.
+    DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("car.bmp")) {
+        WritePicture(Path(name), picture);
+        DocumentWindow* form = host->NewDocumentWindow();
+        form->OpenImageFile(Path(name));
+        return form;
+    }
+
+private slots:
+    void init() {
+        dialogs = &ScriptedDialogs::Install();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        host = std::make_unique<FakeHost>();
+        host->State().WorkDir = dir->path() + QLatin1Char('/');
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void cleanup() {
+        host.reset();
+        ProcessDeferredDeletes();
+    }
+
+    // Opening ----------------------------------------------------------------
+
+    void openImage_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("car");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("home car") << HomeCar() << true << 0 << "Image : 256 x 164 Car File  100%";
+        QTest::newRow("rotated car") << RotatedCar() << true << 1 << "Image : 164 x 256 Car File  100%";
+        QTest::newRow("300 x 200 picture") << Picture(300, 200, 0) << false << 0 << "Image : 300 x 200 100%";
+        QImage twoCorners = HomeCar();
+        twoCorners.scanLine(0)[255] = 3;
+        QTest::newRow("two background corners") << twoCorners << false << 0 << "Image : 256 x 164 100%";
+        QTest::newRow("256 x 165") << Picture(256, 165, 0) << false << 0 << "Image : 256 x 165 100%";
+    }
+    void openImage() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, car);
+        QFETCH(int, orientation);
+        QFETCH(QString, sizeText);
+        DocumentWindow* form = Open(picture);
+        QCOMPARE(form->windowTitle(), Path("car.bmp"));
+        QCOMPARE(form->FileName, Path("car.bmp"));
+        QVERIFY(!form->NoImage);
+        QCOMPARE(form->MaskOn, car);
+        QCOMPARE(int(form->Orientation), orientation);
+        QCOMPARE(form->cmClear->isEnabled(), car);
+        QCOMPARE(host->ClearButton()->isEnabled(), car);
+        QCOMPARE(host->PanelSize()->text(), sizeText);
+        QVERIFY(!form->Modified);
+        QCOMPARE(form->DisplayBitmap.size(), picture.size());
+        QCOMPARE(form->widget()->size(), picture.size());
+        QCOMPARE(form->PaintBox->size(), picture.size());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // Opening neither masks nor alters the picture.
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY(std::equal(picture.constScanLine(y), picture.constScanLine(y) + picture.width(),
+                               form->DisplayBitmap.constScanLine(y)));
+        QCOMPARE(ScreenPixel(form->PaintBox, 10, 10), picture.pixel(10, 10));
+    }
+
+    void openMissingFileReportsAndCloses() {
+        DocumentWindow* form = host->NewDocumentWindow();
+        QPointer<DocumentWindow> guard(form);
+        const QString missing = Path("missing.bmp");
+        form->OpenImageFile(missing);
+        QCOMPARE(dialogs->Texts("error"),
+                 QStringList{"Could not load " + missing + ", no valid bitmap file."});
+        QVERIFY(dialogs->Texts("confirm").isEmpty());
+        QVERIFY(!host->Area()->subWindowList().contains(form));
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        ProcessDeferredDeletes();
+        QVERIFY(guard.isNull());
+    }
+
+    void failedOpenActivatesTheOtherWindow() {
+        DocumentWindow* first = Open(HomeCar());
+        DocumentWindow* second = host->NewDocumentWindow();
+        second->OpenImageFile(Path("nothing-here.bmp"));
+        ProcessDeferredDeletes();
+        QCOMPARE(host->Area()->subWindowList(), QList<QMdiSubWindow*>{first});
+        QCOMPARE(dialogs->Texts("error").size(), 1);
+    }
+
+    // Controls and menus -------------------------------------------------------
+
+    void menusInGroupOrder() {
+        DocumentWindow* form = Open(HomeCar());
+        const QList<DocumentWindow::MenuGroup> groups = form->MenuGroups();
+        QStringList titles;
+        QList<int> indices;
+        for (const auto& g : groups) {
+            titles << g.Menu->title();
+            indices << g.Group;
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Image", "&Zoom"}));
+        QCOMPARE(indices, (QList<int>{1, 2, 2, 4}));
+    }
+
+    void menuItems_data() {
+        QTest::addColumn<int>("menu");
+        QTest::addColumn<QStringList>("captions"); // "-" for a separator
+        QTest::newRow("File") << 0
+                              << QStringList{"&Open", "&Save", "Save &As...", "-", "&Close", "-", "&Exit"};
+        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "-", "Cu&t",        "&Copy",          "&Paste",
+                                                  "C&lear", "-", "&Select All", "Empty Clipboard"};
+        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror"};
+        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%", "&400%", "&500%"};
+    }
+    void menuItems() {
+        QFETCH(int, menu);
+        QFETCH(QStringList, captions);
+        DocumentWindow* form = Open(HomeCar());
+        QStringList seen;
+        for (QAction* a : form->MenuGroups()[menu].Menu->actions())
+            seen << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(seen, captions);
+    }
+
+    void itemDetails_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("open") << "&Open"
+                              << "Ctrl+O"
+                              << "File Open" << true;
+        QTest::newRow("save") << "&Save"
+                              << "F2"
+                              << "File Save" << true;
+        QTest::newRow("save as") << "Save &As..."
+                                 << "F12"
+                                 << "File Save As" << true;
+        QTest::newRow("close") << "&Close"
+                               << ""
+                               << "Close Window" << true;
+        QTest::newRow("exit") << "&Exit"
+                              << ""
+                              << "Exit Program" << true;
+        QTest::newRow("undo") << "&Undo"
+                              << "Ctrl+Z"
+                              << "Undo" << false;
+        QTest::newRow("cut") << "Cu&t"
+                             << "Ctrl+X"
+                             << "Cut" << false;
+        QTest::newRow("copy") << "&Copy"
+                              << "Ctrl+C"
+                              << "Copy" << false;
+        QTest::newRow("paste") << "&Paste"
+                               << ""
+                               << "" << false;
+        QTest::newRow("as image") << "As &New Image"
+                                  << "Ctrl+V"
+                                  << "" << true;
+        QTest::newRow("as new sel") << "As New &Selection"
+                                    << "Ctrl+E"
+                                    << "Paste as new Selection" << true;
+        // Off once the window is active without a selection.
+        QTest::newRow("into sel") << "&Into Selection"
+                                  << "Ctrl+L"
+                                  << "Paste into Selection" << false;
+        QTest::newRow("select all") << "&Select All"
+                                    << "Ctrl+A"
+                                    << "" << true;
+        QTest::newRow("empty") << "Empty Clipboard"
+                               << ""
+                               << "" << true;
+        QTest::newRow("rotate") << "&Rotate"
+                                << ""
+                                << "" << true;
+        QTest::newRow("flip") << "&Flip"
+                              << "Ctrl+F"
+                              << "" << true;
+        QTest::newRow("mirror") << "&Mirror"
+                                << "Ctrl+M"
+                                << "" << true;
+        QTest::newRow("100") << "&100%"
+                             << ""
+                             << "100%" << true;
+        QTest::newRow("500") << "&500%"
+                             << ""
+                             << "500%" << true;
+    }
+    void itemDetails() {
+        QFETCH(QString, caption);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, hint);
+        QFETCH(bool, enabled);
+        QApplication::clipboard()->clear();
+        DocumentWindow* form = host->NewDocumentWindow(); // fresh: nothing opened yet
+        QAction* found = nullptr;
+        std::function<void(QMenu*)> search = [&](QMenu* m) {
+            for (QAction* a : m->actions()) {
+                if (a->text() == caption) found = a;
+                if (a->menu()) search(a->menu());
+            }
+        };
+        for (const auto& g : form->MenuGroups())
+            search(g.Menu);
+        QVERIFY(found);
+        QCOMPARE(found->shortcut().toString(), shortcut);
+        QCOMPARE(found->statusTip(), hint);
+        QCOMPARE(found->isEnabled(), enabled);
+    }
+
+    void buttonBar() {
+        QApplication::clipboard()->clear();
+        DocumentWindow* form = host->NewDocumentWindow();
+        struct Expect {
+            QToolButton* button;
+            int x;
+            const char* hint;
+        };
+        const Expect expected[] = {
+            {form->SaveButton, 56, "Save File"},
+            {form->btnCut, 88, "Cut"},
+            {form->btnCopy, 111, "Copy"},
+            {form->btnPaste, 135, "Paste as new Selection"},
+            {form->CmZoomIn, 166, "Increase Zoom Level"},
+            {form->CmZoomOut, 190, "Decrease Zoom Level"},
+            {form->CmCascade, 220, "Cascade Windows"},
+            {form->CmTileVert, 244, "Tile Horizontal"},
+            {form->CmTileHorz, 268, "Tile Vertical"},
+        };
+        for (const Expect& e : expected) {
+            QCOMPARE(e.button->geometry(), QRect(e.x, 5, 25, 25));
+            QCOMPARE(e.button->toolTip(), QString(e.hint));
+            QCOMPARE(e.button->statusTip(), QString(e.hint));
+            QVERIFY(!e.button->icon().isNull());
+        }
+        QVERIFY(!form->btnPaste->isEnabled());
+        QVERIFY(!form->CmZoomOut->isEnabled());
+        QVERIFY(form->CmZoomIn->isEnabled());
+        QVERIFY(form->SaveButton->isEnabled());
+        QCOMPARE(form->PenDisplay->text(), QString("1"));
+        QCOMPARE(form->PenDisplay->geometry(), QRect(298, 6, 46, 23));
+        QCOMPARE(form->EditButton->pos(), QPoint(324, 7));
+        QCOMPARE(form->CstStatic1->text(), QString("Pen Size"));
+        // Active and without a selection: Cut and Copy are off.
+        QVERIFY(!form->btnCut->isEnabled());
+        QVERIFY(!form->btnCopy->isEnabled());
+    }
+
+    void pasteFollowsTheClipboard() {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QApplication::clipboard()->setImage(picture);
+        DocumentWindow* form = host->NewDocumentWindow();
+        QVERIFY(form->cmPaste->menuAction()->isEnabled());
+        QVERIFY(form->btnPaste->isEnabled());
+        QApplication::clipboard()->clear();
+        form->ActivationChanged(true);
+        QVERIFY(!form->cmPaste->menuAction()->isEnabled());
+        QVERIFY(!form->btnPaste->isEnabled());
+    }
+
+    void commandsForwardToTheMainWindow() {
+        DocumentWindow* form = Open(HomeCar());
+        form->CmOpen->trigger();
+        form->CmExit->trigger();
+        form->CmCascade->click();
+        form->CmTileVert->click();
+        form->CmTileVert->click();
+        form->CmTileHorz->click();
+        QCOMPARE(host->OpenCalls, 1);
+        QCOMPARE(host->ExitCalls, 1);
+        QCOMPARE(host->CascadeCalls, 1);
+        QCOMPARE(host->TileCalls, 2);
+        QCOMPARE(host->TileHorzCalls, 1);
+    }
+
+    // Zoom --------------------------------------------------------------------
+
+    void zoomItems_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QSize>("paintBox");
+        QTest::addColumn<bool>("zoomIn");
+        QTest::addColumn<bool>("zoomOut");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("100%") << 0 << QSize(256, 164) << true << false << "Image : 256 x 164 Car File  100%";
+        QTest::newRow("200%") << 1 << QSize(512, 328) << true << true << "Image : 256 x 164 Car File  200%";
+        QTest::newRow("300%") << 2 << QSize(1024, 656) << true << true << "Image : 256 x 164 Car File  300%";
+        QTest::newRow("400%") << 3 << QSize(1536, 984) << true << true << "Image : 256 x 164 Car File  400%";
+        QTest::newRow("500%") << 4 << QSize(2048, 1312) << false << true
+                              << "Image : 256 x 164 Car File  500%";
+    }
+    void zoomItems() {
+        QFETCH(int, item);
+        QFETCH(QSize, paintBox);
+        QFETCH(bool, zoomIn);
+        QFETCH(bool, zoomOut);
+        QFETCH(QString, text);
+        DocumentWindow* form = Open(HomeCar());
+        QAction* items[] = {form->N100Percent, form->N200Percent, form->N300Percent, form->N400Percent,
+                            form->N500Percent};
+        form->N300Percent->trigger(); // start elsewhere, so every row changes something
+        items[item]->trigger();
+        QCOMPARE(form->PaintBox->size(), paintBox);
+        QCOMPARE(form->widget()->size(), paintBox);
+        QCOMPARE(form->CmZoomIn->isEnabled(), zoomIn);
+        QCOMPARE(form->CmZoomOut->isEnabled(), zoomOut);
+        QCOMPARE(host->PanelSize()->text(), text);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(items[i]->isChecked(), i == item);
+    }
+
+    void zoomButtonsStep() {
+        DocumentWindow* form = Open(Picture(300, 200, 0));
+        const QSize sizes[] = {{600, 400}, {1200, 800}, {1800, 1200}, {2400, 1600}};
+        for (const QSize& s : sizes) {
+            QVERIFY(form->CmZoomIn->isEnabled());
+            form->CmZoomIn->click();
+            QCOMPARE(form->PaintBox->size(), s);
+            QVERIFY(form->CmZoomOut->isEnabled());
+        }
+        QVERIFY(!form->CmZoomIn->isEnabled());
+        QVERIFY(form->N500Percent->isChecked());
+        QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 500%"));
+        for (int i = 0; i < 3; ++i)
+            form->CmZoomOut->click();
+        QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 200%"));
+        QVERIFY(form->N200Percent->isChecked());
+        QVERIFY(!form->N100Percent->isChecked());
+        form->CmZoomOut->click();
+        QCOMPARE(form->PaintBox->size(), QSize(300, 200));
+        QVERIFY(!form->CmZoomOut->isEnabled());
+        QVERIFY(form->CmZoomIn->isEnabled());
+    }
+
+    void zoomKeepsTheCentre() {
+        DocumentWindow* form = Open(HomeCar());
+        form->showMaximized(); // the window keeps its size, so the bars matter
+        QCoreApplication::processEvents();
+        form->N500Percent->trigger();
+        QScrollBar* hbar = form->ScrollView->horizontalScrollBar();
+        QScrollBar* vbar = form->ScrollView->verticalScrollBar();
+        QVERIFY(hbar->maximum() > 0);
+        QVERIFY(vbar->maximum() > 0);
+        hbar->setValue(600);
+        vbar->setValue(300);
+        const double fh = (form->width() / 2 + 600) / 2048.0;
+        const double fv = (form->height() / 2 + 300) / 1312.0;
+        form->N300Percent->trigger();
+        QCOMPARE(hbar->value(), std::clamp(int(1024 * fh) - form->width() / 2, 0, hbar->maximum()));
+        QCOMPARE(vbar->value(), std::clamp(int(656 * fv) - form->height() / 2, 0, vbar->maximum()));
+    }
+
+    void gridOnlyAtHighZoomWithShowGrid_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<bool>("showGrid");
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("300% with ShowGrid") << 2 << true << false;
+        QTest::newRow("400% with ShowGrid") << 3 << true << true;
+        QTest::newRow("500% with ShowGrid") << 4 << true << true;
+        QTest::newRow("500% without ShowGrid") << 4 << false << false;
+        QTest::newRow("200% with ShowGrid") << 1 << true << false;
+    }
+    void gridOnlyAtHighZoomWithShowGrid() {
+        QFETCH(int, item);
+        QFETCH(bool, showGrid);
+        QFETCH(bool, grid);
+        host->State().ShowGrid = showGrid;
+        DocumentWindow* form = Open(HomeCar());
+        QAction* items[] = {form->N100Percent, form->N200Percent, form->N300Percent, form->N400Percent,
+                            form->N500Percent};
+        items[item]->trigger();
+        const int f = form->ZoomFactor;
+        const QImage shown = form->PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), QSize(256 * f, 164 * f));
+        const QRgb line = GameColor(GridIndex), background = GameColor(BackgroundIndex);
+        const QRgb expectLine = grid ? line : background;
+        QCOMPARE(shown.pixel(0, 0), expectLine);
+        QCOMPARE(shown.pixel(3 * f, 7 * f + 1), expectLine); // vertical line
+        QCOMPARE(shown.pixel(3 * f + 1, 7 * f), expectLine); // horizontal line
+        QCOMPARE(shown.pixel(3 * f + 1, 7 * f + 1), background);
+        // The lines end before the last row and the last column.
+        QCOMPARE(shown.pixel(5 * f, 164 * f - 1), background);
+        QCOMPARE(shown.pixel(256 * f - 1, 5 * f), background);
+        QCOMPARE(shown.pixel(5 * f, 164 * f - 2), expectLine);
+        QCOMPARE(shown.pixel(256 * f - 2, 5 * f), expectLine);
+        // The image itself, zoomed: pixel (10, 10) is palette 5.
+        QCOMPARE(shown.pixel(10 * f + 1, 10 * f + f - 1), GameColor(5));
+    }
+
+    // Painting -------------------------------------------------------------------
+
+    void protectedAreas_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("noname");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("orientation 0") << HomeCar() << false << true;
+        QTest::newRow("orientation 1") << RotatedCar() << false << false;
+        QTest::newRow("NONAME") << HomeCar() << true << false;
+        QTest::newRow("no car") << Picture(256, 165, 0) << false << false;
+    }
+    void protectedAreas() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, noname);
+        QFETCH(bool, restored);
+        DocumentWindow* form = Open(picture);
+        if (noname) form->setWindowTitle("NONAME");
+        // A rubber band drawn into the display bitmap over both areas and beside them.
+        const QPoint marks[] = {{140, 25}, {133, 21}, {0, 1}, {0, 31}, {100, 100}, {173, 21}, {0, 32}};
+        for (QPoint p : marks)
+            form->DisplayBitmap.scanLine(p.y())[p.x()] = 77;
+        form->PaintBoxPaint();
+        for (QPoint p : marks) {
+            if (!picture.rect().contains(p)) continue;
+            const bool inside = ProtectedRect().contains(p) || ReferenceColumnRect().contains(p);
+            const uint8_t expected = restored && inside ? form->Store->Image.pixelIndex(p) : 77;
+            QCOMPARE(form->WorkBitmap.pixelIndex(p), int(expected));
+            QCOMPARE(ScreenPixel(form->PaintBox, p.x(), p.y()), GameColor(expected));
+        }
+        // Previews stay out of the document.
+        QCOMPARE(form->Store->Image.pixelIndex(140, 25), picture.pixelIndex(140, 25));
+        QCOMPARE(form->DisplayBitmap.pixelIndex(140, 25), 77);
+    }
+
+    void selectionFrame() {
+        DocumentWindow* form = Open(HomeCar());
+        form->HasSelection = true;
+        form->SelRect = {10, 20, 50, 60};
+        form->PaintBoxPaint();
+        const QImage& w = form->WorkBitmap;
+        QSet<int> top;
+        for (int x = 10; x < 50; ++x)
+            top.insert(w.pixelIndex(x, 20));
+        QCOMPARE(top, (QSet<int>{FrameDarkIndex, FrameLightIndex}));
+        for (int y = 20; y < 60; ++y)
+            for (int x : {10, 49})
+                QVERIFY(w.pixelIndex(x, y) == FrameDarkIndex || w.pixelIndex(x, y) == FrameLightIndex);
+        for (int x = 10; x < 50; ++x)
+            QVERIFY(w.pixelIndex(x, 59) == FrameDarkIndex || w.pixelIndex(x, 59) == FrameLightIndex);
+        for (QPoint outside :
+             {QPoint(9, 20), QPoint(50, 20), QPoint(10, 19), QPoint(10, 60), QPoint(11, 21), QPoint(48, 58)})
+            QCOMPARE(w.pixelIndex(outside), 0);
+        QCOMPARE(form->DisplayBitmap.pixelIndex(10, 20), 0);
+    }
+
+    void pieceBeingPlaced() {
+        DocumentWindow* form = Open(HomeCar());
+        form->SelBitmap = Picture(3, 2, 8);
+        form->SelRect = {5, 6, 8, 8};
+        form->WindowTool = tkPlacePaste;
+        form->PaintBoxPaint();
+        for (int y = 6; y < 8; ++y)
+            for (int x = 5; x < 8; ++x)
+                QCOMPARE(form->WorkBitmap.pixelIndex(x, y), 8);
+        QCOMPARE(form->WorkBitmap.pixelIndex(8, 6), 0);
+        QCOMPARE(form->DisplayBitmap.pixelIndex(5, 6), 0);
+        // Partly beyond the picture: clipped.
+        form->SelRect = {254, 163, 257, 165};
+        form->PaintBoxPaint();
+        QCOMPARE(form->WorkBitmap.pixelIndex(255, 163), 8);
+        QCOMPARE(form->WorkBitmap.pixelIndex(254, 162), 0);
+        form->WindowTool = tkNone;
+        form->PaintBoxPaint();
+        QCOMPARE(form->WorkBitmap.pixelIndex(255, 163), 7); // the car's own pixel again
+    }
+
+    // Activation ---------------------------------------------------------------
+
+    void twoWindowsMoveTheButtonBar() {
+        DocumentWindow* first = Open(HomeCar(), "first.bmp");
+        DocumentWindow* second = Open(Picture(300, 200, 0), "second.bmp");
+        QWidget* toolbar = host->ToolbarHost();
+        QCOMPARE(host->ActiveDocument(), second);
+        QCOMPARE(second->ChildMousePalette->parentWidget(), toolbar);
+        QVERIFY(second->ChildMousePalette->isVisible());
+        QCOMPARE(second->ChildMousePalette->geometry(), toolbar->contentsRect());
+        QVERIFY(!first->ChildMousePalette->isVisible());
+        QVERIFY(first->isAncestorOf(first->ChildMousePalette));
+        // The host's own buttons stay reachable.
+        QCOMPARE(toolbar->childAt(host->GlobalButtons()->geometry().center()), host->GlobalButtons());
+        QCOMPARE(toolbar->childAt(QPoint(70, 17)), second->SaveButton);
+
+        host->Area()->setActiveSubWindow(first);
+        QCOMPARE(host->ActiveDocument(), first);
+        QCOMPARE(first->ChildMousePalette->parentWidget(), toolbar);
+        QVERIFY(first->ChildMousePalette->isVisible());
+        QVERIFY(!second->ChildMousePalette->isVisible());
+        QVERIFY(second->isAncestorOf(second->ChildMousePalette));
+        QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  100%"));
+
+        first->N200Percent->trigger();
+        host->Area()->setActiveSubWindow(second);
+        QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 100%"));
+        QVERIFY(second->N100Percent->isChecked());
+        QVERIFY(!host->ClearButton()->isEnabled());
+        host->Area()->setActiveSubWindow(first);
+        QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  200%"));
+        QVERIFY(first->N200Percent->isChecked());
+        QVERIFY(host->ClearButton()->isEnabled());
+
+        // The host panel grows: the bar still fills it.
+        host->resize(host->width() + 100, host->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(first->ChildMousePalette->geometry(), toolbar->contentsRect());
+    }
+
+    void closingTheActiveWindowTakesItsBar() {
+        DocumentWindow* form = Open(HomeCar());
+        QPointer<QWidget> bar(form->ChildMousePalette);
+        QCOMPARE(bar->parentWidget(), host->ToolbarHost());
+        form->cmClose->trigger();
+        ProcessDeferredDeletes();
+        QVERIFY(bar.isNull());
+    }
+
+    void panelRectOnActivation_data() {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("selection") << true << "(10,20) - (50,60) (40-40)";
+        QTest::newRow("none") << false << "";
+    }
+    void panelRectOnActivation() {
+        QFETCH(bool, selection);
+        QFETCH(QString, text);
+        DocumentWindow* form = Open(HomeCar(), "a.bmp");
+        form->HasSelection = selection;
+        form->SelRect = {10, 20, 50, 60};
+        DocumentWindow* other = Open(HomeCar(), "b.bmp");
+        host->PanelRect()->setText("stale");
+        host->Area()->setActiveSubWindow(form);
+        QCOMPARE(host->PanelRect()->text(), text);
+        for (QAction* a : {form->cmCut, form->cmCopy, form->cmIntoSel})
+            QCOMPARE(a->isEnabled(), selection);
+        QCOMPARE(form->btnCut->isEnabled(), selection);
+        QCOMPARE(form->btnCopy->isEnabled(), selection);
+        Q_UNUSED(other);
+    }
+
+    void cursorOnActivation_data() {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("none") << 0 << int(crDefault);
+        QTest::newRow("selection") << 1 << int(crCross);
+        QTest::newRow("pen") << 2 << int(crPen);
+        QTest::newRow("pick") << 3 << int(crPick);
+        QTest::newRow("line") << 4 << int(crCross);
+        QTest::newRow("fill") << 5 << int(crFill);
+        QTest::newRow("hollow rect") << 6 << int(crCross);
+        QTest::newRow("filled rect") << 7 << int(crCross);
+        QTest::newRow("hollow ellipse") << 8 << int(crCross);
+        QTest::newRow("filled ellipse") << 9 << int(crCross);
+        QTest::newRow("place text keeps") << 10 << int(crMove);
+        QTest::newRow("place paste keeps") << 11 << int(crMove);
+    }
+    void cursorOnActivation() {
+        QFETCH(int, tool);
+        QFETCH(int, cursor);
+        DocumentWindow* form = Open(HomeCar());
+        form->SetToolCursor(crMove);
+        host->State().CurrentTool = uint8_t(tool);
+        form->ActivationChanged(true);
+        QCOMPARE(int(form->WindowTool), tool);
+        QCOMPARE(form->ScrollView->cursor().shape(), FakeHost::CursorShape(cursor));
+    }
+
+    void activationTakesTheMainWindowsColours() {
+        DocumentWindow* form = Open(HomeCar());
+        host->State().ForeIndex = 40;
+        host->State().BackIndex = 50;
+        host->State().TransparentIndex = 60;
+        const int wells = host->WellInvalidations;
+        form->ActivationChanged(true);
+        QCOMPARE(int(form->ForeIndex), 40);
+        QCOMPARE(int(form->BackIndex), 50);
+        QCOMPARE(int(form->TransparentIndex), 60);
+        QVERIFY(host->WellInvalidations > wells);
+    }
+
+    void deactivation() {
+        DocumentWindow* form = Open(HomeCar());
+        form->UndoAvailable = true;
+        form->ActivationChanged(true);
+        QVERIFY(host->UndoButton()->isEnabled());
+        QVERIFY(host->ClearButton()->isEnabled());
+        form->SetToolCursor(crPen);
+        const int wells = host->WellInvalidations;
+        form->ActivationChanged(false);
+        QVERIFY(!host->UndoButton()->isEnabled());
+        QVERIFY(!host->ClearButton()->isEnabled());
+        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!form->ChildMousePalette->isVisible());
+        QVERIFY(form->isAncestorOf(form->ChildMousePalette));
+        QCOMPARE(host->WellInvalidations, wells + 1);
+    }
+
+    // Saving -------------------------------------------------------------------
+
+    void saveWritesTheReferenceColumn() {
+        DocumentWindow* form = Open(HomeCar());
+        form->Modified = true;
+        form->CmSave->trigger();
+        QVERIFY(dialogs->Log.empty());
+        QVERIFY(!form->Modified);
+        QImage expected = HomeCar();
+        for (int i = 0; i < 31; ++i)
+            expected.scanLine(1 + i)[0] = ReferenceColumn[size_t(i)];
+        QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(expected));
+        // The window shows it too.
+        for (int y = 1; y <= 31; ++y) {
+            QCOMPARE(form->DisplayBitmap.pixelIndex(0, y), int(ReferenceColumn[size_t(y - 1)]));
+            QCOMPARE(ScreenPixel(form->PaintBox, 0, y), GameColor(ReferenceColumn[size_t(y - 1)]));
+        }
+        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 0), 0);
+        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 32), 0);
+    }
+
+    void savedBytesFollowTheIndexRule() {
+        // The background written as 255 whatever index the file had for it.
+        QImage picture = HomeCar();
+        WritePicture(Path("car.bmp"), picture, 200);
+        DocumentWindow* form = host->NewDocumentWindow();
+        form->OpenImageFile(Path("car.bmp"));
+        form->SaveButton->click();
+        const QByteArray saved = BmpFixture::Read(Path("car.bmp"));
+        QCOMPARE(saved.size(), 43062);
+        QCOMPARE(
+            saved.left(30).toHex(' '),
+            QByteArray(
+                "42 4d 36 a8 00 00 00 00 00 00 36 04 00 00 28 00 00 00 00 01 00 00 a4 00 00 00 01 00 08 00"));
+        QCOMPARE(uint8_t(saved[1078 + 163 * 256 + 5]), uint8_t(255)); // pixel (5, 0)
+        QCOMPARE(uint8_t(saved[1078 + 153 * 256 + 10]), uint8_t(5));  // pixel (10, 10)
+    }
+
+    void saveRotatedCarWithoutColumn() {
+        DocumentWindow* form = Open(RotatedCar());
+        QCOMPARE(int(form->Orientation), 1);
+        form->Modified = true;
+        form->CmSave->trigger();
+        QVERIFY(!form->Modified);
+        QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(RotatedCar()));
+        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 5), 0);
+    }
+
+    void saveOtherPicture() {
+        QImage picture = Picture(300, 200, 0);
+        picture.scanLine(1)[0] = 12;
+        picture.scanLine(199)[299] = 150;
+        DocumentWindow* form = Open(picture);
+        form->CmSave->trigger();
+        QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(picture));
+    }
+
+    void saveAsCancelledOnNoname() {
+        DocumentWindow* form = Open(HomeCar());
+        form->setWindowTitle("NONAME");
+        form->Modified = true;
+        const QByteArray before = BmpFixture::Read(Path("car.bmp"));
+        form->CmSave->trigger();
+        QCOMPARE(dialogs->Log.size(), size_t(1));
+        QCOMPARE(dialogs->Log[0].Kind, QString("save"));
+        QCOMPARE(dialogs->Log[0].Text, QString("File save as..."));
+        QCOMPARE(dialogs->Log[0].Directory, host->State().WorkDir);
+        QCOMPARE(dialogs->LastFilter, QString("BMP Files (*.BMP *.bmp)"));
+        QCOMPARE(dialogs->LastSuffix, QString("BMP"));
+        QCOMPARE(form->windowTitle(), QString("NONAME"));
+        QVERIFY(form->Modified);
+        QCOMPARE(BmpFixture::Read(Path("car.bmp")), before);
+    }
+
+    void saveAsNewName() {
+        DocumentWindow* form = Open(HomeCar());
+        form->Modified = true;
+        const QString target = Path("other.bmp");
+        dialogs->FileAnswers.push_back({true, target});
+        form->CmSaveAs->trigger();
+        QCOMPARE(form->windowTitle(), target);
+        QCOMPARE(form->FileName, target);
+        QVERIFY(!form->Modified);
+        QImage expected = HomeCar();
+        for (int i = 0; i < 31; ++i)
+            expected.scanLine(1 + i)[0] = ReferenceColumn[size_t(i)];
+        QCOMPARE(BmpFixture::Read(target), ExpectedSave(expected));
+        // The dialog offers the last name next time.
+        form->CmSaveAs->trigger();
+        QCOMPARE(dialogs->LastFileName, target);
+    }
+
+    void failedWriteKeepsModified_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("a directory") << "sub" << false;
+        QTest::newRow("missing directory") << "nowhere/x.bmp" << false;
+        QTest::newRow("read-only file") << "locked.bmp" << true;
+    }
+    void failedWriteKeepsModified() {
+        QFETCH(QString, target);
+        QFETCH(bool, readOnly);
+        if (readOnly && geteuid() == 0) QSKIP("root writes read-only files");
+        QVERIFY(QDir(dir->path()).mkdir("sub"));
+        const QString path = Path(target);
+        if (readOnly) {
+            QVERIFY(BmpFixture::Write(path, "old"));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        }
+        DocumentWindow* form = Open(HomeCar());
+        form->Modified = true;
+        dialogs->FileAnswers.push_back({true, path});
+        form->CmSaveAs->trigger();
+        QCOMPARE(dialogs->Texts("error"), QStringList{"Could not write " + path + ", not able to open file"});
+        QVERIFY(form->Modified);
+        QCOMPARE(form->windowTitle(), path);
+        QCOMPARE(form->FileName, path);
+        QVERIFY(host->Area()->subWindowList().contains(form));
+        if (readOnly) QCOMPARE(BmpFixture::Read(path), QByteArray("old"));
+    }
+
+    // Closing ------------------------------------------------------------------
+
+    void closeQuery_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("noname");
+        QTest::addColumn<bool>("goodTarget");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveDialogAccepts");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        using A = Dialogs::Answer;
+        QTest::newRow("unchanged") << false << false << true << int(A::Cancel) << false << true << false;
+        QTest::newRow("no") << true << false << true << int(A::No) << false << true << false;
+        QTest::newRow("cancel") << true << false << true << int(A::Cancel) << false << false << false;
+        QTest::newRow("yes") << true << false << true << int(A::Yes) << false << true << true;
+        QTest::newRow("yes, write fails") << true << false << false << int(A::Yes) << false << false << false;
+        QTest::newRow("yes, NONAME, dialog cancelled")
+            << true << true << true << int(A::Yes) << false << false << false;
+        QTest::newRow("yes, NONAME, saved") << true << true << true << int(A::Yes) << true << true << true;
+        QTest::newRow("no, NONAME") << true << true << true << int(A::No) << false << true << false;
+    }
+    void closeQuery() {
+        QFETCH(bool, modified);
+        QFETCH(bool, noname);
+        QFETCH(bool, goodTarget);
+        QFETCH(int, answer);
+        QFETCH(bool, saveDialogAccepts);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        DocumentWindow* form = Open(HomeCar());
+        QPointer<DocumentWindow> guard(form);
+        const QString target = goodTarget ? Path("saved.bmp") : Path("nowhere/saved.bmp");
+        form->FileName = target;
+        form->setWindowTitle(noname ? QString("NONAME") : target);
+        form->Modified = modified;
+        dialogs->ConfirmAnswers.push_back(Dialogs::Answer(answer));
+        if (saveDialogAccepts) dialogs->FileAnswers.push_back({true, Path("saved.bmp")});
+
+        QCOMPARE(form->close(), closed);
+        if (modified)
+            QCOMPARE(dialogs->Texts("confirm"),
+                     QStringList{(noname ? QString("NONAME") : target) + " is changed. Do you want save ?"});
+        else
+            QVERIFY(dialogs->Texts("confirm").isEmpty());
+        QCOMPARE(QFile::exists(Path("saved.bmp")), written);
+        QCOMPARE(host->Area()->subWindowList().contains(form), !closed);
+        ProcessDeferredDeletes();
+        QCOMPARE(guard.isNull(), closed);
+        if (!closed) QVERIFY(guard->Modified);
+    }
+
+    void failedSaveInCloseQueryAsksAgain() {
+        DocumentWindow* form = Open(HomeCar());
+        QPointer<DocumentWindow> guard(form);
+        form->FileName = Path("nowhere/x.bmp");
+        form->setWindowTitle(form->FileName);
+        form->Modified = true;
+        dialogs->ConfirmAnswers = {Dialogs::Answer::Yes, Dialogs::Answer::No};
+        QVERIFY(!form->close());
+        QCOMPARE(dialogs->Texts("error").size(), 1);
+        QVERIFY(form->close()); // answered No this time
+        QCOMPARE(dialogs->Texts("confirm").size(), 2);
+        ProcessDeferredDeletes();
+        QVERIFY(guard.isNull());
+    }
+
+    void closeCommandDiscardsWithoutAsking() {
+        DocumentWindow* form = Open(HomeCar());
+        QPointer<DocumentWindow> guard(form);
+        form->DisplayBitmap.scanLine(50)[50] = 9;
+        form->Modified = true;
+        const QByteArray before = BmpFixture::Read(Path("car.bmp"));
+        form->cmClose->trigger();
+        ProcessDeferredDeletes();
+        QVERIFY(guard.isNull());
+        QVERIFY(dialogs->Log.empty());
+        QCOMPARE(BmpFixture::Read(Path("car.bmp")), before);
+    }
+};
+
+QTEST_MAIN(TestDocumentWindow)
+#include "test_document_window.moc"

@@ -1,0 +1,983 @@
+// The selection tool, the floating pieces, the clipboard commands and Rotate,
+// Flip and Mirror of the document window. The mouse behaviour is driven
+// through the real paint box.
+
+#include "document/dialogs.h"
+#include "document/document_window.h"
+#include "document/scroll_box.h"
+#include "edit/clipboard_image.h"
+#include "edit/paste_ops.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/game_palette.h"
+#include "support/bmp_fixture.h"
+#include "support/document_fixture.h"
+#include "support/fake_host.h"
+#include "support/scripted_dialogs.h"
+#include "tools/draw_ops.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <memory>
+
+namespace {
+
+using BmpFixture::Picture;
+using DocumentFixture::Differences;
+using DocumentFixture::Masked;
+
+// Indices 1..190 that differ from their neighbours.
+QImage Pattern(int width, int height, int seed = 0) {
+    QImage p = Picture(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.scanLine(y)[x] = uint8_t(1 + (x * 7 + y * 31 + seed) % 190);
+    return p;
+}
+
+// A home-orientation car: background corners, a pattern inside.
+QImage HomeCar() {
+    QImage p = Picture(CarWidth, CarHeight, 0);
+    for (int y = 20; y < 150; ++y)
+        for (int x = 10; x < 245; ++x)
+            p.scanLine(y)[x] = uint8_t(1 + (x * 3 + y * 11) % 150);
+    return p;
+}
+
+// The same size turned upright (orientation 1 and its like): 164 x 256.
+QImage UprightCar() {
+    QImage p = Picture(CarHeight, CarWidth, 0);
+    for (int y = 10; y < 245; ++y)
+        for (int x = 20; x < 150; ++x)
+            p.scanLine(y)[x] = uint8_t(1 + (x * 5 + y * 3) % 150);
+    return p;
+}
+
+QImage Solid(int width, int height, uint8_t index) {
+    return Picture(width, height, index);
+}
+
+QClipboard* Clipboard() {
+    return QGuiApplication::clipboard();
+}
+
+void PutPiece(const QImage& piece) {
+    Clipboard()->setMimeData(PieceMimeData(piece).release());
+}
+
+// A picture as another program offers it: PNG only, in its own colours.
+void PutForeignPng(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(QImageWriter(&buffer, "png").write(picture));
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"), bytes);
+    Clipboard()->setMimeData(data);
+}
+
+// The piece on the clipboard, as a paste would read it.
+QImage ClipboardPieceImage() {
+    return PieceFromMimeData(Clipboard()->mimeData()).Image;
+}
+
+// The piece of `image` inside `rect`.
+QImage Region(const QImage& image, const QRect& rect) {
+    return CopyPiece(image, PixelRect::FromQRect(rect));
+}
+
+PixelRect LTRB(int l, int t, int r, int b) {
+    return {l, t, r, b};
+}
+
+bool Same(const PixelRect& a, const PixelRect& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+QString Text(const PixelRect& r) {
+    return QStringLiteral("(%1,%2,%3,%4)").arg(r.Left).arg(r.Top).arg(r.Right).arg(r.Bottom);
+}
+
+#define COMPARE_RECT(actual, expected)                                                                       \
+    QVERIFY2(Same(actual, expected), qPrintable(Text(actual) + " not " + Text(expected)))
+
+} // namespace
+
+class TestDocumentWindowEdit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<QTemporaryDir> dir;
+    ScriptedDialogs* dialogs = nullptr;
+
+    DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("pic.bmp")) {
+        return DocumentFixture::OpenPicture(*host, dir->filePath(name), picture);
+    }
+    void Tool(uint8_t tool) { host->State().CurrentTool = tool; }
+    QString PanelRect() const { return host->PanelRect()->text(); }
+
+    static void Press(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        DocumentFixture::MousePress(f->PaintBox, p, b);
+    }
+    static void Move(DocumentWindow* f, QPoint p) { DocumentFixture::MouseMove(f->PaintBox, p); }
+    static void Release(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        DocumentFixture::MouseRelease(f->PaintBox, p, b);
+    }
+    static void Drag(DocumentWindow* f, QPoint from, const QList<QPoint>& moves,
+                     Qt::MouseButton b = Qt::LeftButton) {
+        Press(f, from, b);
+        for (QPoint p : moves)
+            Move(f, p);
+        Release(f, moves.isEmpty() ? from : moves.last(), b);
+    }
+    // A selection dragged with the selection tool.
+    void Select(DocumentWindow* f, QPoint from, QPoint to) {
+        Tool(tkSelection);
+        Drag(f, from, {to});
+    }
+
+    // The display differs from the store's picture only by an inverted frame
+    // of tool 11 around `center` for a piece of `size`.
+    static QString FrameOnly(DocumentWindow* f, QPoint center, QSize size) {
+        QImage expected = f->Store->Image.copy();
+        const PixelRect r = PieceFrame(center, size);
+        tools::DrawPreview(expected, tkPlacePaste, r.Left, r.Top, r.Right, r.Bottom, 1);
+        return Differences(f->DisplayBitmap, expected);
+    }
+
+private slots:
+    void init() {
+        dialogs = &ScriptedDialogs::Install();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        Clipboard()->clear();
+        host = std::make_unique<FakeHost>();
+        host->State().WorkDir = dir->path() + QLatin1Char('/');
+        host->resize(1200, 900);
+        host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+    }
+    void cleanup() {
+        host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Clipboard()->clear();
+        QVERIFY2(!QApplication::overrideCursor(), "a screen cursor was left set");
+    }
+
+    // Selection tool ---------------------------------------------------------
+
+    void dragSortsCorners_data() {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QList<QPoint>>("moves");
+        QTest::addColumn<QString>("moveText");
+        QTest::addColumn<QRect>("selection"); // left, top, width, height
+        QTest::addColumn<QString>("text");
+        QTest::newRow("up and left") << QPoint(50, 40) << QList<QPoint>{{30, 30}, {10, 20}}
+                                     << "(50,40) - (30,30) (-40--20)" << QRect(10, 20, 40, 20)
+                                     << "(10,20) - (50,40) (40-20)";
+        QTest::newRow("down and right")
+            << QPoint(10, 20) << QList<QPoint>{{49, 59}, {50, 60}} << "(10,20) - (49,59) (40-40)"
+            << QRect(10, 20, 40, 40) << "(10,20) - (50,60) (40-40)";
+        QTest::newRow("beyond the image")
+            << QPoint(20, 10) << QList<QPoint>{{0, 0}, {-6, -4}} << "(20,10) - (0,0) (-26--14)"
+            << QRect(-6, -4, 26, 14) << "(-6,-4) - (20,10) (26-14)";
+    }
+    void dragSortsCorners() {
+        QFETCH(QPoint, from);
+        QFETCH(QList<QPoint>, moves);
+        QFETCH(QString, moveText);
+        QFETCH(QRect, selection);
+        QFETCH(QString, text);
+        DocumentWindow* form = Open(Pattern(120, 90));
+        const QImage before = form->DisplayBitmap.copy();
+        Tool(tkSelection);
+        Press(form, from);
+        QCOMPARE(PanelRect(), QString());
+        for (QPoint p : moves)
+            Move(form, p);
+        QCOMPARE(PanelRect(), moveText);
+        QVERIFY(!form->HasSelection);
+        // The release point is not used (a real release there would come after a move).
+        form->PaintBoxMouseUp(form->PaintBox, Qt::LeftButton, Qt::NoModifier, moves.last() + QPoint(7, 3));
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect,
+                     LTRB(selection.left(), selection.top(), selection.left() + selection.width(),
+                          selection.top() + selection.height()));
+        QCOMPARE(form->PressPoint, selection.topLeft());
+        QCOMPARE(form->LastPoint, selection.topLeft() + QPoint(selection.width(), selection.height()));
+        QCOMPARE(form->SelBitmap.size(), selection.size());
+        QCOMPARE(PanelRect(), text);
+        QVERIFY(!form->Tracking);
+        // The rubber band is gone; the frame is drawn only for the screen.
+        COMPARE_PICTURES(form->DisplayBitmap, before);
+        for (QAction* a : {form->cmCut, form->cmCopy, form->cmIntoSel}) // with an empty clipboard too
+            QVERIFY(a->isEnabled());
+        QVERIFY(form->btnCut->isEnabled() && form->btnCopy->isEnabled());
+        QVERIFY(!form->Modified);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+    }
+
+    void selectionFrameIsDrawnForTheScreenOnly() {
+        DocumentWindow* form = Open(Pattern(120, 90));
+        Select(form, {10, 20}, {50, 40});
+        form->PaintBoxPaint();
+        bool dark = false, light = false;
+        for (int x = 10; x < 50; ++x)
+            for (int y : {20, 39}) {
+                const int i = form->WorkBitmap.pixelIndex(x, y);
+                QVERIFY2(i == FrameDarkIndex || i == FrameLightIndex, qPrintable(QString::number(x)));
+                dark |= i == FrameDarkIndex;
+                light |= i == FrameLightIndex;
+            }
+        QVERIFY(dark && light);
+        QCOMPARE(form->WorkBitmap.pixelIndex(30, 30), form->DisplayBitmap.pixelIndex(30, 30));
+        QCOMPARE(form->WorkBitmap.pixelIndex(50, 30),
+                 form->DisplayBitmap.pixelIndex(50, 30)); // right exclusive
+        QCOMPARE(form->Store->Image.pixelIndex(10, 20), Pattern(120, 90).pixelIndex(10, 20));
+    }
+
+    void clickMakesEmptySelection() {
+        DocumentWindow* form = Open(Pattern(120, 90));
+        const QImage marker = Solid(3, 2, 44);
+        PutPiece(marker);
+        Select(form, {30, 30}, {30, 30});
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect, LTRB(30, 30, 30, 30));
+        QCOMPARE(PanelRect(), QStringLiteral("(30,30) - (30,30) (0-0)"));
+        QVERIFY(form->cmCut->isEnabled() && form->cmCopy->isEnabled());
+        // Cut and Copy of no pixels do nothing: the clipboard keeps its piece.
+        form->cmCopyClick();
+        form->cmCutClick();
+        COMPARE_PICTURES(ClipboardPieceImage(), marker);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+        QVERIFY(!form->Modified);
+    }
+
+    void otherButtonsKeepOrEndTheSelection() {
+        DocumentWindow* form = Open(Pattern(120, 90));
+        Select(form, {10, 20}, {50, 40});
+        const QString text = PanelRect();
+        // The right button does nothing with the selection tool.
+        Drag(form, {60, 60}, {{70, 80}}, Qt::RightButton);
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect, LTRB(10, 20, 50, 40));
+        QCOMPARE(PanelRect(), text);
+        // The middle button keeps the old selection until its release.
+        Press(form, {60, 60}, Qt::MiddleButton);
+        QVERIFY(form->HasSelection);
+        QCOMPARE(PanelRect(), text);
+        Move(form, {70, 80});
+        Release(form, {70, 80}, Qt::MiddleButton);
+        COMPARE_RECT(form->SelRect, LTRB(60, 60, 70, 80));
+        // A left press ends the selection at once.
+        Press(form, {5, 5});
+        QVERIFY(!form->HasSelection);
+        QCOMPARE(PanelRect(), QString());
+        Release(form, {5, 5});
+        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+    }
+
+    // Cut and Copy -------------------------------------------------------------
+
+    void copyOffersPngThenBmp() {
+        const QImage picture = Pattern(300, 200);
+        DocumentWindow* form = Open(picture);
+        QVERIFY(!form->cmPaste->menuAction()->isEnabled());
+        QVERIFY(!form->btnPaste->isEnabled());
+        Select(form, {10, 20}, {50, 40});
+        form->btnCopy->click();
+        const QStringList formats = Clipboard()->mimeData()->formats();
+        QVERIFY(formats.size() >= 2);
+        QCOMPARE(formats[0], QStringLiteral("image/png"));
+        QVERIFY(formats.contains(QStringLiteral("image/bmp")));
+        COMPARE_PICTURES(ClipboardPieceImage(), Region(picture, QRect(10, 20, 40, 20)));
+        COMPARE_PICTURES(form->SelBitmap, Region(picture, QRect(10, 20, 40, 20)));
+        QVERIFY(form->cmPaste->menuAction()->isEnabled());
+        QVERIFY(form->btnPaste->isEnabled());
+        QVERIFY(form->cmIntoSel->isEnabled());
+        COMPARE_PICTURES(form->Store->Image, picture);
+        QVERIFY(!form->Modified);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+    }
+
+    void copyReachingBeyondTheImage() {
+        const QImage picture = Pattern(40, 30);
+        DocumentWindow* form = Open(picture);
+        Select(form, {30, 20}, {-4, -2});
+        form->cmCopyClick();
+        const QImage piece = ClipboardPieceImage();
+        QCOMPARE(piece.size(), QSize(34, 22));
+        QCOMPARE(piece.pixelIndex(4, 2), picture.pixelIndex(0, 0));
+        QCOMPARE(piece.pixelIndex(0, 0), int(OutsideIndex));
+    }
+
+    void cutErasesToTheBackground() {
+        const QImage car = HomeCar();
+        DocumentWindow* form = Open(car);
+        Select(form, {100, 60}, {140, 90});
+        form->cmCutClick();
+        QImage erased = car.copy();
+        for (int y = 60; y < 90; ++y)
+            for (int x = 100; x < 140; ++x)
+                erased.setPixel(x, y, 0);
+        COMPARE_PICTURES(form->Store->Image, Masked(erased, 0));
+        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+        // The cut pixels, as the picture showed them.
+        COMPARE_PICTURES(ClipboardPieceImage(), Region(car, QRect(100, 60, 40, 30)));
+        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->Modified);
+        QVERIFY(form->HasSelection);
+        QVERIFY(form->cmIntoSel->isEnabled() && form->btnPaste->isEnabled());
+        form->PaintBoxPaint();
+        for (QPoint p : {QPoint(100, 60), QPoint(101, 60), QPoint(139, 89)}) { // the frame stays
+            const int i = form->WorkBitmap.pixelIndex(p);
+            QVERIFY(i == FrameDarkIndex || i == FrameLightIndex);
+        }
+        // Once more on the same rectangle: background, and the pixels the mask forced.
+        form->btnCut->click();
+        COMPARE_PICTURES(ClipboardPieceImage(), Region(Masked(erased, 0), QRect(100, 60, 40, 30)));
+        QCOMPARE(form->UndoCount, int16_t(2));
+        form->UndoButtonClick();
+        form->UndoButtonClick();
+        COMPARE_PICTURES(form->DisplayBitmap, car);
+    }
+
+    // An erased area (index 255, the colour of index 0) is transparent when a
+    // piece that holds it is pasted with the default transparent colour.
+    void erasedAreaShowsThroughAPaste() {
+        const QImage picture = Pattern(160, 100);
+        DocumentWindow* form = Open(picture);
+        Select(form, {10, 10}, {20, 20});
+        form->cmCutClick();
+        Select(form, {5, 5}, {25, 25});
+        form->cmCopyClick();
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        Move(form, {100, 60});
+        Press(form, {100, 60});
+        Release(form, {100, 60});
+        // The piece (20 x 20) lies from (90, 50); its erased part from (95, 55).
+        const QImage result = form->Store->Image;
+        QCOMPARE(result.pixelIndex(92, 52), picture.pixelIndex(7, 7));   // the piece
+        QCOMPARE(result.pixelIndex(97, 57), picture.pixelIndex(97, 57)); // shows through
+        QCOMPARE(result.pixelIndex(104, 64), picture.pixelIndex(104, 64));
+        QCOMPARE(result.pixelIndex(105, 65), picture.pixelIndex(20, 20));
+    }
+
+    // Floating pieces --------------------------------------------------------------
+
+    void placementFollowsAndDrops_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("last");
+        QTest::addColumn<QRect>("frame"); // left, top, right, bottom as a rect from the corners
+        QTest::addColumn<QString>("text");
+        QTest::newRow("41 x 20") << QSize(41, 20) << QPoint(100, 50) << QRect(QPoint(80, 40), QPoint(120, 60))
+                                 << "(80,40) - (120,60) (41-20)";
+        QTest::newRow("odd 9") << QSize(9, 9) << QPoint(60, 60) << QRect(QPoint(56, 56), QPoint(64, 64))
+                               << "(56,56) - (64,64) (9-9)";
+        QTest::newRow("even 8") << QSize(8, 8) << QPoint(60, 60) << QRect(QPoint(56, 56), QPoint(64, 64))
+                                << "(56,56) - (64,64) (8-8)";
+    }
+    void placementFollowsAndDrops() {
+        QFETCH(QSize, size);
+        QFETCH(QPoint, last);
+        QFETCH(QRect, frame);
+        QFETCH(QString, text);
+        const QImage picture = Pattern(200, 120);
+        DocumentWindow* form = Open(picture);
+        Select(form, {1, 1}, {5, 5});
+        PutPiece(Solid(size.width(), size.height(), 77));
+        form->btnPaste->setEnabled(true);
+        form->btnPaste->click();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        QCOMPARE(int(host->State().CurrentTool), int(tkPlacePaste));
+        QCOMPARE(int(form->WindowTool), int(tkPlacePaste));
+        QVERIFY(form->Tracking);
+        QVERIFY(!form->HasSelection);
+        QCOMPARE(form->PasteWidth, size.width());
+        QCOMPARE(form->PasteHeight, size.height());
+        QCOMPARE(form->ScrollView->cursor().shape(), FakeHost::CursorShape(crMove));
+        const QString atStart = FrameOnly(form, form->LastPoint, size);
+        QVERIFY2(atStart.isEmpty(), qPrintable(atStart));
+
+        Move(form, last - QPoint(3, 2));
+        Move(form, last);
+        COMPARE_RECT(form->SelRect, LTRB(frame.left(), frame.top(), frame.right(), frame.bottom()));
+        QCOMPARE(PanelRect(), text);
+        // Floating: opaque on the screen, the frame inverted in the display,
+        // nothing in the image.
+        form->PaintBoxPaint();
+        QCOMPARE(form->WorkBitmap.pixelIndex(frame.topLeft() + QPoint(1, 1)), 77);
+        QCOMPARE(form->WorkBitmap.pixelIndex(frame.topLeft() + QPoint(size.width() - 1, size.height() - 1)),
+                 77);
+        const QString floating = FrameOnly(form, last, size);
+        QVERIFY2(floating.isEmpty(), qPrintable(floating));
+        COMPARE_PICTURES(form->Store->Image, picture);
+
+        // The press moves nothing; the release drops the piece at the last point
+        // the window saw, and shows its own point's frame in the panel.
+        Press(form, last);
+        form->PaintBoxMouseUp(form->PaintBox, Qt::LeftButton, Qt::NoModifier, last + QPoint(2, 1));
+        QImage expected = picture.copy();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                expected.setPixel(frame.left() + x, frame.top() + y, 77);
+        COMPARE_PICTURES(form->Store->Image, expected);
+        COMPARE_PICTURES(form->DisplayBitmap, expected); // no frame left
+        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->Modified);
+        QVERIFY(!form->Tracking);
+        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
+        QCOMPARE(int(form->WindowTool), int(tkNone));
+        QCOMPARE(host->ArrowDownCalls, 1);
+        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!form->HasSelection);
+        // The drop shows the release point's frame in the panel.
+        QCOMPARE(PanelRect(), PieceStatusText(last + QPoint(2, 1), size));
+    }
+
+    void pressDuringPlacementOnlyMovesThePoints() {
+        const QImage picture = Pattern(200, 120);
+        DocumentWindow* form = Open(picture);
+        PutPiece(Solid(10, 6, 77));
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        Move(form, {100, 50});
+        Press(form, {30, 30});
+        QVERIFY(form->Tracking);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+        QCOMPARE(form->PressPoint, QPoint(30, 30));
+        const QString frame = FrameOnly(form, {30, 30}, {10, 6});
+        QVERIFY2(frame.isEmpty(), qPrintable(frame));
+        Release(form, {30, 30});
+        QImage expected = picture.copy();
+        DrawPiece(expected, Solid(10, 6, 77), {25, 27});
+        COMPARE_PICTURES(form->Store->Image, expected);
+        COMPARE_PICTURES(form->DisplayBitmap, expected);
+    }
+
+    // The main window forwards its moves and releases (its own coordinates).
+    void placementOverTheMainWindow() {
+        const QImage picture = Pattern(200, 120);
+        DocumentWindow* form = Open(picture);
+        form->N200PercentClick();
+        PutPiece(Solid(41, 20, 77));
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        form->PaintBoxMouseMove(host.get(), Qt::NoModifier, QPoint(300, 140));
+        COMPARE_RECT(form->SelRect, LTRB(130, 60, 170, 80));
+        form->PaintBoxMouseUp(host.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+        QCOMPARE(PanelRect(), QStringLiteral("(230,190) - (270,210) (41-20)"));
+        QImage expected = picture.copy();
+        DrawPiece(expected, Solid(41, 20, 77), {130, 60});
+        COMPARE_PICTURES(form->Store->Image, expected);
+    }
+
+    // Commands and the activation of another window end a placement without
+    // committing it.
+    void commandsEndThePlacement() {
+        const QImage picture = Pattern(200, 120);
+        DocumentWindow* form = Open(picture);
+        PutPiece(Solid(20, 10, 77));
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        Move(form, {100, 50});
+        form->cmFlipClick();
+        QVERIFY(!form->Tracking);
+        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
+        QCOMPARE(int(form->WindowTool), int(tkNone));
+        QCOMPARE(host->ArrowDownCalls, 1);
+        QImage flipped = picture.mirrored(false, true);
+        COMPARE_PICTURES(form->Store->Image, flipped);
+        COMPARE_PICTURES(form->DisplayBitmap, flipped);
+        QCOMPARE(form->UndoCount, int16_t(1));
+        COMPARE_PICTURES(form->UndoStates.Slot(0).Bitmap, picture); // the snapshot has no frame
+        Press(form, {100, 50});
+        Release(form, {100, 50});
+        COMPARE_PICTURES(form->Store->Image, flipped);
+
+        // Another placement, of another size, replaces the first one: one frame only.
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        Move(form, {60, 40});
+        PutPiece(Solid(7, 4, 78));
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        QVERIFY(form->Tracking);
+        const QString one = FrameOnly(form, form->LastPoint, {7, 4});
+        QVERIFY2(one.isEmpty(), qPrintable(one));
+
+        DocumentWindow* other = Open(picture, "other.bmp");
+        QCOMPARE(host->ActiveDocument(), other);
+        QVERIFY(!form->Tracking);
+        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
+        QCOMPARE(int(other->WindowTool), int(tkNone));
+        QCOMPARE(form->UndoCount, int16_t(1));
+    }
+
+    void pasteWithoutPicture() {
+        DocumentWindow* form = Open(Pattern(100, 80));
+        Select(form, {10, 10}, {30, 30});
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        QVERIFY(!form->Tracking);
+        QCOMPARE(int(host->State().CurrentTool), int(tkSelection));
+        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor); // as it was
+        QVERIFY(form->HasSelection);
+        form->cmIntoSelClick();
+        QCOMPARE(form->UndoCount, int16_t(-1));
+        QVERIFY(dialogs->Log.empty());
+    }
+
+    void tooLargePictureIsRefused_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("16385 wide") << QSize(16385, 2) << true;
+        QTest::newRow("16385 high") << QSize(1, 16385) << true;
+        QTest::newRow("16384 wide") << QSize(16384, 1) << false;
+    }
+    void tooLargePictureIsRefused() {
+        QFETCH(QSize, size);
+        QFETCH(bool, refused);
+        const QImage picture = Pattern(100, 80);
+        DocumentWindow* form = Open(picture);
+        Select(form, {10, 10}, {30, 30});
+        QImage big(size, QImage::Format_RGB32);
+        big.fill(GameColor(33));
+        PutForeignPng(big);
+        const QString message = PictureTooLargeMessage(size);
+        const int windows = int(host->Area()->subWindowList().size());
+
+        form->cmAsNewSelClick();
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        QCOMPARE(form->Tracking, !refused);
+        if (!refused) {
+            form->CancelPlacement();
+            QCOMPARE(form->SelBitmap.size(), size);
+            QVERIFY(dialogs->Log.empty());
+            return;
+        }
+        QCOMPARE(int(host->State().CurrentTool), int(tkSelection));
+        QVERIFY(form->HasSelection);
+        form->cmIntoSelClick();
+        QCOMPARE(form->UndoCount, int16_t(-1));
+        form->cmAsImageClick();
+        QCOMPARE(int(host->Area()->subWindowList().size()), windows);
+        QCOMPARE(dialogs->Texts("error"), QStringList({message, message, message}));
+        QVERIFY(message.contains(QStringLiteral("16384")));
+        COMPARE_PICTURES(form->Store->Image, picture);
+        QVERIFY(!form->Modified);
+    }
+
+    // Paste Into Selection -------------------------------------------------------
+
+    void pasteIntoSelection_data() {
+        QTest::addColumn<QSize>("pieceSize");
+        QTest::newRow("exact size") << QSize(20, 15);
+        QTest::newRow("one wider: stretched") << QSize(21, 15);
+        QTest::newRow("smaller: stretched") << QSize(7, 4);
+    }
+    void pasteIntoSelection() {
+        QFETCH(QSize, pieceSize);
+        const QImage picture = Pattern(100, 80);
+        DocumentWindow* form = Open(picture);
+        Select(form, {30, 25}, {10, 10});
+        const QImage piece = Pattern(pieceSize.width(), pieceSize.height(), 50);
+        PutPiece(piece);
+        form->cmIntoSelClick();
+        QImage expected = picture.copy();
+        DrawPiece(expected, StretchPiece(piece, QSize(20, 15)), {10, 10});
+        COMPARE_PICTURES(form->Store->Image, expected);
+        if (pieceSize == QSize(20, 15)) QCOMPARE(expected.pixelIndex(29, 24), piece.pixelIndex(19, 14));
+        QCOMPARE(form->Store->Image.pixelIndex(30, 24), picture.pixelIndex(30, 24)); // right exclusive
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect, LTRB(10, 10, 30, 25));
+        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->Modified);
+    }
+
+    // The transparent colour lets the image show through, and the pass over
+    // the column Right and the row Bottom leaves the image as it is there.
+    void pasteIntoSelectionTransparency() {
+        QImage picture = Pattern(100, 80);
+        for (int i = 0; i < 40; ++i) {
+            picture.setPixel(30, i, 7); // the column x = Right
+            picture.setPixel(i, 25, 7); // the row y = Bottom
+        }
+        DocumentWindow* form = Open(picture);
+        host->State().TransparentIndex = 7;
+        form->ActivationChanged(true); // takes the main window's colours
+        QCOMPARE(form->TransparentIndex, uint8_t(7));
+        Select(form, {10, 10}, {30, 25});
+        QImage piece = Solid(20, 15, 90);
+        for (int x = 0; x < 20; ++x)
+            piece.setPixel(x, 5, 7);
+        PutPiece(piece);
+        form->cmIntoSelClick();
+        const QImage result = form->Store->Image;
+        QCOMPARE(result.pixelIndex(12, 12), 90);
+        QCOMPARE(result.pixelIndex(12, 15), picture.pixelIndex(12, 15)); // shows through
+        for (int i = 0; i < 40; ++i) {
+            QCOMPARE(result.pixelIndex(30, i), 7);
+            QCOMPARE(result.pixelIndex(i, 25), 7);
+        }
+    }
+
+    void pasteIntoSelectionNeedsASelection() {
+        DocumentWindow* form = Open(Pattern(100, 80));
+        PutPiece(Solid(5, 5, 90));
+        form->cmIntoSelClick();
+        QCOMPARE(form->UndoCount, int16_t(-1));
+        QVERIFY(!form->Modified);
+    }
+
+    // Select All, Empty Clipboard and the enabling of the items --------------------
+
+    void selectAll_data() {
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("picture on the clipboard") << true;
+        QTest::newRow("empty clipboard") << false;
+    }
+    void selectAll() {
+        QFETCH(bool, picture);
+        DocumentWindow* form = Open(UprightCar());
+        if (picture) PutPiece(Solid(2, 2, 5));
+        form->cmSelAllClick();
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect, LTRB(0, 0, 164, 256));
+        QCOMPARE(PanelRect(), QStringLiteral("(0,0) - (164,256) (164-256)"));
+        QVERIFY(form->cmCut->isEnabled() && form->cmCopy->isEnabled());
+        QVERIFY(form->btnCut->isEnabled() && form->btnCopy->isEnabled());
+        QCOMPARE(form->cmIntoSel->isEnabled(), picture);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+    }
+
+    void enablingTable() {
+        // At creation: Paste by the clipboard, Cut and Copy items off, their
+        // buttons on, Into Selection on.
+        for (bool picture : {false, true}) {
+            if (picture) PutPiece(Solid(2, 2, 5));
+            DocumentWindow created(nullptr, host.get()); // not activated
+            QCOMPARE(created.cmPaste->menuAction()->isEnabled(), picture);
+            QCOMPARE(created.btnPaste->isEnabled(), picture);
+            QVERIFY(!created.cmCut->isEnabled() && !created.cmCopy->isEnabled());
+            QVERIFY(created.btnCut->isEnabled() && created.btnCopy->isEnabled());
+            QVERIFY(created.cmIntoSel->isEnabled());
+        }
+        DocumentWindow* first = Open(Pattern(60, 40), "first.bmp");
+        DocumentWindow* second = Open(Pattern(60, 40), "second.bmp");
+
+        // Activation: exactly the clipboard and the selection.
+        host->Area()->setActiveSubWindow(first);
+        QVERIFY(first->cmPaste->menuAction()->isEnabled() && first->btnPaste->isEnabled());
+        for (QAction* a : {first->cmCut, first->cmCopy, first->cmIntoSel})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!first->btnCut->isEnabled() && !first->btnCopy->isEnabled());
+
+        // Empty Clipboard: this window's Paste items only, until activation.
+        first->cmEmptyClick();
+        QVERIFY(!HasClipboardPicture(Clipboard()->mimeData()));
+        QVERIFY(!first->cmPaste->menuAction()->isEnabled() && !first->btnPaste->isEnabled());
+        QVERIFY(second->cmPaste->menuAction()->isEnabled() && second->btnPaste->isEnabled());
+        host->Area()->setActiveSubWindow(second);
+        QVERIFY(!second->cmPaste->menuAction()->isEnabled() && !second->btnPaste->isEnabled());
+
+        // A selection with the mouse, then Copy: everything on.
+        Select(second, {5, 5}, {20, 20});
+        second->cmCopyClick();
+        QVERIFY(second->cmPaste->menuAction()->isEnabled() && second->btnPaste->isEnabled());
+        QVERIFY(second->cmIntoSel->isEnabled());
+        host->Area()->setActiveSubWindow(first);
+        host->Area()->setActiveSubWindow(second);
+        for (QAction* a : {second->cmCut, second->cmCopy, second->cmIntoSel})
+            QVERIFY(a->isEnabled());
+        QCOMPARE(PanelRect(), QStringLiteral("(5,5) - (20,20) (15-15)"));
+
+        // The Arrow and Selection buttons end the selection.
+        second->DropSelection();
+        for (QAction* a : {second->cmCut, second->cmCopy, second->cmIntoSel})
+            QVERIFY(!a->isEnabled());
+        QVERIFY(!second->btnCut->isEnabled() && !second->btnCopy->isEnabled());
+        // Items left enabled without a selection do nothing.
+        second->cmCut->setEnabled(true);
+        second->cmCut->trigger();
+        QCOMPARE(second->UndoCount, int16_t(-1));
+    }
+
+    // Rotate, Flip and Mirror ------------------------------------------------------
+
+    void fourRotates() {
+        DocumentWindow* form = Open(HomeCar());
+        QVERIFY(form->MaskOn);
+        const QSize client = form->widget()->size();
+        for (int k = 1; k <= 4; ++k) {
+            form->cmRotate->trigger();
+            QCOMPARE(int(form->Orientation), k % 4);
+            const QSize size = k % 2 ? QSize(CarHeight, CarWidth) : QSize(CarWidth, CarHeight);
+            QCOMPARE(form->DisplayBitmap.size(), size);
+            QCOMPARE(form->Store->Image.size(), size);
+            QCOMPARE(form->PaintBox->size(), size);
+            QCOMPARE(form->widget()->size(), k % 2 ? client.transposed() : client);
+            QCOMPARE(host->PanelSize()->text(),
+                     QStringLiteral("Image : %1 x %2 Car File  100%").arg(size.width()).arg(size.height()));
+            COMPARE_PICTURES(form->Store->Image, Masked(form->Store->Image, k % 4));
+        }
+        COMPARE_PICTURES(form->Store->Image, Masked(HomeCar(), 0));
+        QCOMPARE(form->UndoCount, int16_t(4));
+    }
+
+    void rotateMovesCorners() {
+        QImage picture = Pattern(CarWidth, CarHeight); // not a car: no background corners
+        picture.setPixel(0, 0, 101);
+        picture.setPixel(0, CarHeight - 1, 102);
+        DocumentWindow* form = Open(picture);
+        QVERIFY(!form->MaskOn);
+        form->cmRotateClick();
+        QCOMPARE(form->DisplayBitmap.pixelIndex(163, 0), 101);
+        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 0), 102);
+        COMPARE_PICTURES(form->Store->Image, picture.transformed(QTransform().rotate(90)));
+    }
+
+    void rotateAtZoomSizesThePaintBox() {
+        DocumentWindow* form = Open(HomeCar());
+        form->N200PercentClick();
+        form->cmRotateClick();
+        QCOMPARE(form->PaintBox->size(), QSize(2 * CarHeight, 2 * CarWidth));
+        QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 164 x 256 Car File  200%"));
+    }
+
+    void flipThenMirrorIsTwoRotates() {
+        const QImage home = HomeCar();
+        DocumentWindow* a = Open(home, "a.bmp");
+        a->cmFlipClick();
+        a->cmMirrorClick();
+        DocumentWindow* b = Open(home, "b.bmp");
+        b->cmRotateClick();
+        b->cmRotateClick();
+        QCOMPARE(int(a->Orientation), 2);
+        QCOMPARE(int(b->Orientation), 2);
+        COMPARE_PICTURES(a->Store->Image, b->Store->Image);
+        COMPARE_PICTURES(a->Store->Image, Masked(home.mirrored(true, true), 2));
+
+        DocumentWindow* c = Open(home, "c.bmp");
+        c->cmFlipClick();
+        c->cmRotateClick();
+        DocumentWindow* d = Open(home, "d.bmp");
+        d->cmRotateClick();
+        d->cmMirrorClick();
+        QCOMPARE(int(c->Orientation), 6);
+        QCOMPARE(int(d->Orientation), 6);
+        COMPARE_PICTURES(c->Store->Image, d->Store->Image);
+    }
+
+    void orientationTable_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("command"); // a Transform
+        QTest::addColumn<int>("expected");
+        const int table[8][3] = {{1, 4, 5}, {2, 7, 6}, {3, 5, 4}, {0, 6, 7},
+                                 {6, 0, 2}, {7, 2, 0}, {5, 3, 1}, {4, 1, 3}};
+        const char* names[] = {"rotate", "flip", "mirror"};
+        for (int o = 0; o < 8; ++o)
+            for (int c = 0; c < 3; ++c)
+                QTest::addRow("%d %s", o, names[c]) << o << c << table[o][c];
+    }
+    void orientationTable() {
+        QFETCH(int, start);
+        QFETCH(int, command);
+        QFETCH(int, expected);
+        const bool upright = MaskWidth[size_t(start)] == CarHeight;
+        DocumentWindow* form = Open(upright ? UprightCar() : HomeCar());
+        QVERIFY(form->MaskOn);
+        form->Orientation = int16_t(start);
+        const QImage before = form->DisplayBitmap.copy();
+        QAction* items[] = {form->cmRotate, form->cmFlip, form->cmMirror};
+        items[command]->trigger();
+        QCOMPARE(int(form->Orientation), expected);
+        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->Modified);
+        // The pixels moved as the command says, then the mask of the new orientation.
+        QImage moved = before;
+        if (command == int(Transform::Rotate)) moved = before.transformed(QTransform().rotate(90));
+        if (command == int(Transform::Flip)) moved = before.mirrored(false, true);
+        if (command == int(Transform::Mirror)) moved = before.mirrored(true, false);
+        moved = moved.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+        COMPARE_PICTURES(form->Store->Image, Masked(moved, expected));
+        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+    }
+
+    void undoAfterRotate() {
+        const QImage home = HomeCar();
+        DocumentWindow* form = Open(home);
+        const QSize client = form->widget()->size();
+        form->cmRotateClick();
+        QCOMPARE(form->UndoCount, int16_t(1));
+        form->UndoButtonClick();
+        QCOMPARE(int(form->Orientation), 0);
+        QCOMPARE(form->DisplayBitmap.size(), QSize(CarWidth, CarHeight));
+        QCOMPARE(form->widget()->size(), client);
+        COMPARE_PICTURES(form->DisplayBitmap, home);
+        QCOMPARE(form->UndoCount, int16_t(-1));
+    }
+
+    void mirrorAndFlipOfAFreeSizePicture() {
+        const QImage picture = Pattern(13, 5);
+        DocumentWindow* form = Open(picture);
+        form->cmMirrorClick();
+        COMPARE_PICTURES(form->Store->Image, picture.mirrored(true, false));
+        // The index rows: 13 pixels reversed, the 3 fill bytes still 0.
+        const std::vector<uint8_t>& rows = form->Store->IndexBuffer();
+        QCOMPARE(rows.size(), size_t(16 * 5));
+        for (int y = 0; y < 5; ++y) {
+            const uint8_t* row = rows.data() + (4 - y) * 16;
+            for (int x = 0; x < 13; ++x)
+                QCOMPARE(int(row[x]), picture.pixelIndex(12 - x, y));
+            QCOMPARE(int(row[13]) + row[14] + row[15], 0);
+        }
+        form->cmFlipClick();
+        COMPARE_PICTURES(form->Store->Image, picture.mirrored(true, true));
+        QCOMPARE(int(form->Orientation), 2); // the table holds for any picture; no mask applies
+        QCOMPARE(form->UndoCount, int16_t(2));
+    }
+
+    void transformsKeepTheSelection() {
+        DocumentWindow* form = Open(HomeCar());
+        Select(form, {10, 20}, {50, 40});
+        form->cmRotateClick();
+        form->cmMirrorClick();
+        QVERIFY(form->HasSelection);
+        COMPARE_RECT(form->SelRect, LTRB(10, 20, 50, 40));
+    }
+
+    // Paste As New Image -------------------------------------------------------------
+
+    void pasteAsNewImage_data() {
+        QTest::addColumn<QImage>("picture"); // in its own colours
+        QTest::addColumn<bool>("car");
+        QImage home(CarWidth, CarHeight, QImage::Format_RGB32);
+        home.fill(GameColor(0));
+        for (int y = 30; y < 90; ++y)
+            for (int x = 40; x < 200; ++x)
+                home.setPixel(x, y, GameColor(60 + x % 50));
+        home.setPixel(CarWidth - 1, CarHeight - 1, GameColor(5)); // not examined
+        home.setPixel(150, 25, GameColor(33));                    // protected: the mask is not applied
+        QTest::newRow("car") << home << true;
+        QImage corner = home;
+        corner.setPixel(CarWidth - 1, 0, GameColor(5));
+        QTest::newRow("top-right corner coloured") << corner << false;
+        QImage near = home;
+        near.setPixel(0, CarHeight - 1, 0xFF97AB7E); // maps to index 0, but is another colour
+        QTest::newRow("corner of a nearby colour") << near << false;
+        QImage upright(CarHeight, CarWidth, QImage::Format_RGB32);
+        upright.fill(GameColor(0));
+        QTest::newRow("164 x 256") << upright << false;
+        QImage other(30, 20, QImage::Format_RGB32);
+        other.fill(qRgb(200, 10, 10));
+        QTest::newRow("free size") << other << false;
+    }
+    void pasteAsNewImage() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, car);
+        DocumentWindow* form = Open(Pattern(40, 30));
+        PutForeignPng(picture);
+        form->cmAsImageClick();
+        auto* pasted = host->ActiveDocument();
+        QVERIFY(pasted && pasted != form);
+        QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
+        QVERIFY(!pasted->NoImage);
+        QVERIFY(pasted->Modified);
+        QCOMPARE(pasted->MaskOn, car);
+        QCOMPARE(int(pasted->Orientation), 0);
+        QCOMPARE(pasted->cmClear->isEnabled(), car);
+        QImage mapped = Picture(picture.width(), picture.height(), 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                mapped.setPixel(x, y, NearestGameIndex(picture.pixel(x, y)));
+        COMPARE_PICTURES(pasted->DisplayBitmap, mapped);
+        COMPARE_PICTURES(pasted->Store->Image, mapped);
+        QCOMPARE(pasted->PaintBox->size(), picture.size());
+        QCOMPARE(pasted->widget()->size(), picture.size());
+        QCOMPARE(pasted->UndoCount, int16_t(-1));
+        QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : %1 x %2%3 100%")
+                                                .arg(picture.width())
+                                                .arg(picture.height())
+                                                .arg(car ? " Car File " : ""));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void pasteAsNewImageWithoutPicture() {
+        host->NewFromClipboard();
+        DocumentWindow* pasted = host->ActiveDocument();
+        QVERIFY(pasted);
+        QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
+        QVERIFY(pasted->NoImage);
+        // Nothing to select, turn or place in it.
+        pasted->cmSelAllClick();
+        pasted->cmFlipClick();
+        PutPiece(Solid(3, 3, 9));
+        pasted->cmAsNewSelClick();
+        QVERIFY(!pasted->Tracking);
+        QCOMPARE(pasted->UndoCount, int16_t(-1));
+    }
+
+    // A text picture pasted as a new image goes through the store twice.
+    void textAsImageFlipsTwice() {
+        QImage picture(CarWidth, CarHeight, QImage::Format_RGB32);
+        picture.fill(GameColor(0));
+        for (int x = 20; x < 120; ++x)
+            picture.setPixel(x, 10, GameColor(77));
+        PutForeignPng(picture);
+        host->State().TextAsImage = true;
+        host->NewFromClipboard();
+        host->State().TextAsImage = false;
+        DocumentWindow* pasted = host->ActiveDocument();
+        QVERIFY(pasted->MaskOn);
+        QImage mapped = Picture(CarWidth, CarHeight, 0);
+        for (int x = 20; x < 120; ++x)
+            mapped.setPixel(x, 10, 77);
+        COMPARE_PICTURES(pasted->Store->Image, Masked(mapped, 0));
+        QCOMPARE(int(pasted->Orientation), 0);
+        QCOMPARE(pasted->UndoCount, int16_t(2));
+        pasted->UndoButtonClick();
+        QCOMPARE(int(pasted->Orientation), 4);
+        COMPARE_PICTURES(pasted->DisplayBitmap, Masked(mapped.mirrored(false, true), 4));
+    }
+
+    // The text piece floats like a pasted one; its background is transparent.
+    void textPlacement() {
+        const QImage picture = Pattern(120, 80);
+        DocumentWindow* form = Open(picture);
+        QImage text = Solid(11, 7, 31); // white background
+        for (int x = 2; x < 9; ++x)
+            text.setPixel(x, 3, 1); // a dark stroke
+        form->StartTextPlacement(text);
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        QCOMPARE(int(host->State().CurrentTool), int(tkPlaceText));
+        QCOMPARE(int(form->WindowTool), int(tkPlaceText));
+        Move(form, {50, 40});
+        QCOMPARE(PanelRect(), QStringLiteral("(45,37) - (55,43) (11-7)"));
+        COMPARE_PICTURES(form->Store->Image, picture);
+        Press(form, {50, 40});
+        Release(form, {50, 40});
+        QImage expected = picture.copy();
+        for (int x = 2; x < 9; ++x)
+            expected.setPixel(45 + x, 40, 1);
+        COMPARE_PICTURES(form->Store->Image, expected);
+        COMPARE_PICTURES(form->DisplayBitmap, expected);
+        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
+        QCOMPARE(form->UndoCount, int16_t(1));
+    }
+};
+
+QTEST_MAIN(TestDocumentWindowEdit)
+#include "test_document_window_edit.moc"

@@ -1,0 +1,449 @@
+// The image store: its two forms of the picture (Image and the bottom-up
+// index buffer), the header sizes, taking over edited bitmaps, the car mask
+// with the reference column, erasing, flipping and mirroring.
+
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/color_match.h"
+#include "image/game_palette.h"
+#include "image/image_store.h"
+
+#include <QTest>
+#include <functional>
+
+namespace {
+
+QImage GamePicture(int width, int height, const std::function<int(int, int)>& index) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    image.setColorTable(GameColorTable());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = uint8_t(index(x, y));
+    return image;
+}
+
+int At(const QImage& image, int x, int y) {
+    return image.constScanLine(y)[x];
+}
+
+// Index of pixel (x, y) in the store's bottom-up index buffer.
+int IndexAt(const ImageStore& store, int x, int y) {
+    return store.IndexBuffer()[size_t(store.Image.height() - 1 - y) * store.Stride + size_t(x)];
+}
+
+// Image and index buffer hold the same canonical picture; padding is 0.
+void VerifyForms(const ImageStore& store) {
+    const QImage& image = store.Image;
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QCOMPARE(image.colorTable(), GameColorTable());
+    QCOMPARE(store.Stride, uint32_t((image.width() + 3) / 4 * 4));
+    QCOMPARE(store.PixelBufferSize, uint32_t(image.height()) * store.Stride);
+    QCOMPARE(store.IndexBuffer().size(), size_t(store.PixelBufferSize));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QVERIFY2(At(image, x, y) < 192, qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+            QCOMPARE(IndexAt(store, x, y), At(image, x, y));
+        }
+        for (uint32_t x = uint32_t(image.width()); x < store.Stride; ++x)
+            QCOMPARE(store.IndexBuffer()[size_t(image.height() - 1 - y) * store.Stride + x], uint8_t(0));
+    }
+}
+
+// The expected result of the mask rule on pixel (x, y) of `before`.
+int Masked(int orientation, int x, int y, int before) {
+    const int w = MaskWidth[orientation], h = MaskHeight[orientation];
+    const uint8_t m = CarMasks::Program()[orientation][size_t(h - 1 - y) * w + x];
+    if (m == MaskWhite) return MaskWhiteIndex;
+    if (m == MaskGrey) return MaskGreyIndex;
+    return before;
+}
+
+} // namespace
+
+class TestImageStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void freshStore();
+    void headerSizes_data();
+    void headerSizes();
+    void initFromImage_data();
+    void initFromImage();
+    void setFromBitmapTakesTopLeft();
+    void setFromBitmapByColour();
+    void setFromBitmapLeavesCallersCopyAlone();
+    void entry200RefreshesTo0();
+    void replaceImageChangesSize();
+    void applyMaskHome();
+    void applyMaskOnEveryInstructionSet_data();
+    void applyMaskOnEveryInstructionSet();
+    void applyMaskOtherOrientations_data();
+    void applyMaskOtherOrientations();
+    void applyMaskNeedsTheOrientationsSize_data();
+    void applyMaskNeedsTheOrientationsSize();
+    void eraseRect_data();
+    void eraseRect();
+    void flipRows();
+    void mirrorRows();
+    void sameLengthOtherStride();
+    void callerDrawingIntoImage();
+};
+
+void TestImageStore::freshStore() {
+    ImageStore store;
+    QVERIFY(store.LoadFailed);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QVERIFY(store.Image.isNull());
+    QVERIFY(store.IndexBuffer().empty());
+    QCOMPARE(store.ColorRefs[0], 0x7FAB97u); // red in the low byte
+    QCOMPARE(store.ColorRefs[31], 0xFFFFFFu);
+    QCOMPARE(store.ColorRefs[32], 0x0B0F4Bu);
+    // Operations on an empty store do nothing and do not crash.
+    store.ApplyMask(0);
+    store.EraseRect(QRect(0, 0, 5, 5));
+    store.FlipRows();
+    store.MirrorRows();
+    store.SetFromBitmap(GamePicture(4, 4, [](int, int) { return 3; }));
+    QVERIFY(store.Image.isNull());
+}
+
+void TestImageStore::headerSizes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<uint32_t>("stride");
+    QTest::addColumn<uint32_t>("fileSize");
+    QTest::addColumn<uint32_t>("imageSize");
+    QTest::newRow("1 wide") << 1 << 3 << 4u << 1090u << 12u;
+    QTest::newRow("164 wide") << 164 << 256 << 164u << 43062u << 41984u;
+    QTest::newRow("165 wide") << 165 << 2 << 168u << 1414u << 336u;
+    QTest::newRow("256 x 164") << 256 << 164 << 256u << 43062u << 41984u;
+    QTest::newRow("beyond 16 bits") << 640 << 480 << 640u << 308278u << 307200u;
+}
+
+void TestImageStore::headerSizes() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(uint32_t, stride);
+    QFETCH(uint32_t, fileSize);
+    QFETCH(uint32_t, imageSize);
+    ImageStore store;
+    store.Image = GamePicture(width, height, [](int, int) { return 0; });
+    store.BuildFileHeader();
+    store.BuildInfoHeader();
+    QCOMPARE(store.Stride, stride);
+    QCOMPARE(store.FileHeader.Type, uint16_t(0x4D42));
+    QCOMPARE(store.FileHeader.Size, fileSize);
+    QCOMPARE(store.FileHeader.OffBits, 1078u);
+    QCOMPARE(store.FileHeader.Reserved1, uint16_t(0));
+    QCOMPARE(store.InfoHeader.Size, 40u);
+    QCOMPARE(store.InfoHeader.Width, width);
+    QCOMPARE(store.InfoHeader.Height, height);
+    QCOMPARE(store.InfoHeader.Planes, uint16_t(1));
+    QCOMPARE(store.InfoHeader.BitCount, uint16_t(8));
+    QCOMPARE(store.InfoHeader.SizeImage, imageSize);
+    QCOMPARE(store.InfoHeader.ClrUsed, 256u);
+    QCOMPARE(store.InfoHeader.ClrImportant, 256u);
+}
+
+void TestImageStore::initFromImage_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QList<int>>("indices");
+    QImage rgb(3, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, GameColor(31));
+    rgb.setPixel(1, 0, qRgb(0x97, 0xAB, 0x7F));
+    rgb.setPixel(2, 0, qRgb(0xDF, 0x3F, 0x4C)); // next to entry 45
+    QTest::newRow("colour picture") << rgb << QList<int>({31, 0, 45});
+    QTest::newRow("game indices") << GamePicture(3, 1, [](int x, int) {
+        return QList<int>{7, 200, 191}[x];
+    }) << QList<int>({7, 0, 191});
+    QImage grey(3, 1, QImage::Format_Grayscale8);
+    grey.fill(0xFF);
+    QTest::newRow("other format") << grey << QList<int>({31, 31, 31});
+}
+
+void TestImageStore::initFromImage() {
+    QFETCH(QImage, picture);
+    QFETCH(QList<int>, indices);
+    ImageStore store;
+    store.Image = picture;
+    store.InitFromImage();
+    QVERIFY(!store.LoadFailed);
+    VerifyForms(store);
+    for (int x = 0; x < indices.size(); ++x)
+        QCOMPARE(At(store.Image, x, 0), indices[x]);
+}
+
+void TestImageStore::setFromBitmapTakesTopLeft() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(5, 3, [](int, int) { return 1; }));
+    store.SetFromBitmap(GamePicture(9, 7, [](int x, int y) { return 10 * y + x; }));
+    QCOMPARE(store.Image.size(), QSize(5, 3));
+    VerifyForms(store);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(At(store.Image, x, y), 10 * y + x);
+}
+
+void TestImageStore::setFromBitmapByColour() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int, int) { return 0; }));
+    QImage work(256, 164, QImage::Format_RGB32);
+    work.fill(GameColor(0));
+    auto fill = [&](const QRect& r, QRgb colour) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                work.setPixel(x, y, colour);
+    };
+    fill(QRect(10, 20, 30, 40), GameColor(45));
+    fill(QRect(100, 100, 5, 5), qRgb(0xDF, 0x3F, 0x4C)); // not a game colour
+    store.SetFromBitmap(work);
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 10, 20), 45);
+    QCOMPARE(At(store.Image, 39, 59), 45);
+    QCOMPARE(At(store.Image, 40, 59), 0);
+    QCOMPARE(At(store.Image, 102, 102), 45);
+}
+
+void TestImageStore::setFromBitmapLeavesCallersCopyAlone() {
+    // The document window keeps a copy of Image as its display bitmap.
+    ImageStore store;
+    store.ReplaceImage(GamePicture(8, 8, [](int, int) { return 3; }));
+    const QImage display = store.Image;
+    store.SetFromBitmap(GamePicture(8, 8, [](int, int) { return 4; }));
+    QCOMPARE(At(display, 2, 2), 3);
+    QCOMPARE(At(store.Image, 2, 2), 4);
+    store.ApplyMask(0); // wrong size: nothing happens
+    store.EraseRect(QRect(0, 0, 2, 2));
+    QCOMPARE(At(display, 0, 0), 3);
+    QCOMPARE(At(store.Image, 0, 0), 0);
+
+    // Handing the store its own picture keeps it, also while a copy is held.
+    store.SetFromBitmap(store.Image);
+    const QImage held = store.Image;
+    store.SetFromBitmap(store.Image);
+    QCOMPARE(At(store.Image, 0, 0), 0);
+    QCOMPARE(At(store.Image, 5, 5), 4);
+    VerifyForms(store);
+}
+
+void TestImageStore::entry200RefreshesTo0() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 2, [](int, int) { return 5; }));
+    store.SetFromBitmap(GamePicture(4, 2, [](int x, int) { return x == 1 ? 200 : 5; }));
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 1, 0), 0);
+    QCOMPARE(IndexAt(store, 1, 0), 0);
+    QCOMPARE(At(store.Image, 2, 0), 5);
+}
+
+void TestImageStore::replaceImageChangesSize() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int) { return x % 192; }));
+    QCOMPARE(store.Stride, 256u);
+    store.ReplaceImage(GamePicture(164, 256, [](int x, int y) { return (x + y) % 192; }));
+    QCOMPARE(store.Image.size(), QSize(164, 256));
+    QCOMPARE(store.Stride, 164u);
+    QCOMPARE(store.PixelBufferSize, 41984u);
+    QCOMPARE(store.InfoHeader.Width, 164);
+    QCOMPARE(store.InfoHeader.Height, 256);
+    VerifyForms(store);
+    QCOMPARE(IndexAt(store, 163, 255), (163 + 255) % 192);
+    QCOMPARE(store.IndexBuffer()[0], uint8_t(255 % 192)); // first byte: bottom-left pixel
+}
+
+void TestImageStore::applyMaskHome() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int, int) { return 0; }));
+    store.ApplyMask(0);
+    VerifyForms(store);
+    for (int y = 0; y < 164; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool strip = x == 0 && y >= 1 && y <= 31;
+            const int expected = strip ? ReferenceColumn[size_t(y - 1)] : Masked(0, x, y, 0);
+            if (At(store.Image, x, y) != expected)
+                QFAIL(qPrintable(QString("(%1, %2): %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(At(store.Image, x, y))
+                                     .arg(expected)));
+        }
+    QCOMPARE(At(store.Image, 0, 0), 10);
+    QCOMPARE(At(store.Image, 0, 14), 187);
+    QCOMPARE(At(store.Image, 0, 31), 44);
+    QCOMPARE(At(store.Image, 0, 32), 10);
+    QCOMPARE(At(store.Image, 150, 25), 10); // the protected rectangle
+    QCOMPARE(At(store.Image, 40, 0), 17);   // a grey run of row 0
+    QCOMPARE(At(store.Image, 140, 100), 0); // paintable
+
+    // Applying it again changes nothing; painted pixels outside the mask stay.
+    store.SetFromBitmap(GamePicture(256, 164, [](int x, int) { return x == 140 ? 45 : 0; }));
+    store.ApplyMask(0);
+    QCOMPARE(At(store.Image, 140, 100), 45);
+    QCOMPARE(At(store.Image, 0, 20), 31);
+}
+
+void TestImageStore::applyMaskOnEveryInstructionSet_data() {
+    QTest::addColumn<int>("kernel");
+    QTest::newRow("portable") << int(ColorMatcher::Kernel::Portable);
+    QTest::newRow("sse2") << int(ColorMatcher::Kernel::Sse2);
+    QTest::newRow("avx2") << int(ColorMatcher::Kernel::Avx2);
+}
+
+void TestImageStore::applyMaskOnEveryInstructionSet() {
+    QFETCH(int, kernel);
+    const ColorMatcher::Kernel chosen = ColorMatcher::ActiveKernel();
+    if (!ColorMatcher::SelectKernel(ColorMatcher::Kernel(kernel))) QSKIP("the processor lacks it");
+    // Every index, 192..255 included, under every mask byte.
+    auto before = [](int x, int y) { return (x * 7 + y * 13) % 256; };
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int, int) { return 0; }));
+    store.Image = GamePicture(256, 164, before); // drawn straight into Image
+    store.ApplyMask(2);
+    // The picture the store left canonical: the mask again (orientation 5 of
+    // the same size), without a second look at the indices.
+    QImage masked = store.Image.copy();
+    store.ApplyMask(5);
+    ColorMatcher::SelectKernel(chosen);
+    VerifyForms(store);
+    for (int y = 0; y < 164; ++y)
+        for (int x = 0; x < 256; ++x) {
+            if (At(masked, x, y) != Masked(2, x, y, CanonicalIndex(uint8_t(before(x, y)))))
+                QFAIL(qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+            if (At(store.Image, x, y) != Masked(5, x, y, At(masked, x, y)))
+                QFAIL(qPrintable(QString("again (%1, %2)").arg(x).arg(y)));
+        }
+}
+
+void TestImageStore::applyMaskOtherOrientations_data() {
+    QTest::addColumn<int>("orientation");
+    for (int k = 1; k < 8; ++k)
+        QTest::newRow(qPrintable(QString::number(k))) << k;
+}
+
+void TestImageStore::applyMaskOtherOrientations() {
+    QFETCH(int, orientation);
+    const int w = MaskWidth[orientation], h = MaskHeight[orientation];
+    auto before = [](int x, int y) { return (x + 2 * y) % 192; };
+    ImageStore store;
+    store.ReplaceImage(GamePicture(w, h, before));
+    store.ApplyMask(orientation);
+    VerifyForms(store);
+    // Only the mask rule: no reference strip in any other orientation.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (At(store.Image, x, y) != Masked(orientation, x, y, before(x, y)))
+                QFAIL(qPrintable(QString("(%1, %2)").arg(x).arg(y)));
+}
+
+void TestImageStore::applyMaskNeedsTheOrientationsSize_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("home mask on 164 x 256") << 164 << 256 << 0;
+    QTest::newRow("mask 1 on 256 x 164") << 256 << 164 << 1;
+    QTest::newRow("256 x 165") << 256 << 165 << 0;
+    QTest::newRow("orientation 8") << 256 << 164 << 8;
+    QTest::newRow("orientation -1") << 256 << 164 << -1;
+}
+
+void TestImageStore::applyMaskNeedsTheOrientationsSize() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, orientation);
+    const QImage picture = GamePicture(width, height, [](int x, int y) { return (x * y) % 192; });
+    ImageStore store;
+    store.ReplaceImage(picture);
+    store.ApplyMask(orientation);
+    QCOMPARE(store.Image, picture);
+    VerifyForms(store);
+}
+
+void TestImageStore::eraseRect_data() {
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("erased");
+    QTest::newRow("inside") << QRect(1, 1, 3, 2) << QRect(1, 1, 3, 2);
+    QTest::newRow("over the edges") << QRect(-2, 3, 20, 10) << QRect(0, 3, 6, 2);
+    QTest::newRow("whole picture") << QRect(0, 0, 6, 5) << QRect(0, 0, 6, 5);
+    QTest::newRow("outside") << QRect(10, 10, 3, 3) << QRect();
+    QTest::newRow("empty") << QRect(2, 2, 0, 3) << QRect();
+    QTest::newRow("reversed") << QRect(QPoint(4, 4), QPoint(1, 1)) << QRect();
+}
+
+void TestImageStore::eraseRect() {
+    QFETCH(QRect, rect);
+    QFETCH(QRect, erased);
+    ImageStore store;
+    store.ReplaceImage(GamePicture(6, 5, [](int x, int y) { return 1 + x + 6 * y; }));
+    store.EraseRect(rect);
+    VerifyForms(store);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            QCOMPARE(At(store.Image, x, y), erased.contains(x, y) ? 0 : 1 + x + 6 * y);
+}
+
+void TestImageStore::flipRows() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(5, 3, [](int x, int y) { return 1 + x + 5 * y; }));
+    store.FlipRows();
+    VerifyForms(store);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(At(store.Image, x, y), 1 + x + 5 * (2 - y));
+    store.FlipRows();
+    for (int x = 0; x < 5; ++x)
+        QCOMPARE(At(store.Image, x, 0), 1 + x);
+}
+
+void TestImageStore::mirrorRows() {
+    ImageStore store;
+    store.ReplaceImage(GamePicture(5, 3, [](int x, int y) { return 1 + x + 5 * y; }));
+    store.MirrorRows();
+    VerifyForms(store); // padding bytes stay 0
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            QCOMPARE(At(store.Image, x, y), 1 + (4 - x) + 5 * y);
+}
+
+void TestImageStore::sameLengthOtherStride() {
+    // 4 x 4 and 6 x 2 both need 16 bytes; the second has 2 fill bytes a row,
+    // where the first one kept pixels.
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 7; }));
+    QCOMPARE(store.IndexBuffer().size(), size_t(16));
+    store.ReplaceImage(GamePicture(6, 2, [](int x, int) { return 1 + x; }));
+    VerifyForms(store);
+    store.MirrorRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 0, 1), 6);
+    // Turned back to the first shape by the flip's own bookkeeping.
+    store.Image = GamePicture(4, 4, [](int x, int y) { return 1 + x + 4 * y; });
+    store.FlipRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 0, 0), 13);
+    // A write into the store's canonical picture, through a pointer it kept.
+    store.Image.bits()[2] = 240;
+    store.MirrorRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 1, 0), 0);
+}
+
+void TestImageStore::callerDrawingIntoImage() {
+    // A caller may draw straight into Image (in any format); the next
+    // operation takes Image as the truth and brings both forms in line.
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 2; }));
+    store.Image.scanLine(1)[1] = 250;
+    store.FlipRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 1, 2), 0);
+
+    QImage rgb(4, 4, QImage::Format_RGB32);
+    rgb.fill(GameColor(9));
+    store.Image = rgb;
+    store.MirrorRows();
+    VerifyForms(store);
+    QCOMPARE(At(store.Image, 3, 3), 9);
+}
+
+QTEST_GUILESS_MAIN(TestImageStore)
+#include "test_image_store.moc"
