@@ -1,16 +1,17 @@
-// Speed of the document window's edit cycle on a car image, each against a
+// Speed of the document's edit cycle on a car image, through the real
+// ImageDocument, its gesture and the window's paint path, each against a
 // baseline in the same run (the ratios follow the table):
-// - one pen mark at size 1 with the whole commit (work bitmap, image store,
-//   car mask, display bitmap) and the display update (composition, the
-//   changed pixels found, rendered) against a memcpy of the image's index
-//   bytes;
-// - one move of a filled-rectangle drag at 500 % (erase the preview, draw the
-//   new one, repaint what changed) against one full repaint at 500 %.
-// The steps are the document window's own (edit_cycle.h, display_render.h).
+// - the commit of an edit (the work picture composed, the image store takes
+//   it over, the car mask, the shown picture) against a memcpy of the
+//   image's index bytes;
+// - one step of a pen stroke at size 1 (the mark committed, the changes
+//   found and painted) against the same memcpy;
+// - one move of a filled-rectangle drag at 500 % (erase the preview, draw
+//   the new one, repaint what changed) against one full repaint at 500 %.
 
-#include "car_document.h"
+#include "image/car_image.h"
+#include "opened_car.h"
 #include "ratio_report.h"
-#include "tools/draw_ops.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -19,32 +20,42 @@
 
 namespace {
 
-using bench::CarDocument;
-using bench::LoadCar;
+using bench::OpenedCar;
 
 void BM_MemcpyIndexBytes(benchmark::State& state) {
-    ImageStore store;
-    LoadCar(store);
-    const std::vector<uint8_t>& bytes = store.IndexBuffer();
-    std::vector<uint8_t> copy(bytes.size());
+    std::vector<uint8_t> src(CarPixelBytes, 5), dst(CarPixelBytes);
     for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
+        std::memcpy(dst.data(), src.data(), src.size());
+        benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_MemcpyIndexBytes);
 
-void BM_PenMarkWithCommitAndDisplay(benchmark::State& state) {
-    CarDocument doc(0);
+void BM_Commit(benchmark::State& state) {
+    OpenedCar car(0);
     int i = 0;
     for (auto _ : state) {
         const int x = 20 + (i & 127), y = 30 + ((i >> 7) & 63);
-        CommitEdit(doc.Target(),
-                   [x, y](QImage& work) { tools::PenDot(work, x, y, 1, uint8_t(31 + (x & 1))); });
-        doc.Repaint();
+        car.document.Commit([x, y](QImage& work) { work.scanLine(y)[x] = uint8_t(31 + (x & 1)); });
         ++i;
-        benchmark::DoNotOptimize(doc.surface.constBits());
+        benchmark::DoNotOptimize(car.document.Picture().constBits());
+    }
+}
+BENCHMARK(BM_Commit);
+
+// A stroke of the pen: pressed once, then every move is one mark.
+void BM_PenMarkWithCommitAndDisplay(benchmark::State& state) {
+    OpenedCar car(0);
+    car.host.tool = ToolKind::Pen;
+    car.gesture.Press({20, 30}, Qt::LeftButton, Qt::NoModifier);
+    car.Repaint();
+    int i = 0;
+    for (auto _ : state) {
+        car.gesture.Move({20 + (i & 127), 30 + ((i >> 7) & 63)});
+        car.Repaint();
+        ++i;
+        benchmark::DoNotOptimize(car.surface.constBits());
     }
 }
 BENCHMARK(BM_PenMarkWithCommitAndDisplay);
@@ -58,20 +69,20 @@ BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 // back and forth between two points, one pixel apart (range 0) or across most
 // of the car (range 1).
 void BM_FilledRectDragMoveAt500(benchmark::State& state) {
-    CarDocument doc(8);
+    OpenedCar car(8);
     const bool far = state.range(0) != 0;
-    const QPoint a(20, 20), b1 = far ? QPoint(60, 40) : QPoint(200, 140),
-                            b2 = far ? QPoint(240, 160) : QPoint(201, 141);
-    tools::DrawPreview(doc.display, 7, a.x(), a.y(), b1.x(), b1.y(), 1);
-    doc.Repaint();
+    const QPoint b1 = far ? QPoint(60, 40) : QPoint(200, 140), b2 = far ? QPoint(240, 160) : QPoint(201, 141);
+    car.host.tool = ToolKind::FilledRect;
+    car.gesture.Press({20, 20}, Qt::LeftButton, Qt::NoModifier);
+    car.gesture.Move(b1);
+    car.Repaint();
     QPoint last = b1;
     for (auto _ : state) {
         const QPoint next = last == b1 ? b2 : b1;
-        tools::DrawPreview(doc.display, 7, a.x(), a.y(), last.x(), last.y(), 1);
-        tools::DrawPreview(doc.display, 7, a.x(), a.y(), next.x(), next.y(), 1);
-        doc.Repaint();
+        car.gesture.Move(next);
+        car.Repaint();
         last = next;
-        benchmark::DoNotOptimize(doc.surface.constBits());
+        benchmark::DoNotOptimize(car.surface.constBits());
     }
 }
 BENCHMARK(BM_FilledRectDragMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -82,6 +93,8 @@ int main(int argc, char** argv) {
     return bench::RunWithSummary(
         argc, argv,
         [](const bench::RatioReporter& r) {
+            r.PrintRatio("commit of an edit / memcpy of the index bytes", "BM_Commit", "BM_MemcpyIndexBytes",
+                         8);
             r.PrintRatio("pen mark, size 1, with commit and display / memcpy of the index bytes",
                          "BM_PenMarkWithCommitAndDisplay", "BM_MemcpyIndexBytes", 10);
             r.PrintRatio("filled-rectangle drag move at 500%, one-pixel step / full repaint",

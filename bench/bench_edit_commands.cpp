@@ -1,23 +1,22 @@
-// Speed of the document window's selection and transform commands on a car
-// image, each against a baseline in the same run (the ratios follow the
-// table):
-// - the pixel work of Flip, Mirror and Rotate as the document runs it (the
-//   store takes the displayed picture over, the pixels move, the mask of the
-//   new orientation is forced, the result is displayed; no undo snapshot, no
-//   repaint) against a memcpy of the car image's 41 984 index bytes, with
-//   the parts of that work on their own;
+// Speed of the document's selection and transform commands on a car image,
+// through the real ImageDocument, each against a baseline in the same run
+// (the ratios follow the table):
+// - Flip, Mirror and Rotate as the user's command runs them (the undo step,
+//   the store takes the shown picture over, the pixels move, the mask of the
+//   new orientation is forced, the result is shown) against a memcpy of the
+//   car image's 41 984 index bytes, with the parts of that work on their own;
 // - one move of a floating 128 x 82 piece at 500 % (frame erased and drawn
 //   again, the piece at its new place, the changed pixels repainted) against
 //   one full repaint at 500 %.
-// The steps are the document window's own (edit_cycle.h, display_render.h).
 
-#include "car_document.h"
 #include "edit/paste_ops.h"
 #include "edit/transforms.h"
-#include "tools/draw_ops.h"
+#include "image/car_image.h"
+#include "image/game_palette.h"
+#include "image/image_store.h"
+#include "opened_car.h"
 
 #include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +26,13 @@
 
 namespace {
 
-using bench::CarDocument;
-using bench::LoadCar;
+using bench::OpenedCar;
+
+// The car the benchmarks of the store's parts work on: as the document holds it.
+void LoadCar(ImageStore& store) {
+    const OpenedCar car(0);
+    store.ReplaceImage(car.document.Picture());
+}
 
 QImage Piece(int width, int height) {
     QImage piece(width, height, QImage::Format_Indexed8);
@@ -49,33 +53,30 @@ void BM_MemcpyIndexBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyIndexBytes);
 
-// The commands' pixel work, exactly as the document window runs it.
+// The commands as the user runs them.
 void BM_FlipCommand(benchmark::State& state) {
-    CarDocument doc(0);
+    OpenedCar car(0);
     for (auto _ : state) {
-        doc.orientation = OrientationAfter(Transform::Flip, doc.orientation);
-        CommitStoreEdit(doc.Target(), [](ImageStore& store) { store.FlipRows(); });
-        benchmark::DoNotOptimize(doc.display.constBits());
+        car.document.ApplyTransform(Transform::Flip);
+        benchmark::DoNotOptimize(car.document.Picture().constBits());
     }
 }
 BENCHMARK(BM_FlipCommand);
 
 void BM_MirrorCommand(benchmark::State& state) {
-    CarDocument doc(0);
+    OpenedCar car(0);
     for (auto _ : state) {
-        doc.orientation = OrientationAfter(Transform::Mirror, doc.orientation);
-        CommitStoreEdit(doc.Target(), [](ImageStore& store) { store.MirrorRows(); });
-        benchmark::DoNotOptimize(doc.display.constBits());
+        car.document.ApplyTransform(Transform::Mirror);
+        benchmark::DoNotOptimize(car.document.Picture().constBits());
     }
 }
 BENCHMARK(BM_MirrorCommand);
 
 void BM_RotateCommand(benchmark::State& state) {
-    CarDocument doc(0);
+    OpenedCar car(0);
     for (auto _ : state) {
-        doc.orientation = OrientationAfter(Transform::Rotate, doc.orientation);
-        CommitRotate(doc.Target(), doc.scratch);
-        benchmark::DoNotOptimize(doc.display.constBits());
+        car.document.ApplyTransform(Transform::Rotate);
+        benchmark::DoNotOptimize(car.document.Picture().constBits());
     }
 }
 BENCHMARK(BM_RotateCommand);
@@ -147,28 +148,19 @@ BENCHMARK(BM_FullRepaintAt500)->Unit(benchmark::kMicrosecond);
 // at the new place, the changed pixels repainted. The piece goes back and
 // forth by a few pixels (range 0) or across the car (range 1).
 void BM_PieceMoveAt500(benchmark::State& state) {
-    CarDocument doc(8);
-    const QImage piece = Piece(128, 82);
-    const QSize size = piece.size();
+    OpenedCar car(8);
     const bool far = state.range(0) != 0;
     const QPoint p1(100, 60), p2 = far ? QPoint(180, 110) : QPoint(103, 62);
-    auto frame = [&](QPoint c) {
-        const PixelRect f = PieceFrame(c, size);
-        tools::DrawPreview(doc.display, 11, f.Left, f.Top, f.Right, f.Bottom, 1);
-    };
-    doc.piece = &piece;
-    frame(p1);
-    doc.piecePos = PieceTopLeft(p1, size);
-    doc.Repaint();
+    car.gesture.StartPastePlacement(Piece(128, 82));
+    car.gesture.Move(p1);
+    car.Repaint();
     QPoint last = p1;
     for (auto _ : state) {
         const QPoint next = last == p1 ? p2 : p1;
-        frame(last);
-        frame(next);
-        doc.piecePos = PieceTopLeft(next, size);
-        doc.Repaint();
+        car.gesture.Move(next);
+        car.Repaint();
         last = next;
-        benchmark::DoNotOptimize(doc.surface.constBits());
+        benchmark::DoNotOptimize(car.surface.constBits());
     }
 }
 BENCHMARK(BM_PieceMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -221,9 +213,11 @@ int main(int argc, char** argv) {
     };
     const char* memcpy = "BM_MemcpyIndexBytes";
     std::printf("\nAgainst memcpy of the car image's %d index bytes:\n", CarPixelBytes);
-    ratio("Flip command (store takes over, flip, mask)", "BM_FlipCommand", memcpy, "(goal <= 3x)");
-    ratio("Mirror command (store takes over, mirror, mask)", "BM_MirrorCommand", memcpy, "(goal <= 3x)");
-    ratio("Rotate command (turn, store takes over, mask)", "BM_RotateCommand", memcpy, "(goal <= 10x)");
+    ratio("Flip command (undo step, store takes over, flip, mask)", "BM_FlipCommand", memcpy, "(goal <= 3x)");
+    ratio("Mirror command (undo step, store takes over, mirror, mask)", "BM_MirrorCommand", memcpy,
+          "(goal <= 3x)");
+    ratio("Rotate command (undo step, turn, store takes over, mask)", "BM_RotateCommand", memcpy,
+          "(goal <= 10x)");
     ratio("  store FlipRows", "BM_StoreFlipRows", memcpy, "");
     ratio("  store MirrorRows", "BM_StoreMirrorRows", memcpy, "");
     ratio("  store ApplyMask", "BM_StoreApplyMask", memcpy, "");

@@ -17,27 +17,27 @@ AboutBox::AboutBox(QWidget* parent)
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
 
-    Panel1 = MakeTitlePanel(this, &CstBitmap1, &CstBitmap2, &CstStatic1);
-    Panel1->setFixedHeight(Panel1->height() + 48); // room for the credit and contact lines
+    ui.Panel1 = MakeTitlePanel(this, &ui.CstBitmap1, &ui.CstBitmap2, &ui.CstStatic1);
+    ui.Panel1->setFixedHeight(ui.Panel1->height() + 48); // room for the credit and contact lines
 
-    Credit = new QLabel(QStringLiteral("Paint program for racing car liveries"), Panel1);
-    Credit->setObjectName(QStringLiteral("Credit"));
-    Contact = new QLabel(QStringLiteral("Built with C++ and Qt 6"), Panel1);
-    Contact->setObjectName(QStringLiteral("Contact"));
-    for (QLabel* l : {Credit, Contact}) {
+    ui.Credit = new QLabel(QStringLiteral("Paint program for racing car liveries"), ui.Panel1);
+    ui.Credit->setObjectName(QStringLiteral("Credit"));
+    ui.Contact = new QLabel(QStringLiteral("Built with C++ and Qt 6"), ui.Panel1);
+    ui.Contact->setObjectName(QStringLiteral("Contact"));
+    for (QLabel* l : {ui.Credit, ui.Contact}) {
         l->setAlignment(Qt::AlignCenter);
     }
-    Credit->setGeometry(8, 104, Panel1->width() - 16, 20);
-    Contact->setGeometry(8, 126, Panel1->width() - 16, 20);
+    ui.Credit->setGeometry(8, 104, ui.Panel1->width() - 16, 20);
+    ui.Contact->setGeometry(8, 126, ui.Panel1->width() - 16, 20);
 
-    OkButton = new QPushButton(QStringLiteral("Ok"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+    ui.OkButton = new QPushButton(QStringLiteral("Ok"), this);
+    ui.OkButton->setObjectName(QStringLiteral("OkButton"));
+    ui.OkButton->setDefault(true);
+    connect(ui.OkButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Panel1, 0, Qt::AlignHCenter);
-    layout->addWidget(OkButton, 0, Qt::AlignHCenter);
+    layout->addWidget(ui.Panel1, 0, Qt::AlignHCenter);
+    layout->addWidget(ui.OkButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     adjustSize();

@@ -11,5 +11,5 @@ void ColorWell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(GameColor(index())));
     p.end();
-    if (OnPaint) OnPaint();
+    if (onPaint) onPaint();
 }

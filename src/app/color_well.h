@@ -12,11 +12,12 @@ public:
     ColorWell(std::function<uint8_t()> index, QWidget* parent = nullptr);
 
     // Runs after every paint of the well.
-    std::function<void()> OnPaint;
+    void SetOnPaint(std::function<void()> handler) { onPaint = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     std::function<uint8_t()> index;
+    std::function<void()> onPaint;
 };

@@ -10,6 +10,7 @@
 #include "app/text_dialog.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/wait_cursor.h"
 #include "edit/clipboard_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -40,51 +41,7 @@ namespace {
 
 MainWindow* theMainWindow = nullptr;
 
-constexpr int SpeedButtonSize = 25;
-
 const QString WarningDepth = QStringLiteral("This program requires a 256 color mode.");
-
-// The hourglass for the duration of a long operation; the previous screen
-// cursor comes back however the operation ends.
-class HourGlass {
-public:
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};
-
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint, int x,
-                             int y) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(MakeGlyph(glyph));
-    b->setIconSize(QSize(GlyphSize, GlyphSize));
-    b->setGeometry(x, y, SpeedButtonSize, SpeedButtonSize);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (!hint.isEmpty()) {
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
-    }
-    return b;
-}
-
-QLabel* MakeStatusPanel(const char* name, int width) {
-    auto* l = new QLabel;
-    l->setObjectName(QString::fromLatin1(name));
-    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    l->setLineWidth(1);
-    l->setMouseTracking(true);
-    if (width > 0) l->setFixedWidth(width);
-    return l;
-}
-
-QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty()) a->setStatusTip(hint);
-    return a;
-}
 
 // The directory part of a file name with its trailing separator; empty when
 // the name has none.
@@ -102,12 +59,12 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     : QMainWindow(parent),
       programFile(programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath) {
     theMainWindow = this;
-    DisplayDepth = [this] {
+    displayDepth = [this] {
         const QScreen* s = screen();
         return s ? s->depth() : 32;
     };
-    PreferencesExec = [](PreferencesDialog& dialog) { return dialog.exec(); };
-    TextDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
+    preferencesExec = [](PreferencesDialog& dialog) { return dialog.exec(); };
+    textDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
     QFont formFont(QStringLiteral("Arial"));
@@ -124,10 +81,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
 MainWindow::~MainWindow() {
     // The document windows go first, while everything they may reach here
     // still exists; their activation changes are of no interest any more.
-    disconnect(MdiArea, nullptr, this, nullptr);
+    disconnect(ui.MdiArea, nullptr, this, nullptr);
     // Closed windows whose release is still pending are no longer listed by
     // the area, so every document below it goes.
-    const QList<DocumentWindow*> documents = MdiArea->findChildren<DocumentWindow*>();
+    const QList<DocumentWindow*> documents = ui.MdiArea->findChildren<DocumentWindow*>();
     QList<QPointer<DocumentWindow>> pending(documents.cbegin(), documents.cend());
     for (const QPointer<DocumentWindow>& d : pending) {
         if (!d) continue;
@@ -135,222 +92,6 @@ MainWindow::~MainWindow() {
         delete d.data();
     }
     if (theMainWindow == this) theMainWindow = nullptr;
-}
-
-void MainWindow::BuildControls() {
-    MdiArea = new QMdiArea(this);
-    MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    // A zoomed document grows beyond the frame; the frame then scrolls, as an
-    // MDI client does.
-    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(MdiArea);
-
-    // Top panel: the global buttons, and the host of the active document's button bar.
-    ReservedPanel = new QFrame;
-    ReservedPanel->setObjectName(QStringLiteral("ReservedPanel"));
-    ReservedPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    ReservedPanel->setFixedHeight(38);
-    ReservedPanel->setMinimumWidth(56);
-    ReservedPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ReservedPanel->setMouseTracking(true);
-    GlobalButtons = new QFrame(ReservedPanel);
-    GlobalButtons->setObjectName(QStringLiteral("GlobalButtons"));
-    GlobalButtons->setFrameStyle(QFrame::NoFrame);
-    GlobalButtons->setGeometry(0, 0, 56, 38);
-    btnFileOpen =
-        MakeSpeedButton(GlobalButtons, "btnFileOpen", Glyph::FileOpen, QStringLiteral("Open File"), 4, 6);
-    SpeedButton3 =
-        MakeSpeedButton(GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Prgram"), 29, 6);
-    connect(btnFileOpen, &QToolButton::clicked, this, [this] { MDIOpenClick(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { MDICloseClick(); });
-
-    reservedBar = new QToolBar(QStringLiteral("ReservedPanel"), this);
-    reservedBar->setObjectName(QStringLiteral("ReservedBar"));
-    reservedBar->setMovable(false);
-    reservedBar->setFloatable(false);
-    reservedBar->setContentsMargins(0, 0, 0, 0);
-    reservedBar->layout()->setContentsMargins(0, 0, 0, 0);
-    reservedBar->layout()->setSpacing(0);
-    reservedBar->addWidget(ReservedPanel);
-    addToolBar(Qt::TopToolBarArea, reservedBar);
-
-    // Tool panel at the right.
-    PCXTool = new QFrame;
-    PCXTool->setObjectName(QStringLiteral("PCXTool"));
-    PCXTool->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    PCXTool->setFixedWidth(58);
-    PCXTool->setMinimumHeight(266);
-    PCXTool->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    PCXTool->setMouseTracking(true);
-
-    struct ToolSpec {
-        QToolButton** field;
-        const char* name;
-        Glyph glyph;
-        const char* hint;
-        int tag;
-    };
-    const ToolSpec tools[] = {
-        {&Arrow, "Arrow", Glyph::Arrow, "", tkNone},
-        {&CutButton, "CutButton", Glyph::Selection, "Selection", tkSelection},
-        {&BrushButton, "BrushButton", Glyph::Pen, "Pen", tkPen},
-        {&PickButton, "PickButton", Glyph::PickColor, "Pick Color", tkPickColor},
-        {&SpeedButton7, "SpeedButton7", Glyph::Line, "Line", tkLine},
-        {&FillButton, "FillButton", Glyph::Floodfill, "Floodfill", tkFloodfill},
-        {&SpeedButton9, "SpeedButton9", Glyph::HollowRect, "Hollowed Rectangle", tkHollowRect},
-        {&SpeedButton10, "SpeedButton10", Glyph::FilledRect, "Filled Rectangle", tkFilledRect},
-        {&SpeedButton11, "SpeedButton11", Glyph::HollowEllipse, "Hollowed Ellipse", tkHollowEllipse},
-        {&SpeedButton12, "SpeedButton12", Glyph::FilledEllipse, "Filled Ellipse", tkFilledEllipse},
-        {&btnFont, "btnFont", Glyph::Text, "Text", tkHollowEllipse},
-    };
-    ToolGroup = new SpeedButtonGroup(this);
-    int i = 0;
-    for (const ToolSpec& t : tools) {
-        QToolButton* b = MakeSpeedButton(PCXTool, t.name, t.glyph, QString::fromLatin1(t.hint),
-                                         4 + SpeedButtonSize * (i % 2), 4 + SpeedButtonSize * (i / 2));
-        b->setProperty("Tag", t.tag);
-        ToolGroup->AddButton(b);
-        *t.field = b;
-        ++i;
-    }
-    ToolGroup->SetDown(Arrow);
-    connect(Arrow, &QToolButton::clicked, this, [this] { ArrowClick(); });
-    for (QToolButton* b : {CutButton, BrushButton, PickButton, SpeedButton7, FillButton, SpeedButton9,
-                           SpeedButton10, SpeedButton11, SpeedButton12})
-        connect(b, &QToolButton::clicked, this, [this, b] { SpeedButtonsClick(b); });
-    connect(btnFont, &QToolButton::clicked, this, [this] { btnFontClick(); });
-
-    auto makeTextButton = [this](const char* name, const QString& caption, int y) {
-        auto* b = new QToolButton(PCXTool);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setGeometry(4, y, 50, 20);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setEnabled(false);
-        return b;
-    };
-    undoButton = makeTextButton("UndoButton", QStringLiteral("Undo"), 158);
-    clearButton = makeTextButton("ClearButton", QStringLiteral("Clear"), 180);
-    clearButton->setToolTip(QStringLiteral("Clears the whole car"));
-    clearButton->setStatusTip(QStringLiteral("Clears the whole car"));
-    connect(undoButton, &QToolButton::clicked, this, [this] { UndoButtonClick(); });
-    connect(clearButton, &QToolButton::clicked, this, [this] { ClearButtonClick(); });
-
-    // Colour wells: the foreground box overlaps the top left of the
-    // background box, which sits 10 pixels further right and 17 lower.
-    auto makeWell = [this](const char* panelName, const char* name, int x, int y,
-                           std::function<uint8_t()> index) {
-        auto* panel = new QFrame(PCXTool);
-        panel->setObjectName(QString::fromLatin1(panelName));
-        panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        panel->setGeometry(x, y, 35, 35);
-        auto* well = new ColorWell(std::move(index), panel);
-        well->setObjectName(QString::fromLatin1(name));
-        well->setGeometry(2, 2, 31, 31);
-        return well;
-    };
-    BackGround = makeWell("BackPanel", "BackGround", 16, 223, [this] { return state.BackIndex; });
-    BackGround->setToolTip(QStringLiteral("Background Color"));
-    BackGround->setStatusTip(QStringLiteral("Background Color"));
-    ForeGround = makeWell("ForePanel", "ForeGround", 6, 206, [this] { return state.ForeIndex; });
-    ForeGround->parentWidget()->raise();
-    ForeGround->OnPaint = [this] { UpdatePanelCol(); };
-
-    toolBar = new QToolBar(QStringLiteral("PCXTool"), this);
-    toolBar->setObjectName(QStringLiteral("ToolBar"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
-    toolBar->setContentsMargins(0, 0, 0, 0);
-    toolBar->layout()->setContentsMargins(0, 0, 0, 0);
-    toolBar->layout()->setSpacing(0);
-    toolBar->addWidget(PCXTool);
-    addToolBar(Qt::RightToolBarArea, toolBar);
-
-    // Status bar.
-    Panel3 = new QStatusBar(this);
-    Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->setSizeGripEnabled(false);
-    Panel3->setFixedHeight(24);
-    QFont statusFont(QStringLiteral("Arial"));
-    statusFont.setPixelSize(11);
-    Panel3->setFont(statusFont);
-    panelSize = MakeStatusPanel("PanelSize", 183);
-    panelPos = MakeStatusPanel("PanelPos", 106);
-    panelRect = MakeStatusPanel("PanelRect", 197);
-    PanelCol = MakeStatusPanel("PanelCol", 135);
-    PanelStatus = MakeStatusPanel("PanelStatus", 0);
-    Panel3->addWidget(panelSize);
-    Panel3->addWidget(panelPos);
-    Panel3->addWidget(panelRect);
-    Panel3->addWidget(PanelCol);
-    Panel3->addWidget(PanelStatus, 1);
-    setStatusBar(Panel3);
-
-    // Mouse moves over the frame's own panels reach the active document.
-    setMouseTracking(true);
-    for (QObject* o :
-         std::initializer_list<QObject*>{this, ReservedPanel, PCXTool, panelSize, panelPos, PanelStatus})
-        o->installEventFilter(this);
-}
-
-void MainWindow::BuildMenu() {
-    menuBar()->setFont(QApplication::font());
-
-    CmFile = new QMenu(QStringLiteral("&File"), this);
-    CmFile->setObjectName(QStringLiteral("CmFile"));
-    MDIOpen = AddItem(CmFile, "MDIOpen", QStringLiteral("&Open"), QStringLiteral("Open File"));
-    CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
-    MDIClose = AddItem(CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));
-    connect(MDIOpen, &QAction::triggered, this, [this] { MDIOpenClick(); });
-    connect(MDIClose, &QAction::triggered, this, [this] { MDICloseClick(); });
-
-    Tools1 = new QMenu(QStringLiteral("&Options"), this);
-    Tools1->setObjectName(QStringLiteral("Tools1"));
-    CmShowPalette = AddItem(Tools1, "CmShowPalette", QStringLiteral("Show &Palette"),
-                            QStringLiteral("Toggle Palette Window"));
-    CmShowPalette->setCheckable(true);
-    CmShowPalette->setChecked(true);
-    connect(CmShowPalette, &QAction::toggled, this, [this](bool on) {
-        if (!paletteWindow) return;
-        if (on) {
-            paletteWindow->show();
-            paletteWindow->raise();
-        } else {
-            paletteWindow->hide();
-        }
-    });
-    Tools1->addSeparator()->setObjectName(QStringLiteral("N2"));
-    cmPref = AddItem(Tools1, "cmPref", QStringLiteral("Pre&ferences"), QStringLiteral("Preferences"));
-    connect(cmPref, &QAction::triggered, this, [this] { cmPrefClick(); });
-
-    CmWindow = new QMenu(QStringLiteral("&Window"), this);
-    CmWindow->setObjectName(QStringLiteral("CmWindow"));
-    CmTile = AddItem(CmWindow, "CmTile", QStringLiteral("&Vertical"), QStringLiteral("Tile Vertical"));
-    CmTileHorz =
-        AddItem(CmWindow, "CmTileHorz", QStringLiteral("&Horizontal"), QStringLiteral("Tile Horizontal"));
-    CmCascade = AddItem(CmWindow, "CmCascade", QStringLiteral("&Cascade"), QStringLiteral("Cascade Windows"));
-    CmArrangeIcons = AddItem(CmWindow, "CmArrangeIcons", QStringLiteral("&Arrange Icons"),
-                             QStringLiteral("Arrange Icons"));
-    CmCloseAll =
-        AddItem(CmWindow, "CmCloseAll", QStringLiteral("C&lose All"), QStringLiteral("Close all Windows"));
-    for (QAction* a : {CmTile, CmTileHorz, CmCascade, CmArrangeIcons, CmCloseAll})
-        a->setEnabled(false);
-    connect(CmTile, &QAction::triggered, this, [this] { CmTileClick(); });
-    connect(CmTileHorz, &QAction::triggered, this, [this] { CmTileHorzClick(); });
-    connect(CmCascade, &QAction::triggered, this, [this] { CmCascadeClick(); });
-    connect(CmArrangeIcons, &QAction::triggered, this, [this] { CmArrangeIconsClick(); });
-    connect(CmCloseAll, &QAction::triggered, this, [this] { CmCloseAllClick(); });
-    connect(CmWindow, &QMenu::aboutToShow, this, [this] { RebuildWindowList(); });
-
-    CmHelpMenu = new QMenu(QStringLiteral("&Help"), this);
-    CmHelpMenu->setObjectName(QStringLiteral("CmHelpMenu"));
-    CmAbout = AddItem(CmHelpMenu, "CmAbout", QStringLiteral("&Info"), QStringLiteral("About the Program"));
-    connect(CmAbout, &QAction::triggered, this, [this] { CmAboutClick(); });
-
-    mainMenus = {{1, CmFile}, {5, Tools1}, {9, CmWindow}, {9, CmHelpMenu}};
-    MergeMenus(nullptr);
 }
 
 void MainWindow::FormCreate() {
@@ -368,7 +109,7 @@ void MainWindow::FormCreate() {
     }
 
     // Its file is the settings file when the program has its usual name.
-    Restorer = std::make_unique<DesktopRestorer>(programFile, false, wiSize | wiLocation | wiState);
+    restorer = std::make_unique<DesktopRestorer>(programFile, false, wiSize | wiLocation | wiState);
 
     state.TextAsImage = false;
     state.TextString = QStringLiteral("Sample");
@@ -381,12 +122,13 @@ void MainWindow::FormCreate() {
     CarMasks::SetProgram(CarMasks::FromBitmaps(CarMasks::LoadMaskBitmaps(SettingsDirectory())));
 
     paletteWindow = new PaletteWindow(this);
+    connect(paletteWindow, &PaletteWindow::ColorChosen, this, &MainWindow::ChooseColor);
     paletteWindow->move(paletteX, paletteY);
     paletteWindow->show();
 
     cursors = std::make_unique<CursorTable>();
 
-    connect(MdiArea, &QMdiArea::subWindowActivated, this,
+    connect(ui.MdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* w) { SubWindowActivated(w); });
     // A picture copied in another program while a document is active would
     // otherwise find its Paste items (and their shortcuts, which a disabled
@@ -412,7 +154,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormShow() {
-    const int depth = DisplayDepth ? DisplayDepth() : 32;
+    const int depth = displayDepth ? displayDepth() : 32;
     if (depth < 8) {
         Dialogs::Current().Warning(this, WarningDepth);
         // Closing from inside the show would cut the show short; the close
@@ -424,7 +166,7 @@ void MainWindow::FormShow() {
     const int colours = depth <= 8 ? 1 << depth : -1;
     state.PaletteDevice = colours > 16 && colours <= 256;
 
-    RestoreDesktop(*Restorer, this, state.AutoSave, [this](const QString& fileName) {
+    RestoreDesktop(*restorer, this, state.AutoSave, [this](const QString& fileName) {
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(fileName);
     });
@@ -447,7 +189,7 @@ void MainWindow::FormClose() {
     // Every document window is still there. A settings file that cannot be
     // written must not keep the program from ending: after the one message
     // the close goes on without further writes.
-    if (!SaveDesktop(*Restorer, this, state.AutoSave)) return;
+    if (!SaveDesktop(*restorer, this, state.AutoSave)) return;
     SettingsFile ini;
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
@@ -458,7 +200,7 @@ void MainWindow::FormClose() {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // The hint of the menu item or control under the mouse.
-        PanelStatus->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        ui.PanelStatus->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -475,14 +217,36 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-QAbstractButton* MainWindow::UndoButton() {
-    return undoButton;
+QLabel* MainWindow::Panel(StatusPanel panel) const {
+    switch (panel) {
+    case StatusPanel::Size:
+        return ui.PanelSize;
+    case StatusPanel::Position:
+        return ui.PanelPos;
+    case StatusPanel::Rect:
+        return ui.PanelRect;
+    }
+    return nullptr;
 }
-QAbstractButton* MainWindow::ClearButton() {
-    return clearButton;
+
+QString MainWindow::PanelText(StatusPanel panel) const {
+    return Panel(panel)->text();
 }
+
+void MainWindow::SetPanelText(StatusPanel panel, const QString& text) {
+    Panel(panel)->setText(text);
+}
+
+void MainWindow::EnableUndo(bool enabled) {
+    ui.UndoButton->setEnabled(enabled);
+}
+
+void MainWindow::EnableClear(bool enabled) {
+    ui.ClearButton->setEnabled(enabled);
+}
+
 QWidget* MainWindow::ToolbarHost() {
-    return ReservedPanel;
+    return ui.ReservedPanel;
 }
 
 QCursor MainWindow::Cursor(int number) const {
@@ -491,59 +255,69 @@ QCursor MainWindow::Cursor(int number) const {
 
 void MainWindow::InvalidateWells() {
     UpdatePanelCol();
-    ForeGround->update();
-    BackGround->update();
+    ui.ForeGround->update();
+    ui.BackGround->update();
 }
 
 // The colour pick has set the index itself; the palette window only moves
 // the marker of that colour.
-void MainWindow::ColorPicked(int which, uint8_t index) {
+void MainWindow::ColorPicked(PickedColor which, uint8_t index) {
     if (!paletteWindow) return;
+    paletteWindow->Mark(which, index);
+}
+
+void MainWindow::ChooseColor(PickedColor which, uint8_t index) {
+    if (DocumentCount() == 0) return;
+    DocumentWindow* document = ActiveDocument();
+    if (paletteWindow) paletteWindow->Mark(which, index);
     switch (which) {
-    case pcFore:
-        paletteWindow->MarkForeIndex(index);
+    case PickedColor::Fore:
+        if (document) document->Document().SetForeIndex(index);
+        state.ForeIndex = index;
+        ForeGroundPaint();
         break;
-    case pcBack:
-        paletteWindow->MarkBackIndex(index);
+    case PickedColor::Back:
+        if (document) document->Document().SetBackIndex(index);
+        state.BackIndex = index;
+        BackGroundPaint();
         break;
-    case pcTransparent:
-        paletteWindow->MarkTransparentIndex(index);
-        break;
-    default:
+    case PickedColor::Transparent:
+        if (document) document->Document().SetTransparentIndex(index);
+        state.TransparentIndex = index;
         break;
     }
 }
 
 void MainWindow::ForeGroundPaint() {
     UpdatePanelCol();
-    ForeGround->update();
+    ui.ForeGround->update();
 }
 
 void MainWindow::BackGroundPaint() {
-    BackGround->update();
+    ui.BackGround->update();
 }
 
 void MainWindow::UpdatePanelCol() {
     const uint8_t i = state.ForeIndex;
-    PanelCol->setText(
+    ui.PanelCol->setText(
         QStringLiteral("R : %1 G : %2 B : %3").arg(GameRed[i]).arg(GameGreen[i]).arg(GameBlue[i]));
 }
 
 DocumentWindow* MainWindow::NewDocumentWindow() {
-    auto* document = new DocumentWindow(MdiArea, this);
+    auto* document = new DocumentWindow(ui.MdiArea, this);
     // A window that goes away without being active changes the count all the same.
     connect(document, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
     });
     document->show();
-    MdiArea->setActiveSubWindow(document);
+    ui.MdiArea->setActiveSubWindow(document);
     return document;
 }
 
 QList<DocumentWindow*> MainWindow::DocumentWindows() const {
     QList<DocumentWindow*> documents;
-    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    const QList<QMdiSubWindow*> windows = ui.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
         if (auto* d = qobject_cast<DocumentWindow*>(*it)) documents.append(d);
     return documents;
@@ -553,7 +327,7 @@ DocumentWindow* MainWindow::ActiveDocument() const {
     const QList<DocumentWindow*> documents = DocumentWindows();
     if (documents.isEmpty()) return nullptr;
     if (activeDocument && documents.contains(activeDocument.data())) return activeDocument.data();
-    if (auto* d = qobject_cast<DocumentWindow*>(MdiArea->currentSubWindow())) return d;
+    if (auto* d = qobject_cast<DocumentWindow*>(ui.MdiArea->currentSubWindow())) return d;
     return documents.first();
 }
 
@@ -597,45 +371,45 @@ void MainWindow::MergeMenus(const DocumentWindow* document) {
 
 void MainWindow::UpdateMenuItems() {
     const bool any = DocumentCount() > 0;
-    for (QAction* a : {CmTile, CmTileHorz, CmCascade, CmArrangeIcons, CmCloseAll})
+    for (QAction* a : {ui.CmTile, ui.CmTileHorz, ui.CmCascade, ui.CmArrangeIcons, ui.CmCloseAll})
         a->setEnabled(any);
-    PCXTool->setEnabled(any);
+    ui.PCXTool->setEnabled(any);
     if (!any) {
-        ToolGroup->SetDown(Arrow);
-        state.CurrentTool = tkNone;
-        panelSize->clear();
+        ui.ToolGroup->SetDown(ui.Arrow);
+        state.CurrentTool = ToolKind::None;
+        ui.PanelSize->clear();
     }
     RebuildWindowList();
 }
 
 void MainWindow::RebuildWindowList() {
     for (QAction* a : windowList) {
-        CmWindow->removeAction(a);
+        ui.CmWindow->removeAction(a);
         delete a;
     }
     windowList.clear();
     if (windowListSeparator) {
-        CmWindow->removeAction(windowListSeparator);
+        ui.CmWindow->removeAction(windowListSeparator);
         delete windowListSeparator;
         windowListSeparator = nullptr;
     }
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder))
+    for (QMdiSubWindow* w : ui.MdiArea->subWindowList(QMdiArea::CreationOrder))
         if (qobject_cast<DocumentWindow*>(w)) windows.append(w);
     if (windows.isEmpty()) return;
-    windowListSeparator = CmWindow->addSeparator();
+    windowListSeparator = ui.CmWindow->addSeparator();
     const DocumentWindow* active = ActiveDocument();
     int number = 1;
     for (QMdiSubWindow* w : windows) {
         QString title = w->windowTitle();
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title;
-        QAction* a = CmWindow->addAction(text);
+        QAction* a = ui.CmWindow->addAction(text);
         a->setCheckable(true);
         a->setChecked(w == active);
         QPointer<QMdiSubWindow> target(w);
         connect(a, &QAction::triggered, this, [this, target] {
-            if (target) MdiArea->setActiveSubWindow(target);
+            if (target) ui.MdiArea->setActiveSubWindow(target);
         });
         windowList.append(a);
         ++number;
@@ -648,35 +422,19 @@ void MainWindow::SpeedButtonsClick(QAbstractButton* button) {
     // A floating piece ends without its drop and the chosen tool is current,
     // also when its button was still down from before the placement.
     const bool placing = d->Placing();
-    if (placing && !button->isChecked()) ToolGroup->SetDown(button);
+    if (placing && !button->isChecked()) ui.ToolGroup->SetDown(button);
     if (!button->isChecked()) {
         // The current tool's button clicked again: no tool.
-        state.CurrentTool = tkNone;
-        ToolGroup->SetDown(Arrow);
+        state.CurrentTool = ToolKind::None;
+        ui.ToolGroup->SetDown(ui.Arrow);
         d->SetToolCursor(crDefault);
         return;
     }
-    const int tag = button->property("Tag").toInt();
-    state.CurrentTool = uint8_t(tag);
+    const ToolKind tool = ToolFromTag(button->property("Tag").toInt());
+    state.CurrentTool = tool;
     if (placing) d->CancelPlacement();
-    int cursor = crCross;
-    switch (tag) {
-    case tkSelection:
-        d->DropSelection();
-        break;
-    case tkPen:
-        cursor = crPen;
-        break;
-    case tkPickColor:
-        cursor = crPick;
-        break;
-    case tkFloodfill:
-        cursor = crFill;
-        break;
-    default:
-        break;
-    }
-    d->SetToolCursor(cursor);
+    if (tool == ToolKind::Selection) d->DropSelection();
+    d->SetToolCursor(Traits(tool).Cursor);
 }
 
 void MainWindow::ArrowClick() {
@@ -684,9 +442,9 @@ void MainWindow::ArrowClick() {
     if (!d) return;
     d->CancelPlacement();
     d->DropSelection();
-    panelRect->clear();
-    if (!Arrow->isChecked()) ToolGroup->SetDown(Arrow);
-    state.CurrentTool = tkNone;
+    ui.PanelRect->clear();
+    if (!ui.Arrow->isChecked()) ui.ToolGroup->SetDown(ui.Arrow);
+    state.CurrentTool = ToolKind::None;
     d->SetToolCursor(crDefault);
 }
 
@@ -696,7 +454,7 @@ void MainWindow::btnFontClick() {
     // only a placement that starts makes it 10.
     struct ArrowAfterwards {
         MainWindow& form;
-        ~ArrowAfterwards() { form.ToolGroup->SetDown(form.Arrow); }
+        ~ArrowAfterwards() { form.ui.ToolGroup->SetDown(form.ui.Arrow); }
     } arrowAfterwards{*this};
 
     // The panel is disabled without a document; a click that arrives all the
@@ -704,12 +462,12 @@ void MainWindow::btnFontClick() {
     if (!ActiveDocument()) return;
 
     QImage picture;
-    const TextDialogResult result = RunTextDialog(this, state, &picture, TextDialogExec);
+    const TextDialogResult result = RunTextDialog(this, state, &picture, textDialogExec);
     if (result == TextDialogResult::Cancel) return;
     // The window active now receives the text.
     DocumentWindow* d = ActiveDocument();
     if (!d) return;
-    d->TextBitmap = picture;
+    d->Document().SetTextPiece(picture);
 
     if (result == TextDialogResult::PasteIntoImage) {
         d->StartTextPlacement();
@@ -724,12 +482,12 @@ void MainWindow::btnFontClick() {
         ~TextAsImageFor() { flag = false; }
     } asImage(state.TextAsImage);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setMimeData(PieceMimeData(d->TextBitmap).release());
+        clipboard->setMimeData(PieceMimeData(picture).release());
     NewFromClipboard();
 }
 
 void MainWindow::ShowArrowDown() {
-    ToolGroup->SetDown(Arrow);
+    ui.ToolGroup->SetDown(ui.Arrow);
 }
 
 void MainWindow::NewFromClipboard() {
@@ -742,12 +500,12 @@ void MainWindow::NewFromClipboard() {
 }
 
 void MainWindow::UndoButtonClick() {
-    const HourGlass wait;
+    const WaitCursor wait;
     if (DocumentWindow* d = ActiveDocument()) d->UndoButtonClick();
 }
 
 void MainWindow::ClearButtonClick() {
-    const HourGlass wait;
+    const WaitCursor wait;
     if (DocumentWindow* d = ActiveDocument()) d->ClearButtonClick();
 }
 
@@ -755,7 +513,7 @@ void MainWindow::FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPo
     if (DocumentWindow* d = ActiveDocument())
         d->PaintBoxMouseMove(sender, shift, pos);
     else
-        panelPos->clear();
+        ui.PanelPos->clear();
 }
 
 void MainWindow::FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -766,14 +524,14 @@ void MainWindow::FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::Keyboa
 void MainWindow::MDIOpenClick() {
     const Dialogs::FileChoice choice = Dialogs::Current().OpenFile(
         this, QStringLiteral("File Open"), state.WorkDir, QStringLiteral("BMP Files (*.BMP *.bmp)"),
-        QStringLiteral("BMP"), OpenDialogFileName);
+        QStringLiteral("BMP"), openDialogFileName);
     // Like the dialog's own file name, the remembered one changes only with a choice.
     if (choice.Accepted) {
-        OpenDialogFileName = choice.FileName;
+        openDialogFileName = choice.FileName;
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(choice.FileName);
     }
-    state.WorkDir = DirectoryPart(OpenDialogFileName);
+    state.WorkDir = DirectoryPart(openDialogFileName);
     SettingsFile ini;
     ini.WriteString(QStringLiteral("Paths"), QStringLiteral("WorkDir"), state.WorkDir);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
@@ -784,23 +542,23 @@ void MainWindow::MDICloseClick() {
 }
 
 void MainWindow::CmTileClick() {
-    TileMode = TileModes::Vertical;
+    tileMode = TileModes::Vertical;
     TileWindows(true);
 }
 
 void MainWindow::CmTileHorzClick() {
-    TileMode = TileModes::Horizontal;
+    tileMode = TileModes::Horizontal;
     TileWindows(false);
 }
 
 void MainWindow::CmCascadeClick() {
-    MdiArea->cascadeSubWindows();
+    ui.MdiArea->cascadeSubWindows();
 }
 
 void MainWindow::TileWindows(bool sideBySide) {
     QList<QMdiSubWindow*> windows;
     bool anyMinimized = false;
-    const QList<QMdiSubWindow*> all = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    const QList<QMdiSubWindow*> all = ui.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         QMdiSubWindow* w = *it;
         if (w->isHidden()) continue;
@@ -811,11 +569,11 @@ void MainWindow::TileWindows(bool sideBySide) {
         windows.append(w);
     }
     if (windows.isEmpty()) return;
-    QRect area = MdiArea->viewport()->rect();
+    QRect area = ui.MdiArea->viewport()->rect();
     if (anyMinimized) {
         // Leave the bottom row to the icons.
         CmArrangeIconsClick();
-        area.setBottom(area.bottom() - MdiArea->fontMetrics().height() - 16);
+        area.setBottom(area.bottom() - ui.MdiArea->fontMetrics().height() - 16);
     }
     // Up to three windows share one row (side by side) or one column;
     // more make a grid whose last lines hold the extra windows.
@@ -848,11 +606,11 @@ void MainWindow::TileWindows(bool sideBySide) {
 }
 
 void MainWindow::CmArrangeIconsClick() {
-    const QRect area = MdiArea->viewport()->rect();
+    const QRect area = ui.MdiArea->viewport()->rect();
     int x = area.left();
     int y = area.bottom() + 1;
     int rowHeight = 0;
-    for (QMdiSubWindow* w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* w : ui.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (w->isHidden() || !w->isMinimized()) continue;
         const QSize s = w->size();
         if (x > area.left() && x + s.width() > area.right() + 1) {
@@ -874,12 +632,12 @@ void MainWindow::CmCloseAllClick() {
 }
 
 void MainWindow::CmShowPaletteClick() {
-    CmShowPalette->toggle();
+    ui.CmShowPalette->toggle();
 }
 
 void MainWindow::cmPrefClick() {
     RunPreferences(
-        this, state.AutoSave, state.ShowGrid, [this] { InvalidateDocuments(); }, PreferencesExec);
+        this, state.AutoSave, state.ShowGrid, [this] { InvalidateDocuments(); }, preferencesExec);
 }
 
 void MainWindow::InvalidateDocuments() {
@@ -887,7 +645,7 @@ void MainWindow::InvalidateDocuments() {
     const QList<DocumentWindow*> documents = DocumentWindows();
     for (auto it = documents.crbegin(); it != documents.crend(); ++it) {
         (*it)->update();
-        if ((*it)->PaintBox) (*it)->PaintBox->update();
+        if ((*it)->PaintBox()) (*it)->PaintBox()->update();
     }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QFrame;
 class QLabel;
@@ -44,13 +45,12 @@ public:
 
     // DocumentHost
     SharedState& State() override { return state; }
-    QLabel* PanelSize() override { return panelSize; }
-    QLabel* PanelPos() override { return panelPos; }
-    QLabel* PanelRect() override { return panelRect; }
-    QAbstractButton* UndoButton() override;
-    QAbstractButton* ClearButton() override;
+    QString PanelText(StatusPanel panel) const override;
+    void SetPanelText(StatusPanel panel, const QString& text) override;
+    void EnableUndo(bool enabled) override;
+    void EnableClear(bool enabled) override;
     void InvalidateWells() override;
-    void ColorPicked(int which, uint8_t index) override;
+    void ColorPicked(PickedColor which, uint8_t index) override;
     QWidget* ToolbarHost() override;
     QCursor Cursor(int number) const override;
     void ShowArrowDown() override;
@@ -72,6 +72,10 @@ public:
     DocumentWindow* ActiveDocument() const;
 
     PaletteWindow* Palette() const { return paletteWindow; }
+    // A colour chosen in the palette window: the shared state, the active
+    // document's copy, the marker and the wells follow. Ignored while no
+    // document window is open.
+    void ChooseColor(PickedColor which, uint8_t index);
 
     // Handlers.
     void SpeedButtonsClick(QAbstractButton* button);
@@ -92,63 +96,67 @@ public:
     void ForeGroundPaint();
     void BackGroundPaint();
 
-    // The display's bits per pixel, asked at the first show. Tests replace it.
-    std::function<int()> DisplayDepth;
-    // Shows the preferences dialog modally and returns its result. Tests replace it.
-    std::function<int(PreferencesDialog&)> PreferencesExec;
-    // Shows the text tool's dialog modally and returns its modal result. Tests replace it.
-    std::function<int(TextDialog&)> TextDialogExec;
+    // The display's bits per pixel, asked at the first show.
+    void SetDisplayDepth(std::function<int()> depth) { displayDepth = std::move(depth); }
+    // Shows the preferences dialog modally and returns its result.
+    void SetPreferencesExec(std::function<int(PreferencesDialog&)> exec) {
+        preferencesExec = std::move(exec);
+    }
+    // Shows the text tool's dialog modally and returns its modal result.
+    void SetTextDialogExec(std::function<int(TextDialog&)> exec) { textDialogExec = std::move(exec); }
 
     // Stores the desktop at close and brings it back at the first show.
-    std::unique_ptr<DesktopRestorer> Restorer;
+    const DesktopRestorer& Restorer() const { return *restorer; }
 
     // The name the open dialog had when it last closed with a choice.
-    QString OpenDialogFileName;
+    const QString& OpenDialogFileName() const { return openDialogFileName; }
 
     enum class TileModes { Vertical, Horizontal };
-    TileModes TileMode = TileModes::Vertical;
+    TileModes TileMode() const { return tileMode; }
 
-    // Controls (designer names). PanelSize, PanelPos, PanelRect, UndoButton
-    // and ClearButton are reached through the functions above.
-    QFrame* ReservedPanel = nullptr;
-    QFrame* GlobalButtons = nullptr;
-    QToolButton* btnFileOpen = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QFrame* PCXTool = nullptr;
-    QToolButton* Arrow = nullptr;
-    QToolButton* CutButton = nullptr;
-    QToolButton* BrushButton = nullptr;
-    QToolButton* PickButton = nullptr;
-    QToolButton* SpeedButton7 = nullptr;
-    QToolButton* FillButton = nullptr;
-    QToolButton* SpeedButton9 = nullptr;
-    QToolButton* SpeedButton10 = nullptr;
-    QToolButton* SpeedButton11 = nullptr;
-    QToolButton* SpeedButton12 = nullptr;
-    QToolButton* btnFont = nullptr;
-    SpeedButtonGroup* ToolGroup = nullptr;
-    ColorWell* ForeGround = nullptr;
-    ColorWell* BackGround = nullptr;
-    QStatusBar* Panel3 = nullptr;
-    QLabel* PanelCol = nullptr;
-    QLabel* PanelStatus = nullptr;
-    QMdiArea* MdiArea = nullptr;
-
-    // Menu.
-    QMenu* CmFile = nullptr;
-    QAction* MDIOpen = nullptr;
-    QAction* MDIClose = nullptr;
-    QMenu* Tools1 = nullptr;
-    QAction* CmShowPalette = nullptr;
-    QAction* cmPref = nullptr;
-    QMenu* CmWindow = nullptr;
-    QAction* CmTile = nullptr;
-    QAction* CmTileHorz = nullptr;
-    QAction* CmCascade = nullptr;
-    QAction* CmArrangeIcons = nullptr;
-    QAction* CmCloseAll = nullptr;
-    QMenu* CmHelpMenu = nullptr;
-    QAction* CmAbout = nullptr;
+    // Controls (designer names).
+    QLabel* PanelSize() const { return ui.PanelSize; }
+    QLabel* PanelPos() const { return ui.PanelPos; }
+    QLabel* PanelRect() const { return ui.PanelRect; }
+    QToolButton* UndoButton() const { return ui.UndoButton; }
+    QToolButton* ClearButton() const { return ui.ClearButton; }
+    QFrame* ReservedPanel() const { return ui.ReservedPanel; }
+    QFrame* GlobalButtons() const { return ui.GlobalButtons; }
+    QToolButton* btnFileOpen() const { return ui.btnFileOpen; }
+    QToolButton* SpeedButton3() const { return ui.SpeedButton3; }
+    QFrame* PCXTool() const { return ui.PCXTool; }
+    QToolButton* Arrow() const { return ui.Arrow; }
+    QToolButton* CutButton() const { return ui.CutButton; }
+    QToolButton* BrushButton() const { return ui.BrushButton; }
+    QToolButton* PickButton() const { return ui.PickButton; }
+    QToolButton* SpeedButton7() const { return ui.SpeedButton7; }
+    QToolButton* FillButton() const { return ui.FillButton; }
+    QToolButton* SpeedButton9() const { return ui.SpeedButton9; }
+    QToolButton* SpeedButton10() const { return ui.SpeedButton10; }
+    QToolButton* SpeedButton11() const { return ui.SpeedButton11; }
+    QToolButton* SpeedButton12() const { return ui.SpeedButton12; }
+    QToolButton* btnFont() const { return ui.btnFont; }
+    SpeedButtonGroup* ToolGroup() const { return ui.ToolGroup; }
+    ColorWell* ForeGround() const { return ui.ForeGround; }
+    ColorWell* BackGround() const { return ui.BackGround; }
+    QStatusBar* Panel3() const { return ui.Panel3; }
+    QLabel* PanelCol() const { return ui.PanelCol; }
+    QLabel* PanelStatus() const { return ui.PanelStatus; }
+    QMdiArea* MdiArea() const { return ui.MdiArea; }
+    QMenu* CmFile() const { return ui.CmFile; }
+    QAction* MDIOpen() const { return ui.MDIOpen; }
+    QAction* MDIClose() const { return ui.MDIClose; }
+    QMenu* Tools1() const { return ui.Tools1; }
+    QAction* CmShowPalette() const { return ui.CmShowPalette; }
+    QAction* cmPref() const { return ui.cmPref; }
+    QMenu* CmWindow() const { return ui.CmWindow; }
+    QAction* CmTile() const { return ui.CmTile; }
+    QAction* CmTileHorz() const { return ui.CmTileHorz; }
+    QAction* CmCascade() const { return ui.CmCascade; }
+    QAction* CmArrangeIcons() const { return ui.CmArrangeIcons; }
+    QAction* CmCloseAll() const { return ui.CmCloseAll; }
+    QMenu* CmHelpMenu() const { return ui.CmHelpMenu; }
+    QAction* CmAbout() const { return ui.CmAbout; }
     // The entries of the open document windows at the end of "&Window".
     QList<QAction*> WindowListActions() const { return windowList; }
     void RebuildWindowList();
@@ -166,6 +174,51 @@ private:
         QMenu* Menu;
     };
 
+    struct Controls {
+        QLabel* PanelSize = nullptr;
+        QLabel* PanelPos = nullptr;
+        QLabel* PanelRect = nullptr;
+        QToolButton* UndoButton = nullptr;
+        QToolButton* ClearButton = nullptr;
+        QFrame* ReservedPanel = nullptr;
+        QFrame* GlobalButtons = nullptr;
+        QToolButton* btnFileOpen = nullptr;
+        QToolButton* SpeedButton3 = nullptr;
+        QFrame* PCXTool = nullptr;
+        QToolButton* Arrow = nullptr;
+        QToolButton* CutButton = nullptr;
+        QToolButton* BrushButton = nullptr;
+        QToolButton* PickButton = nullptr;
+        QToolButton* SpeedButton7 = nullptr;
+        QToolButton* FillButton = nullptr;
+        QToolButton* SpeedButton9 = nullptr;
+        QToolButton* SpeedButton10 = nullptr;
+        QToolButton* SpeedButton11 = nullptr;
+        QToolButton* SpeedButton12 = nullptr;
+        QToolButton* btnFont = nullptr;
+        SpeedButtonGroup* ToolGroup = nullptr;
+        ColorWell* ForeGround = nullptr;
+        ColorWell* BackGround = nullptr;
+        QStatusBar* Panel3 = nullptr;
+        QLabel* PanelCol = nullptr;
+        QLabel* PanelStatus = nullptr;
+        QMdiArea* MdiArea = nullptr;
+        QMenu* CmFile = nullptr;
+        QAction* MDIOpen = nullptr;
+        QAction* MDIClose = nullptr;
+        QMenu* Tools1 = nullptr;
+        QAction* CmShowPalette = nullptr;
+        QAction* cmPref = nullptr;
+        QMenu* CmWindow = nullptr;
+        QAction* CmTile = nullptr;
+        QAction* CmTileHorz = nullptr;
+        QAction* CmCascade = nullptr;
+        QAction* CmArrangeIcons = nullptr;
+        QAction* CmCloseAll = nullptr;
+        QMenu* CmHelpMenu = nullptr;
+        QAction* CmAbout = nullptr;
+    };
+
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -176,15 +229,13 @@ private:
     void SubWindowActivated(QMdiSubWindow* window);
     void TileWindows(bool sideBySide);
     void UpdatePanelCol();
+    QLabel* Panel(StatusPanel panel) const;
 
+    Controls ui;
     SharedState state;
     std::unique_ptr<CursorTable> cursors;
+    std::unique_ptr<DesktopRestorer> restorer;
     PaletteWindow* paletteWindow = nullptr;
-    QLabel* panelSize = nullptr;
-    QLabel* panelPos = nullptr;
-    QLabel* panelRect = nullptr;
-    QToolButton* undoButton = nullptr;
-    QToolButton* clearButton = nullptr;
     QToolBar* reservedBar = nullptr;
     QToolBar* toolBar = nullptr;
     QList<MenuEntry> mainMenus;
@@ -193,4 +244,9 @@ private:
     QPointer<DocumentWindow> activeDocument;
     bool shownOnce = false;
     QString programFile; // names the restorer's file
+    QString openDialogFileName;
+    TileModes tileMode = TileModes::Vertical;
+    std::function<int()> displayDepth;
+    std::function<int(PreferencesDialog&)> preferencesExec;
+    std::function<int(TextDialog&)> textDialogExec;
 };

@@ -1,7 +1,5 @@
 #include "app/palette_window.h"
 
-#include "app/main_window.h"
-#include "document/document_window.h"
 #include "image/game_palette.h"
 
 #include <QCloseEvent>
@@ -47,26 +45,25 @@ void FrameRect(QPainter& p, const QRect& r, QRgb color) {
 
 } // namespace
 
-PaletteWindow::PaletteWindow(MainWindow* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      owner(owner) {
+PaletteWindow::PaletteWindow(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("PaletteWindow"));
     setWindowTitle(QString());
     setFixedSize(ClientWidth, ClientHeight);
     // The palette never takes the keyboard from the document windows.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    PalPaintBox = new PalettePaintBox(this);
-    PalPaintBox->setGeometry(0, 0, ClientWidth, ClientHeight);
+    palPaintBox = new PalettePaintBox(this);
+    palPaintBox->setGeometry(0, 0, ClientWidth, ClientHeight);
     FormCreate();
 }
 
 void PaletteWindow::FormCreate() {
-    CellWidth = 13;
-    CellHeight = 8;
-    ForeMark = CellRect(1);
-    BackMark = CellRect(31);
-    TransparentMark = CellRect(0);
+    cellWidth = 13;
+    cellHeight = 8;
+    foreMark = CellRect(1);
+    backMark = CellRect(31);
+    transparentMark = CellRect(0);
 
     // Each cell in its own colour; the picture keeps the palette as its
     // colour table, so its pixels are the cells' indices.
@@ -82,12 +79,12 @@ void PaletteWindow::FormCreate() {
 
 QRect PaletteWindow::CellRect(uint8_t index) const {
     if (index >= Columns * Rows) return {};
-    return {CellWidth * (index / Rows), CellHeight * (index % Rows), CellWidth, CellHeight};
+    return {cellWidth * (index / Rows), cellHeight * (index % Rows), cellWidth, cellHeight};
 }
 
 uint8_t PaletteWindow::IndexAt(QPoint pos) const {
-    const int column = std::clamp(pos.x() / CellWidth, 0, Columns - 1);
-    const int row = std::clamp(pos.y() / CellHeight, 0, Rows - 1);
+    const int column = std::clamp(pos.x() / cellWidth, 0, Columns - 1);
+    const int row = std::clamp(pos.y() / cellHeight, 0, Rows - 1);
     return uint8_t(Rows * column + row);
 }
 
@@ -95,59 +92,46 @@ void PaletteWindow::PalPaintBoxPaint(QPainter& painter) {
     // On a palette device the grid's colour table would be realised here;
     // true-colour surfaces show its colours as they are.
     painter.drawPixmap(0, 0, gridPixmap);
-    FrameRect(painter, ForeMark, ForeMarkColor);
-    FrameRect(painter, BackMark, BackMarkColor);
-    FrameRect(painter, TransparentMark, TransparentMarkColor);
+    FrameRect(painter, foreMark, ForeMarkColor);
+    FrameRect(painter, backMark, BackMarkColor);
+    FrameRect(painter, transparentMark, TransparentMarkColor);
 }
 
 void PaletteWindow::PalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
-    if (owner->DocumentCount() == 0) return;
-    enum class Choice { Fore, Back, Transparent } choice;
     if (button == Qt::LeftButton)
-        choice = shift.testFlag(Qt::ShiftModifier) ? Choice::Transparent : Choice::Fore;
+        emit ColorChosen(shift.testFlag(Qt::ShiftModifier) ? PickedColor::Transparent : PickedColor::Fore,
+                         IndexAt(pos));
     else if (button == Qt::RightButton)
-        choice = Choice::Back;
-    else
-        return;
-
-    const uint8_t index = IndexAt(pos);
-    DocumentWindow* document = owner->ActiveDocument();
-    SharedState& state = owner->State();
-    switch (choice) {
-    case Choice::Fore:
-        ForeMark = CellRect(index);
-        if (document) document->ForeIndex = index;
-        state.ForeIndex = index;
-        owner->ForeGroundPaint();
-        break;
-    case Choice::Back:
-        BackMark = CellRect(index);
-        if (document) document->BackIndex = index;
-        state.BackIndex = index;
-        owner->BackGroundPaint();
-        break;
-    case Choice::Transparent:
-        TransparentMark = CellRect(index);
-        if (document) document->TransparentIndex = index;
-        state.TransparentIndex = index;
-        break;
-    }
-    RepaintAll();
+        emit ColorChosen(PickedColor::Back, IndexAt(pos));
 }
 
 void PaletteWindow::MarkForeIndex(uint8_t index) {
-    ForeMark = CellRect(index);
+    foreMark = CellRect(index);
     RepaintAll();
 }
 
 void PaletteWindow::MarkBackIndex(uint8_t index) {
-    BackMark = CellRect(index);
+    backMark = CellRect(index);
     RepaintAll();
 }
 
 void PaletteWindow::MarkTransparentIndex(uint8_t index) {
-    TransparentMark = CellRect(index);
+    transparentMark = CellRect(index);
     RepaintAll();
+}
+
+void PaletteWindow::Mark(PickedColor which, uint8_t index) {
+    switch (which) {
+    case PickedColor::Fore:
+        MarkForeIndex(index);
+        break;
+    case PickedColor::Back:
+        MarkBackIndex(index);
+        break;
+    case PickedColor::Transparent:
+        MarkTransparentIndex(index);
+        break;
+    }
 }
 
 void PaletteWindow::paintEvent(QPaintEvent*) {
@@ -170,5 +154,5 @@ void PaletteWindow::closeEvent(QCloseEvent* event) {
 
 void PaletteWindow::RepaintAll() {
     update();
-    PalPaintBox->update();
+    palPaintBox->update();
 }

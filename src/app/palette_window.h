@@ -4,13 +4,14 @@
 // a grid of 12 columns by 16 rows, with a frame on the cells of the
 // foreground, background and transparent colours. A click chooses a colour.
 
+#include "document/model/tool_gesture.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
 #include <cstdint>
 
-class MainWindow;
 class QPainter;
 
 class PaletteWindow : public QWidget {
@@ -22,13 +23,15 @@ public:
     static constexpr QRgb BackMarkColor = 0xFFFF00FF;        // fuchsia
     static constexpr QRgb TransparentMarkColor = 0xFF00FF00; // lime
 
-    explicit PaletteWindow(MainWindow* owner);
+    explicit PaletteWindow(QWidget* owner);
 
-    int CellWidth = 13;
-    int CellHeight = 8;
+    int CellWidth() const { return cellWidth; }
+    int CellHeight() const { return cellHeight; }
     // Marker rectangles; an empty rectangle is a hidden marker (an index
     // 192..255 has no cell).
-    QRect ForeMark, BackMark, TransparentMark;
+    QRect ForeMark() const { return foreMark; }
+    QRect BackMark() const { return backMark; }
+    QRect TransparentMark() const { return transparentMark; }
 
     // The cell of palette index `index`, empty for 192..255.
     QRect CellRect(uint8_t index) const;
@@ -42,10 +45,16 @@ public:
     void MarkForeIndex(uint8_t index);
     void MarkBackIndex(uint8_t index);
     void MarkTransparentIndex(uint8_t index);
+    void Mark(PickedColor which, uint8_t index);
 
     // The grid picture: 156 x 128, 8 bits per pixel with the game palette.
     const QImage& GridPicture() const { return gridPicture; }
-    QWidget* PalPaintBox = nullptr;
+    QWidget* PalPaintBox() const { return palPaintBox; }
+
+signals:
+    // A click chose `index` as colour `which`; whoever owns the colours sets
+    // it and moves the marker.
+    void ColorChosen(PickedColor which, uint8_t index);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -56,7 +65,10 @@ private:
     void FormCreate();
     void RepaintAll();
 
-    MainWindow* owner;
+    int cellWidth = 13;
+    int cellHeight = 8;
+    QRect foreMark, backMark, transparentMark;
+    QWidget* palPaintBox = nullptr;
     QImage gridPicture;
     QPixmap gridPixmap;
 };

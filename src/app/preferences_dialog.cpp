@@ -17,56 +17,56 @@ PreferencesDialog::PreferencesDialog(QWidget* owner)
     setModal(true);
     setFixedSize(251, 221);
 
-    CstGroupBox1 = new QGroupBox(QStringLiteral("Autosave"), this);
-    CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
-    CstGroupBox1->setGeometry(8, 8, 235, 105);
+    ui.CstGroupBox1 = new QGroupBox(QStringLiteral("Autosave"), this);
+    ui.CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
+    ui.CstGroupBox1->setGeometry(8, 8, 235, 105);
 
     // Radio buttons with one parent form one exclusive group.
-    CstRadioButton1 = new QRadioButton(QStringLiteral("&None"), CstGroupBox1);
-    CstRadioButton1->setObjectName(QStringLiteral("CstRadioButton1"));
-    CstRadioButton2 = new QRadioButton(QStringLiteral("&Desktop"), CstGroupBox1);
-    CstRadioButton2->setObjectName(QStringLiteral("CstRadioButton2"));
-    CstRadioButton3 = new QRadioButton(QStringLiteral("Desktop and &Files"), CstGroupBox1);
-    CstRadioButton3->setObjectName(QStringLiteral("CstRadioButton3"));
+    ui.CstRadioButton1 = new QRadioButton(QStringLiteral("&None"), ui.CstGroupBox1);
+    ui.CstRadioButton1->setObjectName(QStringLiteral("CstRadioButton1"));
+    ui.CstRadioButton2 = new QRadioButton(QStringLiteral("&Desktop"), ui.CstGroupBox1);
+    ui.CstRadioButton2->setObjectName(QStringLiteral("CstRadioButton2"));
+    ui.CstRadioButton3 = new QRadioButton(QStringLiteral("Desktop and &Files"), ui.CstGroupBox1);
+    ui.CstRadioButton3->setObjectName(QStringLiteral("CstRadioButton3"));
     int y = 24;
-    for (QRadioButton* b : {CstRadioButton1, CstRadioButton2, CstRadioButton3}) {
+    for (QRadioButton* b : {ui.CstRadioButton1, ui.CstRadioButton2, ui.CstRadioButton3}) {
         b->setGeometry(16, y, 205, 22);
         y += 25;
     }
-    CstRadioButton1->setChecked(true);
+    ui.CstRadioButton1->setChecked(true);
 
-    CstCheckBox1 = new QCheckBox(QStringLiteral("Show Grid on &Zoom"), this);
-    CstCheckBox1->setObjectName(QStringLiteral("CstCheckBox1"));
-    CstCheckBox1->setGeometry(16, 122, 221, 22);
+    ui.CstCheckBox1 = new QCheckBox(QStringLiteral("Show Grid on &Zoom"), this);
+    ui.CstCheckBox1->setObjectName(QStringLiteral("CstCheckBox1"));
+    ui.CstCheckBox1->setGeometry(16, 122, 221, 22);
 
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    Bevel1->setGeometry(8, 156, 235, 2);
+    ui.Bevel1 = new QFrame(this);
+    ui.Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    ui.Bevel1->setFrameShape(QFrame::HLine);
+    ui.Bevel1->setFrameShadow(QFrame::Sunken);
+    ui.Bevel1->setGeometry(8, 156, 235, 2);
 
-    CstButton1 = new QPushButton(QStringLiteral("Ok"), this);
-    CstButton1->setObjectName(QStringLiteral("CstButton1"));
-    CstButton1->setDefault(true);
-    CstButton1->setGeometry(40, 174, 75, 27);
-    connect(CstButton1, &QPushButton::clicked, this, &QDialog::accept);
+    ui.CstButton1 = new QPushButton(QStringLiteral("Ok"), this);
+    ui.CstButton1->setObjectName(QStringLiteral("CstButton1"));
+    ui.CstButton1->setDefault(true);
+    ui.CstButton1->setGeometry(40, 174, 75, 27);
+    connect(ui.CstButton1, &QPushButton::clicked, this, &QDialog::accept);
 
     // Escape and the close box reject the dialog as well (QDialog does both).
-    CstButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    CstButton2->setObjectName(QStringLiteral("CstButton2"));
-    CstButton2->setAutoDefault(false);
-    CstButton2->setGeometry(136, 174, 75, 27);
-    connect(CstButton2, &QPushButton::clicked, this, &QDialog::reject);
+    ui.CstButton2 = new QPushButton(QStringLiteral("Cancel"), this);
+    ui.CstButton2->setObjectName(QStringLiteral("CstButton2"));
+    ui.CstButton2->setAutoDefault(false);
+    ui.CstButton2->setGeometry(136, 174, 75, 27);
+    connect(ui.CstButton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void PreferencesDialog::SetAutoSave(uint8_t mode) {
-    QRadioButton* b = mode == 1 ? CstRadioButton2 : mode == 2 ? CstRadioButton3 : CstRadioButton1;
+    QRadioButton* b = mode == 1 ? ui.CstRadioButton2 : mode == 2 ? ui.CstRadioButton3 : ui.CstRadioButton1;
     b->setChecked(true);
 }
 
 uint8_t PreferencesDialog::AutoSaveMode() const {
-    if (CstRadioButton1->isChecked()) return 0;
-    if (CstRadioButton2->isChecked()) return 1;
+    if (ui.CstRadioButton1->isChecked()) return 0;
+    if (ui.CstRadioButton2->isChecked()) return 1;
     return 2;
 }
 
@@ -76,11 +76,11 @@ bool RunPreferences(QWidget* owner, uint8_t& autoSave, bool& showGrid,
     // On the stack: destroyed on every way out, also when showing it throws.
     PreferencesDialog dialog(owner);
     dialog.SetAutoSave(autoSave);
-    dialog.CstCheckBox1->setChecked(showGrid);
+    dialog.CstCheckBox1()->setChecked(showGrid);
     if (exec(dialog) != QDialog::Accepted) return false;
 
     const uint8_t mode = dialog.AutoSaveMode();
-    const bool grid = dialog.CstCheckBox1->isChecked();
+    const bool grid = dialog.CstCheckBox1()->isChecked();
     SettingsFile ini;
     ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("AutoSave"), mode);
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), grid);

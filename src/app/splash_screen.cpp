@@ -52,10 +52,10 @@ QFrame* MakeTitlePanel(QWidget* parent, QLabel** bitmap1, QLabel** bitmap2, Shad
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("Intro"));
     setWindowTitle(QStringLiteral("Intro"));
-    Panel1 = MakeTitlePanel(this, &CstBitmap1, &CstBitmap2, &CstStatic1);
-    Panel1->move(0, 0);
+    ui.Panel1 = MakeTitlePanel(this, &ui.CstBitmap1, &ui.CstBitmap2, &ui.CstStatic1);
+    ui.Panel1->move(0, 0);
     // Without border and caption the window is just the panel.
-    setFixedSize(Panel1->size());
+    setFixedSize(ui.Panel1->size());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         move(avail.center() - rect().center());

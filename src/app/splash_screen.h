@@ -15,11 +15,19 @@ public:
 
     // Shows the window and paints it at once: the event loop is not running yet.
     void ShowAndPaint();
+    QFrame* Panel1() const { return ui.Panel1; }
+    QLabel* CstBitmap1() const { return ui.CstBitmap1; }
+    QLabel* CstBitmap2() const { return ui.CstBitmap2; }
+    ShadowLabel* CstStatic1() const { return ui.CstStatic1; }
 
-    QFrame* Panel1 = nullptr;
-    QLabel* CstBitmap1 = nullptr;
-    QLabel* CstBitmap2 = nullptr;
-    ShadowLabel* CstStatic1 = nullptr;
+private:
+    struct Controls {
+        QFrame* Panel1 = nullptr;
+        QLabel* CstBitmap1 = nullptr;
+        QLabel* CstBitmap2 = nullptr;
+        ShadowLabel* CstStatic1 = nullptr;
+    };
+    Controls ui;
 };
 
 // The silver panel shared by the splash window and the about box: the two

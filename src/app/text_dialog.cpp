@@ -72,137 +72,137 @@ TextDialog::TextDialog(QWidget* owner, const SharedState& state)
     setFixedSize(456, 305);
 
     // Font group: the font button, the shadow width and the colours.
-    CstGroupBox3 = new ShadowGroupBox(QStringLiteral("Font :"), this);
-    CstGroupBox3->setObjectName(QStringLiteral("CstGroupBox3"));
-    CstGroupBox3->setGeometry(8, 9, 243, 127);
+    ui.CstGroupBox3 = new ShadowGroupBox(QStringLiteral("Font :"), this);
+    ui.CstGroupBox3->setObjectName(QStringLiteral("CstGroupBox3"));
+    ui.CstGroupBox3->setGeometry(8, 9, 243, 127);
 
-    CstButton3 = new QPushButton(QStringLiteral("Select"), CstGroupBox3);
-    CstButton3->setObjectName(QStringLiteral("CstButton3"));
-    CstButton3->setGeometry(9, 22, 111, 25);
-    CstButton3->setToolTip(QStringLiteral("Select a new Font"));
-    connect(CstButton3, &QPushButton::clicked, this, [this] { CstButton3Click(); });
+    ui.CstButton3 = new QPushButton(QStringLiteral("Select"), ui.CstGroupBox3);
+    ui.CstButton3->setObjectName(QStringLiteral("CstButton3"));
+    ui.CstButton3->setGeometry(9, 22, 111, 25);
+    ui.CstButton3->setToolTip(QStringLiteral("Select a new Font"));
+    connect(ui.CstButton3, &QPushButton::clicked, this, [this] { CstButton3Click(); });
 
-    Label2 = new QLabel(QStringLiteral("Shadow :"), CstGroupBox3);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setGeometry(13, 65, 52, 15);
+    ui.Label2 = new QLabel(QStringLiteral("Shadow :"), ui.CstGroupBox3);
+    ui.Label2->setObjectName(QStringLiteral("Label2"));
+    ui.Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.Label2->setGeometry(13, 65, 52, 15);
 
-    SpinEdit1 = new QSpinBox(CstGroupBox3);
-    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit1->setRange(MinShadowWidth, MaxShadowWidth);
-    SpinEdit1->setValue(1);
-    SpinEdit1->setGeometry(71, 61, 50, 24);
-    SpinEdit1->setToolTip(QStringLiteral("Change the Shadowwidth of the Font"));
-    Label2->setBuddy(SpinEdit1);
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { SpinEdit1Change(); });
+    ui.SpinEdit1 = new QSpinBox(ui.CstGroupBox3);
+    ui.SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    ui.SpinEdit1->setRange(MinShadowWidth, MaxShadowWidth);
+    ui.SpinEdit1->setValue(1);
+    ui.SpinEdit1->setGeometry(71, 61, 50, 24);
+    ui.SpinEdit1->setToolTip(QStringLiteral("Change the Shadowwidth of the Font"));
+    ui.Label2->setBuddy(ui.SpinEdit1);
+    connect(ui.SpinEdit1, &QSpinBox::valueChanged, this, [this] { SpinEdit1Change(); });
 
-    ColorGrid1 = new ColorGrid(CstGroupBox3);
-    ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
-    ColorGrid1->setGeometry(130, 19, 100, 96);
+    ui.ColorGrid1 = new ColorGrid(ui.CstGroupBox3);
+    ui.ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
+    ui.ColorGrid1->setGeometry(130, 19, 100, 96);
     {
         // The form's settings, before the preview they would act on exists.
-        const QSignalBlocker quiet(ColorGrid1);
-        ColorGrid1->SetForegroundIndex(15);
+        const QSignalBlocker quiet(ui.ColorGrid1);
+        ui.ColorGrid1->SetForegroundIndex(15);
     }
-    ColorGrid1->setToolTip(
+    ui.ColorGrid1->setToolTip(
         QStringLiteral("border/highlight = foreground colour  shadow = background colour"));
-    connect(ColorGrid1, &ColorGrid::Changed, this, [this] { ColorGrid1Change(); });
+    connect(ui.ColorGrid1, &ColorGrid::Changed, this, [this] { ColorGrid1Change(); });
 
     // Style group: one radio button per style code.
-    CstGroupBox1 = new ShadowGroupBox(QStringLiteral("Style :"), this);
-    CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
-    CstGroupBox1->setGeometry(259, 9, 188, 127);
-    for (size_t i = 0; i < CstRadioButtons.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(StyleCaptions[i]), CstGroupBox1);
+    ui.CstGroupBox1 = new ShadowGroupBox(QStringLiteral("Style :"), this);
+    ui.CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
+    ui.CstGroupBox1->setGeometry(259, 9, 188, 127);
+    for (size_t i = 0; i < ui.CstRadioButtons.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromLatin1(StyleCaptions[i]), ui.CstGroupBox1);
         b->setObjectName(QStringLiteral("CstRadioButton%1").arg(i + 1));
         b->setGeometry(16, 22 + int(i) * 17, 160, 17);
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
             if (on) CstRadioButtonsClick();
         });
-        CstRadioButtons[i] = b;
+        ui.CstRadioButtons[i] = b;
     }
     {
-        const QSignalBlocker quiet(CstRadioButtons[0]);
-        CstRadioButtons[0]->setChecked(true);
+        const QSignalBlocker quiet(ui.CstRadioButtons[0]);
+        ui.CstRadioButtons[0]->setChecked(true);
     }
 
     // Preview group: the text and its picture.
-    CstGroupBox2 = new ShadowGroupBox(QStringLiteral("Preview :"), this);
-    CstGroupBox2->setObjectName(QStringLiteral("CstGroupBox2"));
-    CstGroupBox2->setGeometry(8, 141, 439, 121);
+    ui.CstGroupBox2 = new ShadowGroupBox(QStringLiteral("Preview :"), this);
+    ui.CstGroupBox2->setObjectName(QStringLiteral("CstGroupBox2"));
+    ui.CstGroupBox2->setGeometry(8, 141, 439, 121);
 
-    Label1 = new QLabel(QStringLiteral("Enter Text :"), CstGroupBox2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(28, 23, 64, 15);
+    ui.Label1 = new QLabel(QStringLiteral("Enter Text :"), ui.CstGroupBox2);
+    ui.Label1->setObjectName(QStringLiteral("Label1"));
+    ui.Label1->setGeometry(28, 23, 64, 15);
 
-    Edit1 = new QComboBox(CstGroupBox2);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEditable(true);
+    ui.Edit1 = new QComboBox(ui.CstGroupBox2);
+    ui.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui.Edit1->setEditable(true);
     // The list grows only when the text field is left (Edit1Exit), not on Return.
-    Edit1->setInsertPolicy(QComboBox::NoInsert);
-    Edit1->lineEdit()->setMaxLength(SettingsFile::MaxTextLength);
-    Edit1->setItemDelegate(new FixedRowDelegate(15, Edit1));
-    Edit1->setGeometry(96, 17, 267, 23);
-    Edit1->setEditText(QStringLiteral("Sample"));
-    Label1->setBuddy(Edit1);
-    connect(Edit1, &QComboBox::editTextChanged, this, [this] { Edit1Change(); });
-    Edit1->installEventFilter(this);
+    ui.Edit1->setInsertPolicy(QComboBox::NoInsert);
+    ui.Edit1->lineEdit()->setMaxLength(SettingsFile::MaxTextLength);
+    ui.Edit1->setItemDelegate(new FixedRowDelegate(15, ui.Edit1));
+    ui.Edit1->setGeometry(96, 17, 267, 23);
+    ui.Edit1->setEditText(QStringLiteral("Sample"));
+    ui.Label1->setBuddy(ui.Edit1);
+    connect(ui.Edit1, &QComboBox::editTextChanged, this, [this] { Edit1Change(); });
+    ui.Edit1->installEventFilter(this);
 
-    CstStatic2 = new QFrame(CstGroupBox2);
-    CstStatic2->setObjectName(QStringLiteral("CstStatic2"));
-    CstStatic2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    CstStatic2->setLineWidth(1);
-    CstStatic2->setGeometry(15, 48, 415, 60);
-    CstStatic2->setAutoFillBackground(true);
+    ui.CstStatic2 = new QFrame(ui.CstGroupBox2);
+    ui.CstStatic2->setObjectName(QStringLiteral("CstStatic2"));
+    ui.CstStatic2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ui.CstStatic2->setLineWidth(1);
+    ui.CstStatic2->setGeometry(15, 48, 415, 60);
+    ui.CstStatic2->setAutoFillBackground(true);
     {
-        QPalette silver = CstStatic2->palette();
+        QPalette silver = ui.CstStatic2->palette();
         silver.setColor(QPalette::Window, QColor::fromRgb(TextBackgroundColor));
-        CstStatic2->setPalette(silver);
+        ui.CstStatic2->setPalette(silver);
     }
 
-    // Label3 only measures the text; CstStatic1 lies over it and is what shows.
-    Label3 = new QLabel(QStringLiteral("Sample"), CstStatic2);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setFont(ArialBold(16));
-    Label3->setTextFormat(Qt::PlainText);
-    Label3->move(0, 0);
-    Label3->resize(TextExtent(Label3->text(), Label3->font()));
-    Label3->hide();
+    // ui.Label3 only measures the text; ui.CstStatic1 lies over it and is what shows.
+    ui.Label3 = new QLabel(QStringLiteral("Sample"), ui.CstStatic2);
+    ui.Label3->setObjectName(QStringLiteral("Label3"));
+    ui.Label3->setFont(ArialBold(16));
+    ui.Label3->setTextFormat(Qt::PlainText);
+    ui.Label3->move(0, 0);
+    ui.Label3->resize(TextExtent(ui.Label3->text(), ui.Label3->font()));
+    ui.Label3->hide();
 
-    CstStatic1 = new StyledTextLabel(QStringLiteral("Sample"), CstStatic2);
-    CstStatic1->setObjectName(QStringLiteral("CstStatic1"));
-    CstStatic1->SetTextFont(ArialBold(16));
-    CstStatic1->SetTextColor(0x000000);
-    CstStatic1->SetLightColor(0xFFFFFF);
-    CstStatic1->SetShadowColor(0x808080);
-    CstStatic1->setGeometry(0, 0, 415, 60);
+    ui.CstStatic1 = new StyledTextLabel(QStringLiteral("Sample"), ui.CstStatic2);
+    ui.CstStatic1->setObjectName(QStringLiteral("CstStatic1"));
+    ui.CstStatic1->SetTextFont(ArialBold(16));
+    ui.CstStatic1->SetTextColor(0x000000);
+    ui.CstStatic1->SetLightColor(0xFFFFFF);
+    ui.CstStatic1->SetShadowColor(0x808080);
+    ui.CstStatic1->setGeometry(0, 0, 415, 60);
 
-    FontDialogFont = ArialBold(16);
+    fontDialogFont = ArialBold(16);
 
-    BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("&Paste Into Image"),
-                         QStyle::SP_DialogOkButton, this);
-    BitBtn1->setGeometry(10, 270, 145, 29);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
+    ui.BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("&Paste Into Image"),
+                            QStyle::SP_DialogOkButton, this);
+    ui.BitBtn1->setGeometry(10, 270, 145, 29);
+    ui.BitBtn1->setDefault(true);
+    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
 
-    BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("Paste As &New Image"),
-                         QStyle::SP_BrowserReload, this);
-    BitBtn2->setGeometry(156, 270, 145, 29);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrRetry); });
+    ui.BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("Paste As &New Image"),
+                            QStyle::SP_BrowserReload, this);
+    ui.BitBtn2->setGeometry(156, 270, 145, 29);
+    connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { done(mrRetry); });
 
-    BitBtn3 =
+    ui.BitBtn3 =
         MakeButton(QStringLiteral("BitBtn3"), QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, this);
-    BitBtn3->setGeometry(302, 270, 145, 29);
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ui.BitBtn3->setGeometry(302, 270, 145, 29);
+    connect(ui.BitBtn3, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     // The text field first, so that typing replaces the text at once.
-    setTabOrder(Edit1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, BitBtn3);
-    setTabOrder(BitBtn3, CstButton3);
-    setTabOrder(CstButton3, SpinEdit1);
-    setTabOrder(SpinEdit1, CstRadioButtons[0]);
-    Edit1->setFocus(Qt::OtherFocusReason);
+    setTabOrder(ui.Edit1, ui.BitBtn1);
+    setTabOrder(ui.BitBtn1, ui.BitBtn2);
+    setTabOrder(ui.BitBtn2, ui.BitBtn3);
+    setTabOrder(ui.BitBtn3, ui.CstButton3);
+    setTabOrder(ui.CstButton3, ui.SpinEdit1);
+    setTabOrder(ui.SpinEdit1, ui.CstRadioButtons[0]);
+    ui.Edit1->setFocus(Qt::OtherFocusReason);
 
     // Centred on the screen (set here, so Qt does not centre it on the owner).
     if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
@@ -214,108 +214,108 @@ TextDialog::TextDialog(QWidget* owner, const SharedState& state)
 void TextDialog::FormCreate(const SharedState& state) {
     StyleFromButtons();
     SizePreview();
-    FontDialogColor = state.TextColor & 0xFFFFFF;
-    CstStatic1->SetTextColor(FontDialogColor);
-    CstStatic1->SetLightColor(state.TextLightColor);
-    CstStatic1->SetShadowColor(state.TextShadowColor);
+    fontDialogColor = state.TextColor & 0xFFFFFF;
+    ui.CstStatic1->SetTextColor(fontDialogColor);
+    ui.CstStatic1->SetLightColor(state.TextLightColor);
+    ui.CstStatic1->SetShadowColor(state.TextShadowColor);
     {
         // Choosing the entries must not take their colours before both are
         // set: a colour that is no grid colour keeps the state's value.
-        const QSignalBlocker quiet(ColorGrid1);
-        ColorGrid1->SetForegroundIndex(ColorGridIndexOf(state.TextLightColor));
-        ColorGrid1->SetBackgroundIndex(ColorGridIndexOf(state.TextShadowColor));
+        const QSignalBlocker quiet(ui.ColorGrid1);
+        ui.ColorGrid1->SetForegroundIndex(ColorGridIndexOf(state.TextLightColor));
+        ui.ColorGrid1->SetBackgroundIndex(ColorGridIndexOf(state.TextShadowColor));
     }
     if (IsTextStyleCode(state.TextStyleCode)) {
-        CstStatic1->SetStyle(StyleOfCode(state.TextStyleCode));
-        CstRadioButtons[size_t(state.TextStyleCode - 1)]->setChecked(true);
+        ui.CstStatic1->SetStyle(StyleOfCode(state.TextStyleCode));
+        ui.CstRadioButtons[size_t(state.TextStyleCode - 1)]->setChecked(true);
     }
     emit PreviewChanged();
 }
 
 void TextDialog::AddHistory(const QStringList& history) {
     // Adding the first entry of an empty list would make it the text.
-    const QString text = Edit1->currentText();
+    const QString text = ui.Edit1->currentText();
     {
-        const QSignalBlocker quiet(Edit1);
+        const QSignalBlocker quiet(ui.Edit1);
         for (const QString& entry : history)
-            Edit1->addItem(entry);
-        Edit1->setCurrentIndex(-1);
-        Edit1->setEditText(text);
+            ui.Edit1->addItem(entry);
+        ui.Edit1->setCurrentIndex(-1);
+        ui.Edit1->setEditText(text);
     }
 }
 
 QStringList TextDialog::History() const {
     QStringList list;
-    for (int i = 0; i < Edit1->count(); ++i)
-        list.append(Edit1->itemText(i));
+    for (int i = 0; i < ui.Edit1->count(); ++i)
+        list.append(ui.Edit1->itemText(i));
     return list;
 }
 
 void TextDialog::SetTextAndFont(const QString& text, const QFont& font) {
-    FontDialogFont = font;
+    fontDialogFont = font;
     SetPreviewFont(font);
     {
-        const QSignalBlocker quiet(Edit1);
-        Edit1->setEditText(text);
+        const QSignalBlocker quiet(ui.Edit1);
+        ui.Edit1->setEditText(text);
     }
     SetCaption(text);
     SizePreview();
 }
 
 QString TextDialog::Text() const {
-    return Label3->text().left(SettingsFile::MaxTextLength);
+    return ui.Label3->text().left(SettingsFile::MaxTextLength);
 }
 
 int TextDialog::SelectedStyleCode() const {
-    for (size_t i = 0; i < CstRadioButtons.size(); ++i)
-        if (CstRadioButtons[i]->isChecked()) return int(i) + 1;
+    for (size_t i = 0; i < ui.CstRadioButtons.size(); ++i)
+        if (ui.CstRadioButtons[i]->isChecked()) return int(i) + 1;
     return 0;
 }
 
 QImage TextDialog::Picture() const {
-    return CstStatic1->Picture();
+    return ui.CstStatic1->Picture();
 }
 
 void TextDialog::SetPreviewFont(const QFont& font) {
-    Label3->setFont(font);
-    CstStatic1->SetTextFont(font);
-    Label3->resize(TextExtent(Label3->text(), font));
+    ui.Label3->setFont(font);
+    ui.CstStatic1->SetTextFont(font);
+    ui.Label3->resize(TextExtent(ui.Label3->text(), font));
 }
 
 void TextDialog::SetCaption(const QString& text) {
-    CstStatic1->SetCaption(text);
-    Label3->setText(text);
-    Label3->resize(TextExtent(text, Label3->font()));
+    ui.CstStatic1->SetCaption(text);
+    ui.Label3->setText(text);
+    ui.Label3->resize(TextExtent(text, ui.Label3->font()));
 }
 
 void TextDialog::SizePreview() {
-    const int w = SpinEdit1->value();
-    CstStatic1->resize(Label3->width() + w + 6, Label3->height() + w + 6);
+    const int w = ui.SpinEdit1->value();
+    ui.CstStatic1->resize(ui.Label3->width() + w + 6, ui.Label3->height() + w + 6);
     emit PreviewChanged();
 }
 
 void TextDialog::StyleFromButtons() {
     const int code = SelectedStyleCode();
-    if (code != 0) CstStatic1->SetStyle(StyleOfCode(code));
+    if (code != 0) ui.CstStatic1->SetStyle(StyleOfCode(code));
 }
 
 void TextDialog::Edit1Change() {
-    SetCaption(Edit1->currentText());
+    SetCaption(ui.Edit1->currentText());
     SizePreview();
 }
 
 void TextDialog::Edit1Exit() {
-    const QString text = Edit1->currentText();
+    const QString text = ui.Edit1->currentText();
     QStringList list = History();
     if (!AddTextToHistory(list, text)) return;
-    const QSignalBlocker quiet(Edit1);
-    Edit1->addItem(text);
-    Edit1->setCurrentIndex(-1);
-    Edit1->setEditText(text);
+    const QSignalBlocker quiet(ui.Edit1);
+    ui.Edit1->addItem(text);
+    ui.Edit1->setCurrentIndex(-1);
+    ui.Edit1->setEditText(text);
 }
 
 void TextDialog::SpinEdit1Change() {
-    CstStatic1->SetShadowWidth(SpinEdit1->value());
+    ui.CstStatic1->SetShadowWidth(ui.SpinEdit1->value());
     SizePreview();
 }
 
@@ -327,34 +327,36 @@ void TextDialog::CstRadioButtonsClick() {
 void TextDialog::CstButton3Click() {
     // Every font and colour tried in the font dialog shows at once; leaving it
     // without a choice brings back the font and colour the preview had before.
-    const QFont before = CstStatic1->TextFont();
-    const QRgb beforeColor = CstStatic1->TextColor();
+    const QFont before = ui.CstStatic1->TextFont();
+    const QRgb beforeColor = ui.CstStatic1->TextColor();
     const std::optional<Dialogs::FontChoice> chosen =
-        Dialogs::Current().Font(this, FontDialogFont, FontDialogColor,
+        Dialogs::Current().Font(this, fontDialogFont, fontDialogColor,
                                 [this](const QFont& font, QRgb color) { FontDialogApply(font, color); });
     if (chosen) {
-        FontDialogFont = chosen->Font;
-        FontDialogColor = chosen->Color & 0xFFFFFF;
-        SetPreviewFont(FontDialogFont);
-        CstStatic1->SetTextColor(FontDialogColor);
+        fontDialogFont = chosen->Font;
+        fontDialogColor = chosen->Color & 0xFFFFFF;
+        SetPreviewFont(fontDialogFont);
+        ui.CstStatic1->SetTextColor(fontDialogColor);
     } else {
         SetPreviewFont(before);
-        CstStatic1->SetTextColor(beforeColor);
+        ui.CstStatic1->SetTextColor(beforeColor);
     }
     SizePreview();
 }
 
 void TextDialog::FontDialogApply(const QFont& font, QRgb color) {
     SetPreviewFont(font);
-    CstStatic1->SetTextColor(color & 0xFFFFFF);
+    ui.CstStatic1->SetTextColor(color & 0xFFFFFF);
     SizePreview();
 }
 
 void TextDialog::ColorGrid1Change() {
-    const int fg = ColorGrid1->ForegroundIndex();
-    const int bg = ColorGrid1->BackgroundIndex();
-    if (fg >= 0 && fg < int(ColorGridColors.size())) CstStatic1->SetLightColor(ColorGridColors[size_t(fg)]);
-    if (bg >= 0 && bg < int(ColorGridColors.size())) CstStatic1->SetShadowColor(ColorGridColors[size_t(bg)]);
+    const int fg = ui.ColorGrid1->ForegroundIndex();
+    const int bg = ui.ColorGrid1->BackgroundIndex();
+    if (fg >= 0 && fg < int(ColorGridColors.size()))
+        ui.CstStatic1->SetLightColor(ColorGridColors[size_t(fg)]);
+    if (bg >= 0 && bg < int(ColorGridColors.size()))
+        ui.CstStatic1->SetShadowColor(ColorGridColors[size_t(bg)]);
     emit PreviewChanged();
 }
 
@@ -363,7 +365,7 @@ void TextDialog::reject() {
 }
 
 bool TextDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+    if (watched == ui.Edit1 && event->type() == QEvent::FocusOut) {
         // Only a move to another control of the dialog leaves the field; its
         // own drop-down list or another window taking the focus does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -395,8 +397,8 @@ TextDialogResult RunTextDialog(QWidget* owner, SharedState& state, QImage* gameP
     state.TextString = dialog.Text();
     state.TextFont = dialog.SelectedFont();
     state.TextColor = dialog.SelectedColor();
-    state.TextLightColor = dialog.CstStatic1->LightColor();
-    state.TextShadowColor = dialog.CstStatic1->ShadowColor();
+    state.TextLightColor = dialog.CstStatic1()->LightColor();
+    state.TextShadowColor = dialog.CstStatic1()->ShadowColor();
     QString error;
     if (!SaveTextHistory(dialog.History(), &error)) Dialogs::Current().Error(owner, error);
     if (const int code = dialog.SelectedStyleCode(); code != 0) state.TextStyleCode = int16_t(code);

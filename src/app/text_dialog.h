@@ -47,8 +47,8 @@ public:
 
     // What the dialog gives back.
     QString Text() const; // Label3's caption
-    QFont SelectedFont() const { return FontDialogFont; }
-    QRgb SelectedColor() const { return FontDialogColor; } // the font's colour
+    QFont SelectedFont() const { return fontDialogFont; }
+    QRgb SelectedColor() const { return fontDialogColor; } // the font's colour
     int SelectedStyleCode() const;                         // 1..6, 0 when no button is selected
     QImage Picture() const;                                // CstStatic1's picture, Format_RGB32
 
@@ -66,24 +66,23 @@ public:
 
     void reject() override; // Escape and the close box give mrCancel
 
-    ShadowGroupBox* CstGroupBox3 = nullptr; // "Font :"
-    QLabel* Label2 = nullptr;               // "Shadow :"
-    QSpinBox* SpinEdit1 = nullptr;
-    QPushButton* CstButton3 = nullptr; // "Select"
-    ColorGrid* ColorGrid1 = nullptr;
-    ShadowGroupBox* CstGroupBox1 = nullptr;         // "Style :"
-    std::array<QRadioButton*, 6> CstRadioButtons{}; // CstRadioButton1 .. CstRadioButton6
-    ShadowGroupBox* CstGroupBox2 = nullptr;         // "Preview :"
-    QLabel* Label1 = nullptr;                       // "Enter Text :"
-    QComboBox* Edit1 = nullptr;
-    QFrame* CstStatic2 = nullptr;          // frame of the preview
-    QLabel* Label3 = nullptr;              // measures the text, under CstStatic1
-    StyledTextLabel* CstStatic1 = nullptr; // the preview and renderer
-    QPushButton* BitBtn1 = nullptr;        // "&Paste Into Image"
-    QPushButton* BitBtn2 = nullptr;        // "Paste As &New Image"
-    QPushButton* BitBtn3 = nullptr;        // Cancel
-    QFont FontDialogFont;                  // the font dialog's font
-    QRgb FontDialogColor = 0x000000;       // and its colour, the colour of the letters
+    // Controls (designer names).
+    ShadowGroupBox* CstGroupBox3() const { return ui.CstGroupBox3; }
+    QLabel* Label2() const { return ui.Label2; }
+    QSpinBox* SpinEdit1() const { return ui.SpinEdit1; }
+    QPushButton* CstButton3() const { return ui.CstButton3; }
+    ColorGrid* ColorGrid1() const { return ui.ColorGrid1; }
+    ShadowGroupBox* CstGroupBox1() const { return ui.CstGroupBox1; }
+    const std::array<QRadioButton*, 6>& CstRadioButtons() const { return ui.CstRadioButtons; }
+    ShadowGroupBox* CstGroupBox2() const { return ui.CstGroupBox2; }
+    QLabel* Label1() const { return ui.Label1; }
+    QComboBox* Edit1() const { return ui.Edit1; }
+    QFrame* CstStatic2() const { return ui.CstStatic2; }
+    QLabel* Label3() const { return ui.Label3; }
+    StyledTextLabel* CstStatic1() const { return ui.CstStatic1; }
+    QPushButton* BitBtn1() const { return ui.BitBtn1; }
+    QPushButton* BitBtn2() const { return ui.BitBtn2; }
+    QPushButton* BitBtn3() const { return ui.BitBtn3; }
 
 signals:
     // The preview was sized or drawn anew.
@@ -93,6 +92,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Controls {
+        ShadowGroupBox* CstGroupBox3 = nullptr; // "Font :"
+        QLabel* Label2 = nullptr;               // "Shadow :"
+        QSpinBox* SpinEdit1 = nullptr;
+        QPushButton* CstButton3 = nullptr; // "Select"
+        ColorGrid* ColorGrid1 = nullptr;
+        ShadowGroupBox* CstGroupBox1 = nullptr;         // "Style :"
+        std::array<QRadioButton*, 6> CstRadioButtons{}; // CstRadioButton1 .. CstRadioButton6
+        ShadowGroupBox* CstGroupBox2 = nullptr;         // "Preview :"
+        QLabel* Label1 = nullptr;                       // "Enter Text :"
+        QComboBox* Edit1 = nullptr;
+        QFrame* CstStatic2 = nullptr;          // frame of the preview
+        QLabel* Label3 = nullptr;              // measures the text, under CstStatic1
+        StyledTextLabel* CstStatic1 = nullptr; // the preview and renderer
+        QPushButton* BitBtn1 = nullptr;        // "&Paste Into Image"
+        QPushButton* BitBtn2 = nullptr;        // "Paste As &New Image"
+        QPushButton* BitBtn3 = nullptr;        // Cancel
+    };
+    Controls ui;
+    QFont fontDialogFont;            // the font dialog's font
+    QRgb fontDialogColor = 0x000000; // and its colour, the colour of the letters
+
     void SetPreviewFont(const QFont& font);
     void SetCaption(const QString& text);
 };

@@ -1,7 +1,13 @@
 #pragma once
 
-// What a document window needs of the main window. The main window implements
-// it; document code never includes the main window's header.
+// What a document window needs of the main window: the shared drawing state
+// and a few requests (a status text, the Undo and Clear buttons, a cursor, a
+// picked colour, where the button bar goes) and the main window's commands.
+// The main window implements it; document code never includes the main
+// window's header and never sees its controls.
+
+#include "document/model/tool_gesture.h"
+#include "tools/tool_kind.h"
 
 #include <QCursor>
 #include <QFont>
@@ -9,35 +15,11 @@
 #include <QString>
 #include <cstdint>
 
-class QLabel;
 class QWidget;
-class QAbstractButton;
-
-// Tool values of CurrentTool.
-enum ToolKind : uint8_t {
-    tkNone = 0,
-    tkSelection = 1,
-    tkPen = 2,
-    tkPickColor = 3,
-    tkLine = 4,
-    tkFloodfill = 5,
-    tkHollowRect = 6,
-    tkFilledRect = 7,
-    tkHollowEllipse = 8,
-    tkFilledEllipse = 9,
-    tkPlaceText = 10,
-    tkPlacePaste = 11,
-};
-
-// Which of the three colours a colour pick changed.
-enum PickedColor { pcFore = 0, pcBack = 1, pcTransparent = 2 };
-
-// Cursor numbers as registered by the main window.
-enum CursorNumber { crDefault = 0, crCross = 1, crPick = 2, crPen = 3, crFill = 4, crText = 5, crMove = 6 };
 
 // The shared drawing state that the main window owns.
 struct SharedState {
-    uint8_t CurrentTool = tkNone;
+    ToolKind CurrentTool = ToolKind::None;
     uint8_t ForeIndex = 1;
     uint8_t BackIndex = 31;
     uint8_t TransparentIndex = 0;
@@ -54,34 +36,36 @@ struct SharedState {
     bool TextAsImage = false;
 };
 
+// The status bar panels a document writes.
+enum class StatusPanel { Size, Position, Rect };
+
 class DocumentHost {
 public:
     virtual ~DocumentHost() = default;
 
     virtual SharedState& State() = 0;
 
-    // Status bar panels and tool panel controls.
-    virtual QLabel* PanelSize() = 0;
-    virtual QLabel* PanelPos() = 0;
-    virtual QLabel* PanelRect() = 0;
-    virtual QAbstractButton* UndoButton() = 0;
-    virtual QAbstractButton* ClearButton() = 0;
+    virtual QString PanelText(StatusPanel panel) const = 0;
+    virtual void SetPanelText(StatusPanel panel, const QString& text) = 0;
+    // The tool panel's Undo and Clear buttons, which act on the active document.
+    virtual void EnableUndo(bool enabled) = 0;
+    virtual void EnableClear(bool enabled) = 0;
     // Repaint both colour wells.
     virtual void InvalidateWells() = 0;
     // The panel that holds the active document's button bar.
     virtual QWidget* ToolbarHost() = 0;
     // The registered cursor of `number` (crDefault gives the arrow).
     virtual QCursor Cursor(int number) const = 0;
-    // The colour pick has set colour `which` (a PickedColor) to `index` in the
-    // document and in State(): move the palette window's marker of that
-    // colour. The wells are repainted through InvalidateWells.
-    virtual void ColorPicked(int which, uint8_t index) {
+    // The colour pick has set colour `which` to `index` in the document and
+    // in State(): move the palette window's marker of that colour. The wells
+    // are repainted through InvalidateWells.
+    virtual void ColorPicked(PickedColor which, uint8_t index) {
         (void)which;
         (void)index;
     }
 
-    // A placement has ended and CurrentTool is 0 again: show the Arrow button
-    // pressed, which raises the other tool buttons.
+    // A placement has ended and CurrentTool is None again: show the Arrow
+    // button pressed, which raises the other tool buttons.
     virtual void ShowArrowDown() {}
 
     // Main window commands that a document window forwards to.

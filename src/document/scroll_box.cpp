@@ -126,7 +126,7 @@ void ScrollBox::Report(uint16_t code, bool horz, bool now) {
 }
 
 void ScrollBox::Notify(uint16_t code, bool horz) {
-    if (OnScroll) OnScroll(this, code, horz);
+    if (onScroll) onScroll(this, code, horz);
 }
 
 bool ScrollBox::event(QEvent* e) {
@@ -138,16 +138,16 @@ bool ScrollBox::event(QEvent* e) {
 }
 
 void ScrollBox::mousePressEvent(QMouseEvent* e) {
-    if (OnMouseDown) OnMouseDown(this, e);
+    if (onMouseDown) onMouseDown(this, e);
     QScrollArea::mousePressEvent(e);
 }
 
 void ScrollBox::mouseMoveEvent(QMouseEvent* e) {
-    if (OnMouseMove) OnMouseMove(this, e);
+    if (onMouseMove) onMouseMove(this, e);
     QScrollArea::mouseMoveEvent(e);
 }
 
 void ScrollBox::mouseReleaseEvent(QMouseEvent* e) {
-    if (OnMouseUp) OnMouseUp(this, e);
+    if (onMouseUp) onMouseUp(this, e);
     QScrollArea::mouseReleaseEvent(e);
 }

@@ -39,10 +39,11 @@ public:
     bool SmoothScrolling() const { return smoothScrolling; }
     void SetSmoothScrolling(bool smooth);
 
-    ScrollNotifyHandler OnScroll;
-    MouseHandler OnMouseDown;
-    MouseHandler OnMouseMove;
-    MouseHandler OnMouseUp;
+    // Who hears of the scroll requests and of the mouse on the client area.
+    void SetOnScroll(ScrollNotifyHandler handler) { onScroll = std::move(handler); }
+    void SetOnMouseDown(MouseHandler handler) { onMouseDown = std::move(handler); }
+    void SetOnMouseMove(MouseHandler handler) { onMouseMove = std::move(handler); }
+    void SetOnMouseUp(MouseHandler handler) { onMouseUp = std::move(handler); }
 
     // Used by the box's scroll bars. A report made while an event is being
     // handled is held back until that event is done, so that OnScroll sees
@@ -63,6 +64,10 @@ private:
         uint16_t Code;
         bool Horz;
     };
+    ScrollNotifyHandler onScroll;
+    MouseHandler onMouseDown;
+    MouseHandler onMouseMove;
+    MouseHandler onMouseUp;
     bool smoothScrolling = true;
     int dispatchDepth = 0;
     std::vector<Pending> pending;

@@ -402,56 +402,51 @@ void DrawShape(QImage& image, ShapeKind kind, int x1, int y1, int x2, int y2, bo
     Shape(*c, sink, kind, x1, y1, x2, y2, filled, penSize);
 }
 
-void FinishShape(QImage& image, uint8_t tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color) {
-    switch (tool) {
-    case 4:
+namespace {
+
+// A rectangle or an ellipse of a figure tool.
+ShapeKind ShapeOf(FigureKind figure) {
+    return figure == FigureKind::Rectangle ? ShapeKind::Rectangle : ShapeKind::Ellipse;
+}
+
+} // namespace
+
+void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color) {
+    const ToolTraits& traits = Traits(tool);
+    switch (traits.Figure) {
+    case FigureKind::None:
+        break;
+    case FigureKind::Line:
         DrawLine(image, x1, y1, x2, y2, penSize, color);
         break;
-    case 6:
-        DrawShape(image, ShapeKind::Rectangle, x1, y1, x2, y2, false, penSize, color);
-        break;
-    case 7:
-        DrawShape(image, ShapeKind::Rectangle, x1, y1, x2, y2, true, penSize, color);
-        break;
-    case 8:
-        DrawShape(image, ShapeKind::Ellipse, x1, y1, x2, y2, false, penSize, color);
-        break;
-    case 9:
-        DrawShape(image, ShapeKind::Ellipse, x1, y1, x2, y2, true, penSize, color);
-        break;
-    default:
+    case FigureKind::Rectangle:
+    case FigureKind::Ellipse:
+        DrawShape(image, ShapeOf(traits.Figure), x1, y1, x2, y2, traits.Filled, penSize, color);
         break;
     }
 }
 
-void DrawPreview(QImage& canvas, uint8_t tool, int left, int top, int right, int bottom, int penSize,
+void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize,
                  const QImage* textPiece) {
+    const ToolTraits& traits = Traits(tool);
+    if (traits.Preview == PreviewKind::None) return;
     const auto c = OpenCanvas(canvas);
     if (!c) return;
     InvertSpans sink{*c, &PreviewInversionTable()};
-    switch (tool) {
-    case 1:
-    case 10:
-    case 11:
+    switch (traits.Preview) {
+    case PreviewKind::None:
+        break;
+    case PreviewKind::Frame:
+    case PreviewKind::FrameAndLetters:
         Shape(*c, sink, ShapeKind::Rectangle, left, top, right, bottom, false, 1);
-        if (tool == 10 && textPiece) InvertLetters(*c, *textPiece, Coord(left), Coord(top));
+        if (traits.Preview == PreviewKind::FrameAndLetters && textPiece)
+            InvertLetters(*c, *textPiece, Coord(left), Coord(top));
         break;
-    case 4:
-        Line(*c, sink, left, top, right, bottom, penSize);
-        break;
-    case 6:
-        Shape(*c, sink, ShapeKind::Rectangle, left, top, right, bottom, false, penSize);
-        break;
-    case 7:
-        Shape(*c, sink, ShapeKind::Rectangle, left, top, right, bottom, true, penSize);
-        break;
-    case 8:
-        Shape(*c, sink, ShapeKind::Ellipse, left, top, right, bottom, false, penSize);
-        break;
-    case 9:
-        Shape(*c, sink, ShapeKind::Ellipse, left, top, right, bottom, true, penSize);
-        break;
-    default:
+    case PreviewKind::Figure:
+        if (traits.Figure == FigureKind::Line)
+            Line(*c, sink, left, top, right, bottom, penSize);
+        else
+            Shape(*c, sink, ShapeOf(traits.Figure), left, top, right, bottom, traits.Filled, penSize);
         break;
     }
 }

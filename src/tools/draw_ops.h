@@ -30,6 +30,8 @@
 // and the pen mark is the round blob of that rule: exactly w pixels across,
 // centred on the pixel for odd w and on its top-left corner for even w.
 
+#include "tools/tool_kind.h"
+
 #include <QImage>
 #include <array>
 #include <cstdint>
@@ -51,18 +53,18 @@ void DrawLine(QImage& image, int x1, int y1, int x2, int y2, int penSize, uint8_
 void DrawShape(QImage& image, ShapeKind kind, int x1, int y1, int x2, int y2, bool filled, int penSize,
                uint8_t color);
 
-// The committed figure of a line or shape tool (4 and 6 to 9) from the press
-// corner (x1, y1) to the last point (x2, y2); other tools draw nothing.
-void FinishShape(QImage& image, uint8_t tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color);
+// The committed figure of a line or shape tool from the press corner
+// (x1, y1) to the last point (x2, y2); other tools draw nothing.
+void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color);
 
 // The rubber band of `tool` for the rectangle (left, top, right, bottom), drawn
 // by inverting every pixel it covers once with PreviewInvert. Drawing the same
-// preview again restores every pixel exactly. Tools 1 (selection) and 11
-// (pasted piece) show a 1-pixel frame, 10 (text piece) the same frame and the
-// letters of `textPiece` (its pixels that differ in colour from its pixel
-// (0, 0)) with their top-left corner at (left, top); 4 and 6 to 9 show their
-// figure with `penSize`; others nothing.
-void DrawPreview(QImage& canvas, uint8_t tool, int left, int top, int right, int bottom, int penSize,
+// preview again restores every pixel exactly. The selection and the pasted
+// piece show a 1-pixel frame, the text piece the same frame and the letters of
+// `textPiece` (its pixels that differ in colour from its pixel (0, 0)) with
+// their top-left corner at (left, top); line and shape tools show their figure
+// with `penSize`; others nothing.
+void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize,
                  const QImage* textPiece = nullptr);
 
 // The preview's inversion of a pixel index. It is its own inverse on all 256

@@ -127,26 +127,26 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("RadUzuzi"));
         QCOMPARE(f.pos(), QPoint(118, 104));
         QCOMPARE(f.size(), QSize(770, 559));
-        QCOMPARE(f.ReservedPanel->height(), 38);
-        QCOMPARE(f.PCXTool->width(), 58);
-        QVERIFY(!f.PCXTool->isEnabled());
-        QCOMPARE(f.btnFileOpen->toolTip(), QStringLiteral("Open File"));
-        QCOMPARE(f.SpeedButton3->toolTip(), QStringLiteral("Exit Prgram"));
+        QCOMPARE(f.ReservedPanel()->height(), 38);
+        QCOMPARE(f.PCXTool()->width(), 58);
+        QVERIFY(!f.PCXTool()->isEnabled());
+        QCOMPARE(f.btnFileOpen()->toolTip(), QStringLiteral("Open File"));
+        QCOMPARE(f.SpeedButton3()->toolTip(), QStringLiteral("Exit Prgram"));
         QCOMPARE(f.ClearButton()->text(), QStringLiteral("Clear"));
         QCOMPARE(f.ClearButton()->statusTip(), QStringLiteral("Clears the whole car"));
         QCOMPARE(f.UndoButton()->text(), QStringLiteral("Undo"));
         QVERIFY(!f.UndoButton()->isEnabled());
         QVERIFY(!f.ClearButton()->isEnabled());
-        QVERIFY(f.Arrow->isChecked());
+        QVERIFY(f.Arrow()->isChecked());
         QCOMPARE(f.PanelSize()->width(), 183);
         QCOMPARE(f.PanelPos()->width(), 106);
         QCOMPARE(f.PanelRect()->width(), 197);
-        QCOMPARE(f.PanelCol->width(), 135);
-        QCOMPARE(f.PanelCol->text(), QStringLiteral("R : 19 G : 19 B : 19"));
-        QCOMPARE(f.ToolbarHost(), static_cast<QWidget*>(f.ReservedPanel));
+        QCOMPARE(f.PanelCol()->width(), 135);
+        QCOMPARE(f.PanelCol()->text(), QStringLiteral("R : 19 G : 19 B : 19"));
+        QCOMPARE(f.ToolbarHost(), static_cast<QWidget*>(f.ReservedPanel()));
 
         const SharedState& s = f.State();
-        QCOMPARE(s.CurrentTool, uint8_t(0));
+        QCOMPARE(s.CurrentTool, ToolKind::None);
         QCOMPARE(s.ForeIndex, uint8_t(1));
         QCOMPARE(s.BackIndex, uint8_t(31));
         QCOMPARE(s.TransparentIndex, uint8_t(0));
@@ -160,11 +160,11 @@ private slots:
 
         // The main menu alone, in group order.
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
-        for (QAction* a : {f.CmTile, f.CmTileHorz, f.CmCascade, f.CmArrangeIcons, f.CmCloseAll})
+        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
             QVERIFY(!a->isEnabled());
-        QVERIFY(f.CmShowPalette->isChecked());
-        QCOMPARE(f.MDIClose->statusTip(), QStringLiteral("Exit Program"));
-        QCOMPARE(f.CmCloseAll->statusTip(), QStringLiteral("Close all Windows"));
+        QVERIFY(f.CmShowPalette()->isChecked());
+        QCOMPARE(f.MDIClose()->statusTip(), QStringLiteral("Exit Program"));
+        QCOMPARE(f.CmCloseAll()->statusTip(), QStringLiteral("Close all Windows"));
     }
 
     void wellsShowTheirColours() {
@@ -172,21 +172,21 @@ private slots:
         f.State().ForeIndex = 17;
         f.State().BackIndex = 100;
         f.InvalidateWells();
-        const QImage fore = f.ForeGround->grab().toImage();
-        const QImage back = f.BackGround->grab().toImage();
+        const QImage fore = f.ForeGround()->grab().toImage();
+        const QImage back = f.BackGround()->grab().toImage();
         QCOMPARE(fore.size(), QSize(31, 31));
         QCOMPARE(back.size(), QSize(31, 31));
         QCOMPARE(fore.pixel(0, 0) | 0xFF000000, GameColor(17));
         QCOMPARE(fore.pixel(30, 30) | 0xFF000000, GameColor(17));
         QCOMPARE(back.pixel(15, 15) | 0xFF000000, GameColor(100));
         QCOMPARE(
-            f.PanelCol->text(),
+            f.PanelCol()->text(),
             QStringLiteral("R : %1 G : %2 B : %3").arg(GameRed[17]).arg(GameGreen[17]).arg(GameBlue[17]));
         // The foreground box lies over the top left of the background box.
-        const QPoint foreAt = f.ForeGround->mapTo(f.PCXTool, QPoint(0, 0));
-        const QPoint backAt = f.BackGround->mapTo(f.PCXTool, QPoint(0, 0));
+        const QPoint foreAt = f.ForeGround()->mapTo(f.PCXTool(), QPoint(0, 0));
+        const QPoint backAt = f.BackGround()->mapTo(f.PCXTool(), QPoint(0, 0));
         QCOMPARE(backAt - foreAt, QPoint(10, 17));
-        QCOMPARE(f.PCXTool->childAt(backAt + QPoint(1, 1))->objectName(), QStringLiteral("ForeGround"));
+        QCOMPARE(f.PCXTool()->childAt(backAt + QPoint(1, 1))->objectName(), QStringLiteral("ForeGround"));
     }
 
     void toolButtons_data() {
@@ -210,92 +210,92 @@ private slots:
         QFETCH(int, cursor);
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        QVERIFY(f.PCXTool->isEnabled());
-        auto* b = f.PCXTool->findChild<QToolButton*>(button);
+        QVERIFY(f.PCXTool()->isEnabled());
+        auto* b = f.PCXTool()->findChild<QToolButton*>(button);
         QVERIFY(b);
 
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), tool);
         QVERIFY(b->isChecked());
-        QCOMPARE(f.ToolGroup->DownButton(), static_cast<QAbstractButton*>(b));
-        QVERIFY(!f.Arrow->isChecked());
-        QCOMPARE(doc->ScrollView->cursor(), f.Cursor(cursor));
+        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(b));
+        QVERIFY(!f.Arrow()->isChecked());
+        QCOMPARE(doc->ScrollView()->cursor(), f.Cursor(cursor));
 
         // The current tool's button clicked once more releases it.
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 0);
         QVERIFY(!b->isChecked());
-        QVERIFY(f.Arrow->isChecked());
-        QCOMPARE(f.ToolGroup->DownButton(), static_cast<QAbstractButton*>(f.Arrow));
-        QCOMPARE(doc->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(f.Arrow()->isChecked());
+        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(f.Arrow()));
+        QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void switchingToolsKeepsOneDown() {
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
-        QTest::mouseClick(f.FillButton, Qt::LeftButton);
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.FillButton(), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 5);
         int down = 0;
-        for (QAbstractButton* b : f.ToolGroup->Buttons())
+        for (QAbstractButton* b : f.ToolGroup()->Buttons())
             down += b->isChecked() ? 1 : 0;
         QCOMPARE(down, 1);
-        QVERIFY(f.FillButton->isChecked());
-        QCOMPARE(f.ToolGroup->Buttons().size(), 11); // the text button is in the group too
+        QVERIFY(f.FillButton()->isChecked());
+        QCOMPARE(f.ToolGroup()->Buttons().size(), 11); // the text button is in the group too
     }
 
     void arrowWhileDown() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        doc->HasSelection = true;
+        doc->Document().Select({1, 1, 5, 5});
         f.PanelRect()->setText(QStringLiteral("(1,1) - (5,5) (4-4)"));
-        QVERIFY(f.Arrow->isChecked());
-        QTest::mouseClick(f.Arrow, Qt::LeftButton);
-        QVERIFY(f.Arrow->isChecked());
+        QVERIFY(f.Arrow()->isChecked());
+        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
+        QVERIFY(f.Arrow()->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
-        QVERIFY(!doc->HasSelection);
+        QVERIFY(!doc->Document().HasSelection());
         QCOMPARE(f.PanelRect()->text(), QString());
-        QCOMPARE(doc->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void arrowAfterTool() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        QTest::mouseClick(f.SpeedButton9, Qt::LeftButton);
-        QTest::mouseClick(f.Arrow, Qt::LeftButton);
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!f.SpeedButton9->isChecked());
+        QTest::mouseClick(f.SpeedButton9(), Qt::LeftButton);
+        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!f.SpeedButton9()->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
-        QCOMPARE(doc->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void selectionToolKeepsPanelRect() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        doc->HasSelection = true;
-        doc->cmCut->setEnabled(true);
-        doc->btnCopy->setEnabled(true);
+        doc->Document().Select({1, 1, 5, 5});
+        doc->cmCut()->setEnabled(true);
+        doc->btnCopy()->setEnabled(true);
         f.PanelRect()->setText(QStringLiteral("(10,20) - (50,60) (40-40)"));
-        QTest::mouseClick(f.CutButton, Qt::LeftButton);
+        QTest::mouseClick(f.CutButton(), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 1);
-        QVERIFY(!doc->HasSelection);
-        QVERIFY(!doc->cmCut->isEnabled());
-        QVERIFY(!doc->btnCopy->isEnabled());
+        QVERIFY(!doc->Document().HasSelection());
+        QVERIFY(!doc->cmCut()->isEnabled());
+        QVERIFY(!doc->btnCopy()->isEnabled());
         QCOMPARE(f.PanelRect()->text(), QStringLiteral("(10,20) - (50,60) (40-40)"));
     }
 
     void noDocumentChangesNothing() {
         MainWindow& f = MakeForm();
-        QVERIFY(!f.PCXTool->isEnabled());
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
-        QTest::mouseClick(f.Arrow, Qt::LeftButton);
+        QVERIFY(!f.PCXTool()->isEnabled());
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 0);
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!f.BrushButton->isChecked());
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!f.BrushButton()->isChecked());
         // Called directly (as other code may), the handlers still do nothing.
         f.PanelRect()->setText(QStringLiteral("kept"));
-        f.BrushButton->setChecked(true);
-        f.SpeedButtonsClick(f.BrushButton);
+        f.BrushButton()->setChecked(true);
+        f.SpeedButtonsClick(f.BrushButton());
         QCOMPARE(int(f.State().CurrentTool), 0);
         f.ArrowClick();
         QCOMPARE(f.PanelRect()->text(), QStringLiteral("kept"));
@@ -307,20 +307,20 @@ private slots:
     void closingLastWindow() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        for (QAction* a : {f.CmTile, f.CmTileHorz, f.CmCascade, f.CmArrangeIcons, f.CmCloseAll})
+        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
             QVERIFY(a->isEnabled());
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 2);
         f.PanelSize()->setText(QStringLiteral("Image : 256 x 164 Car File  100%"));
-        doc->cmClose->trigger();
+        doc->cmClose()->trigger();
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 0);
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!f.BrushButton->isChecked());
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!f.BrushButton()->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
-        for (QAction* a : {f.CmTile, f.CmTileHorz, f.CmCascade, f.CmArrangeIcons, f.CmCloseAll})
+        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
             QVERIFY(!a->isEnabled());
-        QVERIFY(!f.PCXTool->isEnabled());
+        QVERIFY(!f.PCXTool()->isEnabled());
         QCOMPARE(f.PanelSize()->text(), QString());
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
         QVERIFY(f.WindowListActions().isEmpty());
@@ -330,14 +330,14 @@ private slots:
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
         DocumentWindow* second = f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
         delete second;
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 1);
-        QVERIFY(f.PCXTool->isEnabled());
+        QVERIFY(f.PCXTool()->isEnabled());
         QCOMPARE(int(f.State().CurrentTool), 2);
-        QVERIFY(f.BrushButton->isChecked());
-        QVERIFY(f.CmCloseAll->isEnabled());
+        QVERIFY(f.BrushButton()->isChecked());
+        QVERIFY(f.CmCloseAll()->isEnabled());
     }
 
     void menuMerging() {
@@ -346,53 +346,53 @@ private slots:
         QCOMPARE(MenuTitles(f.menuBar()),
                  QStringList({"&File", "&Edit", "&Image", "&Zoom", "&Options", "&Window", "&Help"}));
         // The document's "&File" replaces the main one.
-        QCOMPARE(f.menuBar()->actions().first(), first->CmFile->menuAction());
-        QVERIFY(!f.menuBar()->actions().contains(f.CmFile->menuAction()));
+        QCOMPARE(f.menuBar()->actions().first(), first->CmFile()->menuAction());
+        QVERIFY(!f.menuBar()->actions().contains(f.CmFile()->menuAction()));
 
         DocumentWindow* second = f.NewDocumentWindow();
         QCOMPARE(f.ActiveDocument(), second);
-        QCOMPARE(f.menuBar()->actions().first(), second->CmFile->menuAction());
-        QVERIFY(!f.menuBar()->actions().contains(first->cmEdit->menuAction()));
+        QCOMPARE(f.menuBar()->actions().first(), second->CmFile()->menuAction());
+        QVERIFY(!f.menuBar()->actions().contains(first->cmEdit()->menuAction()));
         QCOMPARE(MenuTitles(f.menuBar()).size(), 7);
 
-        f.MdiArea->setActiveSubWindow(first);
+        f.MdiArea()->setActiveSubWindow(first);
         QCOMPARE(f.ActiveDocument(), first);
-        QCOMPARE(f.menuBar()->actions().first(), first->CmFile->menuAction());
-        QCOMPARE(f.menuBar()->actions().at(3), first->CmZoom->menuAction());
+        QCOMPARE(f.menuBar()->actions().first(), first->CmFile()->menuAction());
+        QCOMPARE(f.menuBar()->actions().at(3), first->CmZoom()->menuAction());
 
         delete first;
         delete second;
         ProcessDeletes();
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
-        QCOMPARE(f.menuBar()->actions().first(), f.CmFile->menuAction());
+        QCOMPARE(f.menuBar()->actions().first(), f.CmFile()->menuAction());
     }
 
     void activationMovesButtonBar() {
         MainWindow& f = MakeForm();
         DocumentWindow* first = f.NewDocumentWindow();
-        QCOMPARE(first->ChildMousePalette->parentWidget(), static_cast<QWidget*>(f.ReservedPanel));
+        QCOMPARE(first->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
         DocumentWindow* second = f.NewDocumentWindow();
-        QCOMPARE(second->ChildMousePalette->parentWidget(), static_cast<QWidget*>(f.ReservedPanel));
-        QVERIFY(first->ChildMousePalette->parentWidget() != f.ReservedPanel);
+        QCOMPARE(second->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
+        QVERIFY(first->ChildMousePalette()->parentWidget() != f.ReservedPanel());
         // The global buttons stay usable over the bar.
-        QCOMPARE(f.ReservedPanel->childAt(f.btnFileOpen->geometry().center()),
-                 static_cast<QWidget*>(f.btnFileOpen));
+        QCOMPARE(f.ReservedPanel()->childAt(f.btnFileOpen()->geometry().center()),
+                 static_cast<QWidget*>(f.btnFileOpen()));
     }
 
     void frameLosingFocusKeepsDocumentActive() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        doc->HasSelection = true;
+        doc->Document().Select({1, 1, 5, 5});
         // What the area reports when another window (the palette) takes the focus.
-        emit f.MdiArea->subWindowActivated(nullptr);
+        emit f.MdiArea()->subWindowActivated(nullptr);
         QCOMPARE(f.ActiveDocument(), doc);
-        QVERIFY(doc->HasSelection);
-        QCOMPARE(doc->ChildMousePalette->parentWidget(), static_cast<QWidget*>(f.ReservedPanel));
+        QVERIFY(doc->Document().HasSelection());
+        QCOMPARE(doc->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
         QCOMPARE(MenuTitles(f.menuBar()).size(), 7);
-        QVERIFY(f.PCXTool->isEnabled());
+        QVERIFY(f.PCXTool()->isEnabled());
         // Coming back to the frame does not activate the document a second time.
         f.PanelRect()->setText(QStringLiteral("kept"));
-        emit f.MdiArea->subWindowActivated(doc);
+        emit f.MdiArea()->subWindowActivated(doc);
         QCOMPARE(f.PanelRect()->text(), QStringLiteral("kept"));
     }
 
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(items[1]->text(), QStringLiteral("&2 /cars/two.bmp"));
         QVERIFY(!items[0]->isChecked());
         QVERIFY(items[1]->isChecked());
-        QVERIFY(f.CmWindow->actions().contains(items[0]));
+        QVERIFY(f.CmWindow()->actions().contains(items[0]));
         items[0]->trigger();
         QCOMPARE(f.ActiveDocument(), first);
     }
@@ -418,14 +418,14 @@ private slots:
         MainWindow& f = MakeForm();
         DocumentWindow* a = f.NewDocumentWindow();
         DocumentWindow* b = f.NewDocumentWindow();
-        a->Modified = true;
-        b->Modified = true;
-        QVERIFY(f.CmCloseAll->isEnabled());
-        f.CmCloseAll->trigger();
+        a->Document().TakeSnapshot(); // an edit marks it modified
+        b->Document().TakeSnapshot();
+        QVERIFY(f.CmCloseAll()->isEnabled());
+        f.CmCloseAll()->trigger();
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 0);
         QVERIFY(dialogs->Log.empty());
-        QVERIFY(!f.PCXTool->isEnabled());
+        QVERIFY(!f.PCXTool()->isEnabled());
     }
 
     void destroyedWithReleasesPending() {
@@ -433,7 +433,7 @@ private slots:
         DocumentWindow* a = f.NewDocumentWindow();
         QPointer<DocumentWindow> b = f.NewDocumentWindow();
         a->close();
-        f.CmCloseAll->trigger();
+        f.CmCloseAll()->trigger();
         form.reset(); // before the releases are processed
         ProcessDeletes();
         QVERIFY(!b);
@@ -443,16 +443,16 @@ private slots:
     void exitAsksEveryDocument() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        doc->Modified = true;
-        doc->FileName = doc->windowTitle();
+        doc->Document().TakeSnapshot(); // an edit marks it modified
+        doc->Document().SetFileName(doc->windowTitle());
         dialogs->ConfirmAnswers = {Dialogs::Answer::Cancel};
-        f.MDIClose->trigger();
+        f.MDIClose()->trigger();
         QCOMPARE(dialogs->Texts("confirm").size(), 1);
         QVERIFY(f.isVisible());
         QVERIFY(!QFile::exists(SettingsFilePath())); // nothing written when the close is refused
 
         dialogs->ConfirmAnswers = {Dialogs::Answer::No};
-        QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(f.SpeedButton3(), Qt::LeftButton);
         QVERIFY(!f.isVisible());
         QVERIFY(QFile::exists(SettingsFilePath()));
     }
@@ -461,10 +461,10 @@ private slots:
         MainWindow& f = MakeForm();
         DocumentWindow* a = f.NewDocumentWindow();
         DocumentWindow* b = f.NewDocumentWindow();
-        const QRect area = f.MdiArea->viewport()->rect();
+        const QRect area = f.MdiArea()->viewport()->rect();
 
-        f.CmTile->trigger();
-        QCOMPARE(f.TileMode, MainWindow::TileModes::Vertical);
+        f.CmTile()->trigger();
+        QCOMPARE(f.TileMode(), MainWindow::TileModes::Vertical);
         QCOMPARE(a->geometry().top(), area.top());
         QCOMPARE(b->geometry().top(), area.top());
         QCOMPARE(a->height(), area.height());
@@ -472,8 +472,8 @@ private slots:
         QCOMPARE(b->geometry().left(), area.left()); // the active window comes first
         QCOMPARE(a->geometry().left(), b->geometry().right() + 1);
 
-        f.CmTileHorz->trigger();
-        QCOMPARE(f.TileMode, MainWindow::TileModes::Horizontal);
+        f.CmTileHorz()->trigger();
+        QCOMPARE(f.TileMode(), MainWindow::TileModes::Horizontal);
         QCOMPARE(a->geometry().left(), area.left());
         QCOMPARE(b->geometry().left(), area.left());
         QCOMPARE(a->width(), area.width());
@@ -486,8 +486,8 @@ private slots:
         DocumentWindow* a = f.NewDocumentWindow();
         DocumentWindow* b = f.NewDocumentWindow();
         b->CmTileHorzClick(); // the document's forwarding command
-        QCOMPARE(f.TileMode, MainWindow::TileModes::Horizontal);
-        QCOMPARE(a->width(), f.MdiArea->viewport()->width());
+        QCOMPARE(f.TileMode(), MainWindow::TileModes::Horizontal);
+        QCOMPARE(a->width(), f.MdiArea()->viewport()->width());
     }
 
     void depthCheck_data() {
@@ -507,7 +507,7 @@ private slots:
         QFETCH(bool, passes);
         QFETCH(bool, paletteDevice);
         MainWindow& f = MakeForm(false);
-        f.DisplayDepth = [depth] { return depth; };
+        f.SetDisplayDepth([depth] { return depth; });
         f.show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -526,10 +526,10 @@ private slots:
     void depthCheckedOnFirstShowOnly() {
         MainWindow& f = MakeForm(false);
         int asked = 0;
-        f.DisplayDepth = [&asked] {
+        f.SetDisplayDepth([&asked] {
             ++asked;
             return 24;
-        };
+        });
         f.show();
         f.hide();
         f.show();
@@ -544,7 +544,7 @@ private slots:
         QCOMPARE(f.Palette()->pos(), QPoint(468, 315));
         const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
         QCOMPARE(f.State().WorkDir, programDir);
-        f.MDIOpen->trigger(); // cancelled
+        f.MDIOpen()->trigger(); // cancelled
         QCOMPARE(dialogs->Log.size(), size_t(1));
         QCOMPARE(dialogs->Log[0].Kind, QStringLiteral("open"));
         QCOMPARE(dialogs->Log[0].Text, QStringLiteral("File Open"));
@@ -597,10 +597,10 @@ private slots:
                     "Value\n");
         MainWindow& f = MakeForm();
         f.Palette()->move(100, 200);
-        f.CmShowPalette->trigger(); // hidden, and still written
+        f.CmShowPalette()->trigger(); // hidden, and still written
         QVERIFY(!f.Palette()->isVisible());
-        QVERIFY(!f.CmShowPalette->isChecked());
-        f.MDIClose->trigger();
+        QVERIFY(!f.CmShowPalette()->isChecked());
+        f.MDIClose()->trigger();
         QVERIFY(!f.isVisible());
         const SettingsFile ini;
         QCOMPARE(ini.ReadInteger("Palette", "X", -1), 100);
@@ -626,23 +626,23 @@ private slots:
         MainWindow& f = MakeForm();
         QVERIFY(f.Palette()->isVisible());
         f.CmShowPaletteClick();
-        QVERIFY(!f.CmShowPalette->isChecked());
+        QVERIFY(!f.CmShowPalette()->isChecked());
         QVERIFY(!f.Palette()->isVisible());
-        f.CmShowPalette->trigger();
-        QVERIFY(f.CmShowPalette->isChecked());
+        f.CmShowPalette()->trigger();
+        QVERIFY(f.CmShowPalette()->isChecked());
         QVERIFY(f.Palette()->isVisible());
     }
 
     void openCancelledBeforeAnyChoice() {
         MainWindow& f = MakeForm();
         QVERIFY(!f.State().WorkDir.isEmpty());
-        f.MDIOpen->trigger();
+        f.MDIOpen()->trigger();
         QCOMPARE(f.State().WorkDir, QString());
         QVERIFY(ReadBytes(SettingsFilePath()).contains("[Paths]"));
         QCOMPARE(Settings().ReadString("Paths", "WorkDir", "?"), QString());
         QCOMPARE(f.DocumentCount(), 0);
         // The next dialog starts in the current directory.
-        f.MDIOpen->trigger();
+        f.MDIOpen()->trigger();
         QCOMPARE(dialogs->Log.back().Directory, QString());
     }
 
@@ -652,20 +652,20 @@ private slots:
         WriteBytes(path, MakeBmp(300, 200, 40));
         MainWindow& f = MakeForm();
         dialogs->FileAnswers.push_back({true, path});
-        QTest::mouseClick(f.btnFileOpen, Qt::LeftButton);
+        QTest::mouseClick(f.btnFileOpen(), Qt::LeftButton);
         QCOMPARE(f.DocumentCount(), 1);
         DocumentWindow* doc = f.ActiveDocument();
         QVERIFY(doc);
-        QCOMPARE(doc->FileName, path);
+        QCOMPARE(doc->Document().FileName(), path);
         QCOMPARE(doc->windowTitle(), path);
-        QVERIFY(!doc->NoImage);
-        QVERIFY(f.PCXTool->isEnabled());
+        QVERIFY(doc->Document().HasImage());
+        QVERIFY(f.PCXTool()->isEnabled());
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/'));
         QCOMPARE(Settings().ReadString("Paths", "WorkDir", "?"), images.path() + QLatin1Char('/'));
         QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 300 x 200 100%"));
 
         // Cancel keeps the dialog's name, so WorkDir stays; the dialog starts there.
-        f.MDIOpen->trigger();
+        f.MDIOpen()->trigger();
         QCOMPARE(dialogs->LastFileName, path);
         QCOMPARE(dialogs->Log.back().Directory, images.path() + QLatin1Char('/'));
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/'));
@@ -682,7 +682,7 @@ private slots:
         QCOMPARE(dialogs->Texts("error").size(), 1);
         QVERIFY(dialogs->Texts("error").first().contains(path));
         QCOMPARE(f.DocumentCount(), 0);
-        QVERIFY(!f.PCXTool->isEnabled());
+        QVERIFY(!f.PCXTool()->isEnabled());
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/')); // updated all the same
     }
 
@@ -690,22 +690,22 @@ private slots:
         // A plain file where the settings directory should be cannot be written through.
         WriteBytes(home->ConfigHome() + QStringLiteral("/RadUzuzi"), "not a directory");
         MainWindow& f = MakeForm();
-        f.MDIOpen->trigger();
+        f.MDIOpen()->trigger();
         QCOMPARE(dialogs->Texts("error"), QStringList({"Unable to write to " + SettingsFilePath()}));
         // Closing still ends the program after the message.
-        f.MDIClose->trigger();
+        f.MDIClose()->trigger();
         QCOMPARE(dialogs->Texts("error").size(), 2);
         QVERIFY(!f.isVisible());
     }
 
     void statusTips() {
         MainWindow& f = MakeForm();
-        f.MDIOpen->showStatusText(f.menuBar());
-        QCOMPARE(f.PanelStatus->text(), QStringLiteral("Open File"));
-        f.CmAbout->showStatusText(f.menuBar());
-        QCOMPARE(f.PanelStatus->text(), QStringLiteral("About the Program"));
+        f.MDIOpen()->showStatusText(f.menuBar());
+        QCOMPARE(f.PanelStatus()->text(), QStringLiteral("Open File"));
+        f.CmAbout()->showStatusText(f.menuBar());
+        QCOMPARE(f.PanelStatus()->text(), QStringLiteral("About the Program"));
         QTest::mouseMove(f.ClearButton());
-        QTRY_COMPARE(f.PanelStatus->text(), QStringLiteral("Clears the whole car"));
+        QTRY_COMPARE(f.PanelStatus()->text(), QStringLiteral("Clears the whole car"));
         // The statusbar's own message line is never used.
         QCOMPARE(f.statusBar()->currentMessage(), QString());
     }
@@ -713,9 +713,9 @@ private slots:
     void mouseMoveWithoutDocumentEmptiesPanelPos() {
         MainWindow& f = MakeForm();
         f.PanelPos()->setText(QStringLiteral("12, 34"));
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), f.PanelStatus->mapToGlobal(QPointF(5, 5)),
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), f.PanelStatus()->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f.PanelStatus, &move);
+        QApplication::sendEvent(f.PanelStatus(), &move);
         QCOMPARE(f.PanelPos()->text(), QString());
     }
 
@@ -741,20 +741,20 @@ private slots:
         QCOMPARE(intro.windowTitle(), QStringLiteral("Intro"));
         QVERIFY(intro.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(intro.size(), QSize(299, 127));
-        QCOMPARE(intro.Panel1->size(), QSize(299, 127));
-        QCOMPARE(intro.CstStatic1->Text(), QStringLiteral("RADUZUZI V 1.3"));
-        QCOMPARE(intro.CstStatic1->font().pixelSize(), 27);
-        QVERIFY(intro.CstStatic1->font().bold());
-        const QImage car = intro.CstBitmap1->pixmap().toImage();
-        const QImage brush = intro.CstBitmap2->pixmap().toImage();
+        QCOMPARE(intro.Panel1()->size(), QSize(299, 127));
+        QCOMPARE(intro.CstStatic1()->Text(), QStringLiteral("RADUZUZI V 1.3"));
+        QCOMPARE(intro.CstStatic1()->font().pixelSize(), 27);
+        QVERIFY(intro.CstStatic1()->font().bold());
+        const QImage car = intro.CstBitmap1()->pixmap().toImage();
+        const QImage brush = intro.CstBitmap2()->pixmap().toImage();
         QCOMPARE(car.size(), QSize(73, 32));
         QCOMPARE(brush.size(), QSize(73, 32));
         // The car's silver pixels are transparent, the brush keeps its silver ground.
         QCOMPARE(qAlpha(car.pixel(0, 0)), 0);
         QVERIFY(qAlpha(car.pixel(30, 20)) == 255);
         QCOMPARE(brush.pixel(72, 0) & 0xFFFFFF, 0xC0C0C0u);
-        QVERIFY(intro.CstBitmap1->geometry().right() < intro.CstBitmap2->geometry().left());
-        QVERIFY(intro.CstBitmap1->geometry().bottom() < intro.CstStatic1->geometry().top());
+        QVERIFY(intro.CstBitmap1()->geometry().right() < intro.CstBitmap2()->geometry().left());
+        QVERIFY(intro.CstBitmap1()->geometry().bottom() < intro.CstStatic1()->geometry().top());
         const QImage shot = intro.grab().toImage();
         // Black text over its gray shadow on silver.
         bool black = false, gray = false;
@@ -776,12 +776,12 @@ private slots:
             if (!box) return;
             seen = true;
             QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-            QCOMPARE(box->CstStatic1->Text(), QStringLiteral("RADUZUZI V 1.3"));
-            QCOMPARE(box->OkButton->text(), QStringLiteral("Ok"));
-            QVERIFY(box->OkButton->isDefault());
-            QTest::mouseClick(box->OkButton, Qt::LeftButton);
+            QCOMPARE(box->CstStatic1()->Text(), QStringLiteral("RADUZUZI V 1.3"));
+            QCOMPARE(box->OkButton()->text(), QStringLiteral("Ok"));
+            QVERIFY(box->OkButton()->isDefault());
+            QTest::mouseClick(box->OkButton(), Qt::LeftButton);
         });
-        f.CmAbout->trigger();
+        f.CmAbout()->trigger();
         QVERIFY(seen);
         QVERIFY(!f.findChild<AboutBox*>()); // destroyed again
     }

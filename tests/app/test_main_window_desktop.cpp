@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -82,7 +83,7 @@ class TestMainWindowDesktop : public QObject {
 
     // File > Exit, and the program ends.
     void Stop() {
-        form->MDIClose->trigger();
+        form->MDIClose()->trigger();
         QVERIFY(!form->isVisible());
         form.reset();
         ProcessDeletes();
@@ -105,7 +106,7 @@ class TestMainWindowDesktop : public QObject {
 
     QStringList TitlesInCreationOrder() const {
         QStringList t;
-        for (const QMdiSubWindow* w : form->MdiArea->subWindowList(QMdiArea::CreationOrder))
+        for (const QMdiSubWindow* w : form->MdiArea()->subWindowList(QMdiArea::CreationOrder))
             t << w->windowTitle();
         return t;
     }
@@ -181,8 +182,8 @@ private slots:
         std::map<QString, QSize> openSize;
         {
             MainWindow& f = Start();
-            QCOMPARE(f.Restorer->DefaultItems(), wiSize | wiLocation | wiState);
-            QCOMPARE(f.Restorer->IniFileName(), QStringLiteral("RADUZUZI.INI"));
+            QCOMPARE(f.Restorer().DefaultItems(), wiSize | wiLocation | wiState);
+            QCOMPARE(f.Restorer().IniFileName(), QStringLiteral("RADUZUZI.INI"));
             for (const QString& p : {a, b, c}) {
                 DocumentWindow* d = Open(p);
                 QVERIFY(d);
@@ -192,7 +193,7 @@ private slots:
             Document(b)->move(30, 40);
             Document(c)->move(50, 60);
             Document(b)->resize(200, 150); // saved, but not given back
-            f.MdiArea->setActiveSubWindow(Document(a));
+            f.MdiArea()->setActiveSubWindow(Document(a));
             QCOMPARE(Titles(), QStringList({a, c, b}));
             f.move(60, 70);
             f.resize(700, 500);
@@ -246,9 +247,9 @@ private slots:
             QCOMPARE(Document(b)->pos(), QPoint(30, 40));
             for (const QString& p : {a, b, c}) {
                 QCOMPARE(Document(p)->size(), openSize[p]);
-                QVERIFY(!Document(p)->NoImage);
+                QVERIFY(Document(p)->Document().HasImage());
             }
-            QVERIFY(f.PCXTool->isEnabled());
+            QVERIFY(f.PCXTool()->isEnabled());
         }
         QVERIFY(dialogs->Texts("error").isEmpty());
     }
@@ -340,11 +341,11 @@ private slots:
         WriteSettings(SavedThree());
         MainWindow& f = Start();
         QCOMPARE(f.DocumentCount(), 3);
-        f.PreferencesExec = [](PreferencesDialog& d) {
-            d.CstRadioButton1->click();
+        f.SetPreferencesExec([](PreferencesDialog& d) {
+            d.CstRadioButton1()->click();
             return int(QDialog::Accepted);
-        };
-        f.cmPref->trigger();
+        });
+        f.cmPref()->trigger();
         QCOMPARE(int(f.State().AutoSave), 0);
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
         Stop();
@@ -367,10 +368,10 @@ private slots:
 
     void okWithoutChangesWritesBothKeys() {
         MainWindow& f = Start();
-        QVERIFY(f.cmPref->isEnabled());
+        QVERIFY(f.cmPref()->isEnabled());
         QVERIFY(!QFile::exists(SettingsFilePath()));
-        f.PreferencesExec = [](PreferencesDialog&) { return int(QDialog::Accepted); };
-        f.cmPref->trigger();
+        f.SetPreferencesExec([](PreferencesDialog&) { return int(QDialog::Accepted); });
+        f.cmPref()->trigger();
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
         QCOMPARE(Option("ShowGrid"), QStringLiteral("0"));
     }
@@ -385,15 +386,15 @@ private slots:
 
         MainWindow& f = Start();
         int shownMode = -1;
-        f.PreferencesExec = [&shownMode](PreferencesDialog& d) {
+        f.SetPreferencesExec([&shownMode](PreferencesDialog& d) {
             shownMode = d.AutoSaveMode();
             return int(QDialog::Rejected);
-        };
-        f.cmPref->trigger();
+        });
+        f.cmPref()->trigger();
         QCOMPARE(shownMode, 0);
         QCOMPARE(Option("AutoSave"), QStringLiteral("7"));
-        f.PreferencesExec = [](PreferencesDialog&) { return int(QDialog::Accepted); };
-        f.cmPref->trigger();
+        f.SetPreferencesExec([](PreferencesDialog&) { return int(QDialog::Accepted); });
+        f.cmPref()->trigger();
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
     }
 
@@ -414,19 +415,19 @@ private slots:
             DocumentWindow* d = Open(Image(n));
             QVERIFY(d);
             d->N500PercentClick();
-            counter.Watch(d->PaintBox);
+            counter.Watch(d->PaintBox());
         }
         // grab() paints as well, so it comes before the counting starts.
-        const QImage before = Document(Image("a.bmp"))->PaintBox->grab().toImage();
+        const QImage before = Document(Image("a.bmp"))->PaintBox()->grab().toImage();
         QTest::qWait(50);
         for (auto& [w, n] : counter.Paints)
             n = 0;
 
-        f.PreferencesExec = [ok](PreferencesDialog& d) {
-            d.CstCheckBox1->click();
+        f.SetPreferencesExec([ok](PreferencesDialog& d) {
+            d.CstCheckBox1()->click();
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
-        };
-        f.cmPref->trigger();
+        });
+        f.cmPref()->trigger();
         QCOMPARE(f.State().ShowGrid, ok);
         QTest::qWait(50);
         for (const auto& [w, n] : counter.Paints) {
@@ -435,7 +436,7 @@ private slots:
             else
                 QCOMPARE(n, 0);
         }
-        const QImage after = Document(Image("a.bmp"))->PaintBox->grab().toImage();
+        const QImage after = Document(Image("a.bmp"))->PaintBox()->grab().toImage();
         QCOMPARE(after != before, ok); // the grid at 500 %
     }
 
@@ -452,13 +453,13 @@ private slots:
             if (!d) return;
             answer.stop();
             seen = d->windowTitle() == QStringLiteral("RadUzuzi - Preferences") &&
-                   d->CstRadioButton2->isChecked() && d->CstCheckBox1->isChecked();
-            d->CstRadioButton3->click();
-            d->CstCheckBox1->click();
-            QTest::mouseClick(d->CstButton1, Qt::LeftButton);
+                   d->CstRadioButton2()->isChecked() && d->CstCheckBox1()->isChecked();
+            d->CstRadioButton3()->click();
+            d->CstCheckBox1()->click();
+            QTest::mouseClick(d->CstButton1(), Qt::LeftButton);
         });
         answer.start();
-        f.cmPref->trigger();
+        f.cmPref()->trigger();
         answer.stop();
         QVERIFY(seen);
         QCOMPARE(int(f.State().AutoSave), 2);

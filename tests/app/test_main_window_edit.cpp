@@ -17,6 +17,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,7 +72,7 @@ class TestMainWindowEdit : public QObject {
         QGuiApplication::clipboard()->setMimeData(PieceMimeData(BmpFixture::Picture(20, 10, 77)).release());
         doc->cmAsNewSelClick();
         QCoreApplication::processEvents();
-        doc->PaintBoxMouseMove(doc->PaintBox, Qt::NoModifier, QPoint(100, 50));
+        doc->PaintBoxMouseMove(doc->PaintBox(), Qt::NoModifier, QPoint(100, 50));
         return doc;
     }
 
@@ -97,13 +98,13 @@ private slots:
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("cursor");
         QTest::newRow("pen") << "BrushButton"
-                             << "" << int(tkPen) << int(crPen);
+                             << "" << int(ToolKind::Pen) << int(crPen);
         QTest::newRow("selection, down before") << "CutButton"
-                                                << "CutButton" << int(tkSelection) << int(crCross);
+                                                << "CutButton" << int(ToolKind::Selection) << int(crCross);
         QTest::newRow("line, another down before") << "SpeedButton7"
-                                                   << "FillButton" << int(tkLine) << int(crCross);
+                                                   << "FillButton" << int(ToolKind::Line) << int(crCross);
         QTest::newRow("arrow") << "Arrow"
-                               << "" << int(tkNone) << int(crDefault);
+                               << "" << int(ToolKind::None) << int(crDefault);
     }
     void toolButtonEndsThePlacement() {
         QFETCH(QString, button);
@@ -113,31 +114,31 @@ private slots:
         MainWindow& f = MakeForm();
         if (!downBefore.isEmpty()) {
             f.NewDocumentWindow();
-            QTest::mouseClick(f.PCXTool->findChild<QToolButton*>(downBefore), Qt::LeftButton);
+            QTest::mouseClick(f.PCXTool()->findChild<QToolButton*>(downBefore), Qt::LeftButton);
         }
         DocumentWindow* doc = Placing(f);
-        QVERIFY(doc->Tracking);
-        QCOMPARE(int(f.State().CurrentTool), int(tkPlacePaste));
-        const QImage stored = doc->Store->Image.copy();
+        QVERIFY(doc->Gesture().Tracking());
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::PlacePaste));
+        const QImage stored = doc->Document().Store().Image.copy();
 
-        auto* b = f.PCXTool->findChild<QToolButton*>(button);
+        auto* b = f.PCXTool()->findChild<QToolButton*>(button);
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), tool);
         QVERIFY(b->isChecked());
-        QCOMPARE(f.ToolGroup->DownButton(), static_cast<QAbstractButton*>(b));
-        QVERIFY(!doc->Tracking);
-        QCOMPARE(int(doc->WindowTool), tool);
-        QCOMPARE(doc->ScrollView->cursor(), f.Cursor(cursor));
+        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(b));
+        QVERIFY(!doc->Gesture().Tracking());
+        QCOMPARE(int(doc->Gesture().WindowTool()), tool);
+        QCOMPARE(doc->ScrollView()->cursor(), f.Cursor(cursor));
         // The frame is gone, nothing was committed, no undo step.
-        QVERIFY(SamePixels(doc->DisplayBitmap, stored));
-        QVERIFY(SamePixels(doc->Store->Image, stored));
-        QVERIFY(!doc->UndoAvailable);
+        QVERIFY(SamePixels(doc->Document().Picture(), stored));
+        QVERIFY(SamePixels(doc->Document().Store().Image, stored));
+        QVERIFY(!doc->Document().UndoAvailable());
         QVERIFY(!f.UndoButton()->isEnabled());
         // The release that would have dropped it does nothing now.
-        doc->PaintBoxMouseUp(doc->PaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
-        QVERIFY(!doc->UndoAvailable);
-        QVERIFY(SamePixels(doc->Store->Image, stored));
+        doc->PaintBoxMouseUp(doc->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        QVERIFY(!doc->Document().UndoAvailable());
+        QVERIFY(SamePixels(doc->Document().Store().Image, stored));
     }
 
     // Over the frame the piece follows at the frame's coordinates; a release
@@ -145,23 +146,23 @@ private slots:
     void moveAndReleaseOverTheFrame() {
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
         DocumentWindow* doc = Placing(f);
         QWidget* panel = f.PanelSize();
         QTest::mouseMove(panel, QPoint(60, 5));
         const QPoint at = QPoint(60, 5);
-        QCOMPARE(doc->LastPoint, at);
-        QCOMPARE(doc->SelRect.Left, at.x() - 10);
-        QCOMPARE(doc->SelRect.Top, at.y() - 5);
+        QCOMPARE(doc->Gesture().LastPoint(), at);
+        QCOMPARE(doc->Document().Selection().Left, at.x() - 10);
+        QCOMPARE(doc->Document().Selection().Top, at.y() - 5);
         f.FormMouseUp(&f, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
-        QVERIFY(!doc->Tracking);
-        QVERIFY(doc->UndoAvailable);
+        QVERIFY(!doc->Gesture().Tracking());
+        QVERIFY(doc->Document().UndoAvailable());
         QVERIFY(f.UndoButton()->isEnabled());
-        QCOMPARE(doc->Store->Image.pixelIndex(at.x() - 10, at.y()), 77);
-        QCOMPARE(int(f.State().CurrentTool), int(tkNone));
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!f.BrushButton->isChecked());
-        QCOMPARE(doc->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(doc->Document().Store().Image.pixelIndex(at.x() - 10, at.y()), 77);
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!f.BrushButton()->isChecked());
+        QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     // A picture that another program puts on the clipboard reaches the
@@ -171,16 +172,16 @@ private slots:
         DocumentWindow* first = f.NewDocumentWindow();
         DocumentWindow* second = f.NewDocumentWindow();
         QCOMPARE(f.ActiveDocument(), second);
-        QVERIFY(!second->cmPaste->menuAction()->isEnabled() && !second->btnPaste->isEnabled());
+        QVERIFY(!second->cmPaste()->menuAction()->isEnabled() && !second->btnPaste()->isEnabled());
         QGuiApplication::clipboard()->setMimeData(PieceMimeData(Pattern(3, 3)).release());
-        QVERIFY(second->cmPaste->menuAction()->isEnabled() && second->btnPaste->isEnabled());
-        QVERIFY(!first->cmPaste->menuAction()->isEnabled());
+        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
+        QVERIFY(!first->cmPaste()->menuAction()->isEnabled());
         // Ctrl+V in the frame now pastes.
         QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.DocumentCount(), 3);
         QCOMPARE(f.ActiveDocument()->windowTitle(), QStringLiteral("NONAME"));
         QGuiApplication::clipboard()->clear();
-        QVERIFY(!f.ActiveDocument()->cmPaste->menuAction()->isEnabled());
+        QVERIFY(!f.ActiveDocument()->cmPaste()->menuAction()->isEnabled());
     }
 
     void pasteAsNewImage() {
@@ -190,10 +191,10 @@ private slots:
         QCOMPARE(f.DocumentCount(), 1);
         DocumentWindow* doc = f.ActiveDocument();
         QCOMPARE(doc->windowTitle(), QStringLiteral("NONAME"));
-        QVERIFY(SamePixels(doc->DisplayBitmap, Pattern(30, 20)));
+        QVERIFY(SamePixels(doc->Document().Picture(), Pattern(30, 20)));
         QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 30 x 20 100%"));
         // Through the document's menu item as well.
-        doc->cmAsImage->trigger();
+        doc->cmAsImage()->trigger();
         QCOMPARE(f.DocumentCount(), 2);
         QVERIFY(dialogs->Log.empty());
     }

@@ -57,7 +57,7 @@ class TestPaletteWindow : public QObject {
     std::unique_ptr<MainWindow> form;
     PaletteWindow* pal = nullptr;
 
-    QImage Grab() const { return pal->PalPaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Grab() const { return pal->PalPaintBox()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 private slots:
     void init() {
@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(pal->pos(), QPoint(468, 315));
         QCOMPARE(pal->size(), QSize(156, 128));
         QCOMPARE(pal->minimumSize(), pal->maximumSize());
-        QCOMPARE(pal->PalPaintBox->geometry(), QRect(0, 0, 156, 128));
+        QCOMPARE(pal->PalPaintBox()->geometry(), QRect(0, 0, 156, 128));
         const Qt::WindowFlags flags = pal->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(flags & Qt::WindowStaysOnTopHint);
@@ -94,8 +94,11 @@ private slots:
     }
 
     void gridCells() {
-        // Markers out of the way, so that every cell shows its own colour.
-        pal->ForeMark = pal->BackMark = pal->TransparentMark = QRect();
+        // Markers out of the way, so that every cell shows its own colour
+        // (an index beyond the grid has no cell, so its marker is hidden).
+        pal->MarkForeIndex(200);
+        pal->MarkBackIndex(200);
+        pal->MarkTransparentIndex(200);
         const QImage image = Grab();
         QCOMPARE(image.size(), QSize(156, 128));
         for (int i = 0; i < 192; ++i) {
@@ -112,15 +115,15 @@ private slots:
     }
 
     void initialMarkers() {
-        QCOMPARE(pal->ForeMark, QRect(0, 8, 13, 8));
-        QCOMPARE(pal->BackMark, QRect(13, 120, 13, 8));
-        QCOMPARE(pal->TransparentMark, QRect(0, 0, 13, 8));
+        QCOMPARE(pal->ForeMark(), QRect(0, 8, 13, 8));
+        QCOMPARE(pal->BackMark(), QRect(13, 120, 13, 8));
+        QCOMPARE(pal->TransparentMark(), QRect(0, 0, 13, 8));
         const QImage image = Grab();
-        for (const QPoint p : FramePixels(pal->ForeMark))
+        for (const QPoint p : FramePixels(pal->ForeMark()))
             QCOMPARE(Pixel(image, p), PaletteWindow::ForeMarkColor);
-        for (const QPoint p : FramePixels(pal->BackMark))
+        for (const QPoint p : FramePixels(pal->BackMark()))
             QCOMPARE(Pixel(image, p), PaletteWindow::BackMarkColor);
-        for (const QPoint p : FramePixels(pal->TransparentMark))
+        for (const QPoint p : FramePixels(pal->TransparentMark()))
             QCOMPARE(Pixel(image, p), PaletteWindow::TransparentMarkColor);
         // Inside the frame the cell keeps its colour.
         QCOMPARE(Pixel(image, QPoint(1, 9)), GameColor(1));
@@ -156,7 +159,7 @@ private slots:
         pal->MarkForeIndex(200);
         pal->MarkBackIndex(255);
         pal->MarkTransparentIndex(192);
-        QVERIFY(pal->ForeMark.isEmpty());
+        QVERIFY(pal->ForeMark().isEmpty());
         const QImage image = Grab();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -197,25 +200,25 @@ private slots:
         QFETCH(int, back);
         QFETCH(int, transparent);
         DocumentWindow* doc = form->NewDocumentWindow();
-        const QImage foreBefore = form->ForeGround->grab().toImage();
-        const QImage backBefore = form->BackGround->grab().toImage();
+        const QImage foreBefore = form->ForeGround()->grab().toImage();
+        const QImage backBefore = form->BackGround()->grab().toImage();
 
-        Press(pal->PalPaintBox, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
+        Press(pal->PalPaintBox(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
 
         const SharedState& s = form->State();
         QCOMPARE(int(s.ForeIndex), fore);
         QCOMPARE(int(s.BackIndex), back);
         QCOMPARE(int(s.TransparentIndex), transparent);
-        QCOMPARE(int(doc->ForeIndex), fore);
-        QCOMPARE(int(doc->BackIndex), back);
-        QCOMPARE(int(doc->TransparentIndex), transparent);
-        QCOMPARE(pal->ForeMark, pal->CellRect(uint8_t(fore)));
-        QCOMPARE(pal->BackMark, pal->CellRect(uint8_t(back)));
-        QCOMPARE(pal->TransparentMark, pal->CellRect(uint8_t(transparent)));
-        QCOMPARE(form->PanelCol->text(), ColText(fore));
+        QCOMPARE(int(doc->Document().ForeIndex()), fore);
+        QCOMPARE(int(doc->Document().BackIndex()), back);
+        QCOMPARE(int(doc->Document().TransparentIndex()), transparent);
+        QCOMPARE(pal->ForeMark(), pal->CellRect(uint8_t(fore)));
+        QCOMPARE(pal->BackMark(), pal->CellRect(uint8_t(back)));
+        QCOMPARE(pal->TransparentMark(), pal->CellRect(uint8_t(transparent)));
+        QCOMPARE(form->PanelCol()->text(), ColText(fore));
 
-        const QImage foreAfter = form->ForeGround->grab().toImage();
-        const QImage backAfter = form->BackGround->grab().toImage();
+        const QImage foreAfter = form->ForeGround()->grab().toImage();
+        const QImage backAfter = form->BackGround()->grab().toImage();
         QCOMPARE(Pixel(foreAfter, QPoint(15, 15)), GameColor(fore));
         QCOMPARE(Pixel(backAfter, QPoint(15, 15)), GameColor(back));
         if (transparent != 0) {
@@ -229,33 +232,33 @@ private slots:
         DocumentWindow* first = form->NewDocumentWindow();
         DocumentWindow* second = form->NewDocumentWindow();
         QCOMPARE(form->ActiveDocument(), second);
-        QTest::mouseClick(pal->PalPaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
-        QCOMPARE(int(second->ForeIndex), 16 * 3 + 2);
-        QCOMPARE(int(first->ForeIndex), 1);
+        QTest::mouseClick(pal->PalPaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+        QCOMPARE(int(second->Document().ForeIndex()), 16 * 3 + 2);
+        QCOMPARE(int(first->Document().ForeIndex()), 1);
         // The other window takes the main window's colours when it becomes active.
-        form->MdiArea->setActiveSubWindow(first);
-        QCOMPARE(int(first->ForeIndex), 16 * 3 + 2);
+        form->MdiArea()->setActiveSubWindow(first);
+        QCOMPARE(int(first->Document().ForeIndex()), 16 * 3 + 2);
     }
 
     void clickWithoutDocumentDoesNothing() {
         QCOMPARE(form->DocumentCount(), 0);
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
-            QTest::mouseClick(pal->PalPaintBox, b, Qt::NoModifier, QPoint(13, 8));
-            Press(pal->PalPaintBox, b, Qt::NoModifier, QPoint(0, 0));
-            QTest::mouseClick(pal->PalPaintBox, b, Qt::ShiftModifier, QPoint(100, 100));
+            QTest::mouseClick(pal->PalPaintBox(), b, Qt::NoModifier, QPoint(13, 8));
+            Press(pal->PalPaintBox(), b, Qt::NoModifier, QPoint(0, 0));
+            QTest::mouseClick(pal->PalPaintBox(), b, Qt::ShiftModifier, QPoint(100, 100));
         }
         QCOMPARE(int(form->State().ForeIndex), 1);
         QCOMPARE(int(form->State().BackIndex), 31);
         QCOMPARE(int(form->State().TransparentIndex), 0);
-        QCOMPARE(pal->ForeMark, QRect(0, 8, 13, 8));
-        QCOMPARE(pal->BackMark, QRect(13, 120, 13, 8));
-        QCOMPARE(pal->TransparentMark, QRect(0, 0, 13, 8));
-        QCOMPARE(form->PanelCol->text(), ColText(1));
+        QCOMPARE(pal->ForeMark(), QRect(0, 8, 13, 8));
+        QCOMPARE(pal->BackMark(), QRect(13, 120, 13, 8));
+        QCOMPARE(pal->TransparentMark(), QRect(0, 0, 13, 8));
+        QCOMPARE(form->PanelCol()->text(), ColText(1));
     }
 
     void clickRepaintsMarkers() {
         form->NewDocumentWindow();
-        QTest::mouseClick(pal->PalPaintBox, Qt::RightButton, Qt::NoModifier, QPoint(13 * 4 + 6, 8 * 9 + 3));
+        QTest::mouseClick(pal->PalPaintBox(), Qt::RightButton, Qt::NoModifier, QPoint(13 * 4 + 6, 8 * 9 + 3));
         const QImage image = Grab();
         const QRect cell = pal->CellRect(16 * 4 + 9);
         for (const QPoint p : FramePixels(cell))

@@ -55,26 +55,26 @@ private slots:
         QCOMPARE(d.maximumSize(), QSize(251, 221));
         QCOMPARE(d.parentWidget(), &owner);
         QVERIFY(d.isModal());
-        QCOMPARE(d.CstGroupBox1->title(), QString("Autosave"));
-        QCOMPARE(d.CstRadioButton1->text(), QString("&None"));
-        QCOMPARE(d.CstRadioButton2->text(), QString("&Desktop"));
-        QCOMPARE(d.CstRadioButton3->text(), QString("Desktop and &Files"));
-        QCOMPARE(d.CstCheckBox1->text(), QString("Show Grid on &Zoom"));
-        QCOMPARE(d.CstButton1->text(), QString("Ok"));
-        QCOMPARE(d.CstButton2->text(), QString("Cancel"));
-        QVERIFY(d.CstButton1->isDefault());
-        QVERIFY(!d.CstButton2->isDefault());
-        for (QRadioButton* b : {d.CstRadioButton1, d.CstRadioButton2, d.CstRadioButton3})
-            QCOMPARE(b->parentWidget(), d.CstGroupBox1);
+        QCOMPARE(d.CstGroupBox1()->title(), QString("Autosave"));
+        QCOMPARE(d.CstRadioButton1()->text(), QString("&None"));
+        QCOMPARE(d.CstRadioButton2()->text(), QString("&Desktop"));
+        QCOMPARE(d.CstRadioButton3()->text(), QString("Desktop and &Files"));
+        QCOMPARE(d.CstCheckBox1()->text(), QString("Show Grid on &Zoom"));
+        QCOMPARE(d.CstButton1()->text(), QString("Ok"));
+        QCOMPARE(d.CstButton2()->text(), QString("Cancel"));
+        QVERIFY(d.CstButton1()->isDefault());
+        QVERIFY(!d.CstButton2()->isDefault());
+        for (QRadioButton* b : {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()})
+            QCOMPARE(b->parentWidget(), d.CstGroupBox1());
         for (const char* name : {"CstGroupBox1", "CstRadioButton1", "CstRadioButton2", "CstRadioButton3",
                                  "CstCheckBox1", "Bevel1", "CstButton1", "CstButton2"})
             QVERIFY2(d.findChild<QWidget*>(name), name);
 
         // The three buttons are one exclusive choice.
-        d.CstRadioButton3->click();
-        QVERIFY(!d.CstRadioButton1->isChecked());
-        d.CstRadioButton2->click();
-        QVERIFY(!d.CstRadioButton3->isChecked());
+        d.CstRadioButton3()->click();
+        QVERIFY(!d.CstRadioButton1()->isChecked());
+        d.CstRadioButton2()->click();
+        QVERIFY(!d.CstRadioButton3()->isChecked());
         QCOMPARE(d.AutoSaveMode(), uint8_t(1));
     }
 
@@ -100,10 +100,10 @@ private slots:
         const bool taken = RunPreferences(&owner, mode, grid, {}, [&](PreferencesDialog& d) {
             seen = &d;
             parent = d.parentWidget();
-            const QRadioButton* buttons[] = {d.CstRadioButton1, d.CstRadioButton2, d.CstRadioButton3};
+            const QRadioButton* buttons[] = {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()};
             for (int i = 0; i < 3; ++i)
                 if (buttons[i]->isChecked()) checkedSeen = checkedSeen ? -1 : i + 1;
-            gridSeen = d.CstCheckBox1->isChecked();
+            gridSeen = d.CstCheckBox1()->isChecked();
             return int(QDialog::Rejected);
         });
         QCOMPARE(parent, &owner);
@@ -166,13 +166,13 @@ private slots:
             &owner, mode, grid, [&] { ++invalidated; },
             [&](PreferencesDialog& d) {
                 d.show();
-                QRadioButton* buttons[] = {d.CstRadioButton1, d.CstRadioButton2, d.CstRadioButton3};
+                QRadioButton* buttons[] = {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()};
                 if (choose > 0) buttons[choose - 1]->click();
-                if (toggleGrid) d.CstCheckBox1->click();
+                if (toggleGrid) d.CstCheckBox1()->click();
                 if (close == "ok")
-                    QTest::mouseClick(d.CstButton1, Qt::LeftButton);
+                    QTest::mouseClick(d.CstButton1(), Qt::LeftButton);
                 else if (close == "cancel")
-                    QTest::mouseClick(d.CstButton2, Qt::LeftButton);
+                    QTest::mouseClick(d.CstButton2(), Qt::LeftButton);
                 else if (close == "enter")
                     QTest::keyClick(&d, Qt::Key_Return);
                 else if (close == "escape")
@@ -215,8 +215,8 @@ private slots:
         const bool taken = RunPreferences(
             nullptr, mode, grid, [&] { ++invalidated; },
             [](PreferencesDialog& d) {
-                d.CstRadioButton3->click();
-                d.CstCheckBox1->click();
+                d.CstRadioButton3()->click();
+                d.CstCheckBox1()->click();
                 return int(QDialog::Accepted);
             });
         QVERIFY(!taken);

@@ -96,33 +96,33 @@ private slots:
         QCOMPARE(d.font().pixelSize(), 12);
         QVERIFY(d.font().bold());
 
-        QCOMPARE(d.SpinEdit1->minimum(), 1);
-        QCOMPARE(d.SpinEdit1->maximum(), 20);
-        QCOMPARE(d.SpinEdit1->value(), 1);
-        QCOMPARE(d.SpinEdit1->toolTip(), QString("Change the Shadowwidth of the Font"));
-        QCOMPARE(d.CstButton3->toolTip(), QString("Select a new Font"));
-        QCOMPARE(d.ColorGrid1->toolTip(),
+        QCOMPARE(d.SpinEdit1()->minimum(), 1);
+        QCOMPARE(d.SpinEdit1()->maximum(), 20);
+        QCOMPARE(d.SpinEdit1()->value(), 1);
+        QCOMPARE(d.SpinEdit1()->toolTip(), QString("Change the Shadowwidth of the Font"));
+        QCOMPARE(d.CstButton3()->toolTip(), QString("Select a new Font"));
+        QCOMPARE(d.ColorGrid1()->toolTip(),
                  QString("border/highlight = foreground colour  shadow = background colour"));
-        QCOMPARE(d.Label2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        QVERIFY(d.Edit1->isEditable());
-        QCOMPARE(d.Edit1->currentText(), QString("Sample"));
-        QCOMPARE(d.Edit1->count(), 0);
-        QVERIFY(d.BitBtn1->isDefault());
-        QVERIFY(!d.BitBtn2->isDefault());
-        QVERIFY(!d.BitBtn3->isDefault());
-        QVERIFY(d.CstRadioButtons[0]->isChecked());
+        QCOMPARE(d.Label2()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QVERIFY(d.Edit1()->isEditable());
+        QCOMPARE(d.Edit1()->currentText(), QString("Sample"));
+        QCOMPARE(d.Edit1()->count(), 0);
+        QVERIFY(d.BitBtn1()->isDefault());
+        QVERIFY(!d.BitBtn2()->isDefault());
+        QVERIFY(!d.BitBtn3()->isDefault());
+        QVERIFY(d.CstRadioButtons()[0]->isChecked());
         QCOMPARE(d.SelectedStyleCode(), 1);
-        QCOMPARE(d.Label3->font().pixelSize(), 16);
-        QCOMPARE(d.CstStatic1->TextFont().pixelSize(), 16);
-        QCOMPARE(d.FontDialogFont.pixelSize(), 16);
-        QCOMPARE(d.CstStatic2->frameShape(), QFrame::Panel);
-        QCOMPARE(d.CstStatic2->frameShadow(), QFrame::Raised);
-        QCOMPARE(d.CstStatic2->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(d.Label3()->font().pixelSize(), 16);
+        QCOMPARE(d.CstStatic1()->TextFont().pixelSize(), 16);
+        QCOMPARE(d.SelectedFont().pixelSize(), 16);
+        QCOMPARE(d.CstStatic2()->frameShape(), QFrame::Panel);
+        QCOMPARE(d.CstStatic2()->frameShadow(), QFrame::Raised);
+        QCOMPARE(d.CstStatic2()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         // The preview lies over the measuring label, at the frame's corner.
-        QCOMPARE(d.CstStatic1->parentWidget(), d.CstStatic2);
-        QCOMPARE(d.Label3->parentWidget(), d.CstStatic2);
-        QCOMPARE(d.CstStatic1->pos(), QPoint(0, 0));
-        QCOMPARE(d.Label3->pos(), QPoint(0, 0));
+        QCOMPARE(d.CstStatic1()->parentWidget(), d.CstStatic2());
+        QCOMPARE(d.Label3()->parentWidget(), d.CstStatic2());
+        QCOMPARE(d.CstStatic1()->pos(), QPoint(0, 0));
+        QCOMPARE(d.Label3()->pos(), QPoint(0, 0));
     }
 
     // Every control: its name, parent, caption and place.
@@ -198,19 +198,19 @@ private slots:
     // Left button chooses the light colour, right button the shadow colour.
     void colorGridClicks() {
         TextDialog d(nullptr, StartState());
-        QCOMPARE(d.ColorGrid1->ForegroundIndex(), 15);
-        QCOMPARE(d.ColorGrid1->BackgroundIndex(), 8);
-        QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {}, d.ColorGrid1->CellRect(9).center());
-        QCOMPARE(d.ColorGrid1->ForegroundIndex(), 9);
-        QCOMPARE(d.CstStatic1->LightColor(), QRgb(0xFF0000));
-        QCOMPARE(d.CstStatic1->ShadowColor(), QRgb(0x808080));
-        QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {}, d.ColorGrid1->CellRect(12).center());
-        QCOMPARE(d.ColorGrid1->BackgroundIndex(), 12);
-        QCOMPARE(d.CstStatic1->ShadowColor(), QRgb(0x0000FF));
-        QCOMPARE(d.CstStatic1->LightColor(), QRgb(0xFF0000));
-        QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {}, d.ColorGrid1->CellRect(9).center());
-        QCOMPARE(d.ColorGrid1->BackgroundIndex(), 9);
-        QCOMPARE(d.ColorGrid1->ForegroundIndex(), 9);
+        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 15);
+        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 8);
+        QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(9).center());
+        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 9);
+        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(0xFF0000));
+        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(0x808080));
+        QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(12).center());
+        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 12);
+        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(0x0000FF));
+        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(0xFF0000));
+        QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(9).center());
+        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 9);
+        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 9);
     }
 
     // FormCreate takes the style and colours from the main window.
@@ -245,11 +245,11 @@ private slots:
         s.TextShadowColor = shadow;
         TextDialog d(nullptr, s);
         QCOMPARE(d.SelectedStyleCode(), checked);
-        QCOMPARE(int(d.CstStatic1->Style()), checked);
-        QCOMPARE(d.CstStatic1->LightColor(), QRgb(light));
-        QCOMPARE(d.CstStatic1->ShadowColor(), QRgb(shadow));
-        QCOMPARE(d.ColorGrid1->ForegroundIndex(), foreground);
-        QCOMPARE(d.ColorGrid1->BackgroundIndex(), background);
+        QCOMPARE(int(d.CstStatic1()->Style()), checked);
+        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(light));
+        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(shadow));
+        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), foreground);
+        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), background);
         QCOMPARE(d.Picture(), Expected("Sample", ArialBold(16), TextStyle(checked), light, shadow, 1));
     }
 
@@ -268,14 +268,14 @@ private slots:
         QFont label3Font, dialogFont;
         QRgb dialogColor = 0;
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
-            text = d.Edit1->currentText();
-            font = d.CstStatic1->TextFont();
+            text = d.Edit1()->currentText();
+            font = d.CstStatic1()->TextFont();
             picture = d.Picture();
-            previewSize = d.CstStatic1->size();
-            label3 = d.Label3->text();
-            caption = d.CstStatic1->Caption();
-            label3Font = d.Label3->font();
-            dialogFont = d.FontDialogFont;
+            previewSize = d.CstStatic1()->size();
+            label3 = d.Label3()->text();
+            caption = d.CstStatic1()->Caption();
+            label3Font = d.Label3()->font();
+            dialogFont = d.SelectedFont();
             dialogColor = d.SelectedColor();
             return TextDialog::mrCancel;
         });
@@ -318,47 +318,47 @@ private slots:
         QFETCH(int, shadow);
         QFETCH(int, expectedWidth);
         TextDialog d(nullptr, StartState());
-        d.Edit1->lineEdit()->selectAll();
+        d.Edit1()->lineEdit()->selectAll();
         if (text.isEmpty())
-            QTest::keyClick(d.Edit1->lineEdit(), Qt::Key_Delete);
+            QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Delete);
         else
-            QTest::keyClicks(d.Edit1->lineEdit(), text);
-        if (style > 0) d.CstRadioButtons[size_t(style - 1)]->click();
-        d.SpinEdit1->selectAll();
-        QTest::keyClicks(d.SpinEdit1, QString::number(width));
+            QTest::keyClicks(d.Edit1()->lineEdit(), text);
+        if (style > 0) d.CstRadioButtons()[size_t(style - 1)]->click();
+        d.SpinEdit1()->selectAll();
+        QTest::keyClicks(d.SpinEdit1(), QString::number(width));
         if (light >= 0)
-            QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {}, d.ColorGrid1->CellRect(light).center());
+            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(light).center());
         if (shadow >= 0)
-            QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {}, d.ColorGrid1->CellRect(shadow).center());
+            QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(shadow).center());
 
         const TextStyle expectedStyle = style > 0 ? TextStyle(style) : TextStyle::Flat;
         const QRgb l = light >= 0 ? ColorGridColors[size_t(light)] : 0xFFFFFF;
         const QRgb s = shadow >= 0 ? ColorGridColors[size_t(shadow)] : 0x808080;
-        QCOMPARE(d.Label3->text(), text);
-        QCOMPARE(d.CstStatic1->Caption(), text);
-        QCOMPARE(d.SpinEdit1->value(), expectedWidth);
-        QCOMPARE(d.CstStatic1->ShadowWidth(), expectedWidth);
+        QCOMPARE(d.Label3()->text(), text);
+        QCOMPARE(d.CstStatic1()->Caption(), text);
+        QCOMPARE(d.SpinEdit1()->value(), expectedWidth);
+        QCOMPARE(d.CstStatic1()->ShadowWidth(), expectedWidth);
         const QImage expected = Expected(text, ArialBold(16), expectedStyle, l, s, expectedWidth);
         QCOMPARE(d.Picture(), expected);
-        QCOMPARE(d.CstStatic1->size(), expected.size());
-        QCOMPARE(d.CstStatic1->size(), SizePreview(TextExtent(text, ArialBold(16)), expectedWidth));
+        QCOMPARE(d.CstStatic1()->size(), expected.size());
+        QCOMPARE(d.CstStatic1()->size(), SizePreview(TextExtent(text, ArialBold(16)), expectedWidth));
         // What the control shows is the picture itself (cut to the frame).
-        const QImage shown = d.CstStatic1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = d.CstStatic1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, expected);
     }
 
     // The spin field keeps 1..20; the control ignores widths below 1.
     void shadowWidthLimits() {
         TextDialog d(nullptr, StartState());
-        d.SpinEdit1->setValue(0);
-        QCOMPARE(d.SpinEdit1->value(), 1);
-        d.SpinEdit1->setValue(25);
-        QCOMPARE(d.SpinEdit1->value(), 20);
-        QCOMPARE(d.CstStatic1->ShadowWidth(), 20);
-        d.CstStatic1->SetShadowWidth(0);
-        QCOMPARE(d.CstStatic1->ShadowWidth(), 20);
-        d.CstStatic1->SetShadowWidth(-3);
-        QCOMPARE(d.CstStatic1->ShadowWidth(), 20);
+        d.SpinEdit1()->setValue(0);
+        QCOMPARE(d.SpinEdit1()->value(), 1);
+        d.SpinEdit1()->setValue(25);
+        QCOMPARE(d.SpinEdit1()->value(), 20);
+        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
+        d.CstStatic1()->SetShadowWidth(0);
+        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
+        d.CstStatic1()->SetShadowWidth(-3);
+        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
     }
 
     // Choosing an earlier text from the list makes it the text.
@@ -367,8 +367,8 @@ private slots:
         QImage picture;
         QString caption;
         RunTextDialog(nullptr, *std::make_unique<SharedState>(StartState()), nullptr, [&](TextDialog& d) {
-            d.Edit1->setCurrentIndex(1);
-            caption = d.CstStatic1->Caption();
+            d.Edit1()->setCurrentIndex(1);
+            caption = d.CstStatic1()->Caption();
             picture = d.Picture();
             return TextDialog::mrCancel;
         });
@@ -397,7 +397,7 @@ private slots:
         QString text;
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
             seen = d.History();
-            text = d.Edit1->currentText();
+            text = d.Edit1()->currentText();
             return TextDialog::mrCancel;
         });
         QCOMPARE(seen, list);
@@ -413,23 +413,23 @@ private slots:
         SharedState s = StartState();
         const TextDialogResult r = RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1->setFocus();
+            d.Edit1()->setFocus();
             auto typeAndLeave = [&](const QString& t) {
-                d.Edit1->lineEdit()->selectAll();
-                QTest::keyClicks(d.Edit1->lineEdit(), t);
-                d.SpinEdit1->setFocus(Qt::TabFocusReason);
-                QVERIFY(d.SpinEdit1->hasFocus());
-                d.Edit1->setFocus(Qt::TabFocusReason);
+                d.Edit1()->lineEdit()->selectAll();
+                QTest::keyClicks(d.Edit1()->lineEdit(), t);
+                d.SpinEdit1()->setFocus(Qt::TabFocusReason);
+                QVERIFY(d.SpinEdit1()->hasFocus());
+                d.Edit1()->setFocus(Qt::TabFocusReason);
             };
             typeAndLeave("Two");   // already there
             typeAndLeave("two");   // other case
             typeAndLeave("one");   // already there
             typeAndLeave("Fifth"); // new
             [&] { QCOMPARE(d.History(), (QStringList{"one", "Two", "two", "Fifth"})); }();
-            d.Edit1->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1->lineEdit(), "Last");
+            d.Edit1()->lineEdit()->selectAll();
+            QTest::keyClicks(d.Edit1()->lineEdit(), "Last");
             // Enter closes with the default button while the field has the focus.
-            QTest::keyClick(d.Edit1->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Return);
             return d.isVisible() ? -1 : d.result();
         });
         QCOMPARE(r, TextDialogResult::PasteIntoImage);
@@ -447,9 +447,9 @@ private slots:
         WriteBytes(home->IniPath(), file);
         SharedState s = StartState();
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
-            d.Edit1->setEditText(QString());
+            d.Edit1()->setEditText(QString());
             d.Edit1Exit();
-            d.Edit1->setEditText("new");
+            d.Edit1()->setEditText("new");
             return TextDialog::mrRetry;
         });
         const SettingsFile ini;
@@ -471,26 +471,26 @@ private slots:
         QFETCH(QString, close);
         QFETCH(TextDialogResult, result);
         SharedState s = StartState();
-        s.CurrentTool = tkPen;
+        s.CurrentTool = ToolKind::Pen;
         const QFont chosen = ArialBold(20);
         dialogs->FontAnswers.push_back(Dialogs::FontChoice{chosen, 0x800000});
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1->lineEdit(), "No 7");
-            d.CstRadioButtons[4]->click();
-            d.SpinEdit1->selectAll();
-            QTest::keyClicks(d.SpinEdit1, "3");
-            QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {}, d.ColorGrid1->CellRect(11).center());
-            QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {}, d.ColorGrid1->CellRect(4).center());
-            d.CstButton3->click();
+            d.Edit1()->lineEdit()->selectAll();
+            QTest::keyClicks(d.Edit1()->lineEdit(), "No 7");
+            d.CstRadioButtons()[4]->click();
+            d.SpinEdit1()->selectAll();
+            QTest::keyClicks(d.SpinEdit1(), "3");
+            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(11).center());
+            QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(4).center());
+            d.CstButton3()->click();
             if (close == "into")
-                QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(d.BitBtn1(), Qt::LeftButton);
             else if (close == "new")
-                QTest::mouseClick(d.BitBtn2, Qt::LeftButton);
+                QTest::mouseClick(d.BitBtn2(), Qt::LeftButton);
             else if (close == "enter")
-                QTest::keyClick(d.Edit1->lineEdit(), Qt::Key_Return);
+                QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Return);
             else {
                 // A mnemonic clicks its button with a short animation.
                 QTest::keyClick(d.windowHandle(), Qt::Key_N, Qt::AltModifier);
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(s.TextStyleCode, int16_t(5));
         QCOMPARE(s.TextLightColor, QRgb(0xFFFF00));
         QCOMPARE(s.TextShadowColor, QRgb(0x000080));
-        QCOMPARE(s.CurrentTool, uint8_t(tkPen)); // the caller starts the placement
+        QCOMPARE(s.CurrentTool, ToolKind::Pen); // the caller starts the placement
         QVERIFY(!s.TextAsImage);
 
         const QImage picture =
@@ -531,7 +531,7 @@ private slots:
         QFETCH(QByteArray, file);
         if (!file.isEmpty()) WriteBytes(home->IniPath(), file);
         SharedState s = StartState();
-        s.CurrentTool = tkLine;
+        s.CurrentTool = ToolKind::Line;
         const SharedState before = s;
         dialogs->FontAnswers.push_back(Dialogs::FontChoice{ArialBold(30), 0xFF0000});
         QImage game(3, 3, QImage::Format_Indexed8);
@@ -540,14 +540,14 @@ private slots:
         int seenResult = 0;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1->lineEdit(), "Typed");
-            d.SpinEdit1->setFocus(Qt::TabFocusReason); // adds "Typed" to the list
-            d.CstRadioButtons[5]->click();
-            QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {}, d.ColorGrid1->CellRect(2).center());
-            d.CstButton3->click();
+            d.Edit1()->lineEdit()->selectAll();
+            QTest::keyClicks(d.Edit1()->lineEdit(), "Typed");
+            d.SpinEdit1()->setFocus(Qt::TabFocusReason); // adds "Typed" to the list
+            d.CstRadioButtons()[5]->click();
+            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(2).center());
+            d.CstButton3()->click();
             if (close == "cancel")
-                QTest::mouseClick(d.BitBtn3, Qt::LeftButton);
+                QTest::mouseClick(d.BitBtn3(), Qt::LeftButton);
             else if (close == "escape")
                 QTest::keyClick(&d, Qt::Key_Escape);
             else
@@ -584,10 +584,10 @@ private slots:
         std::vector<QSize> sizes;
         std::vector<QImage> pictures;
         connect(&d, &TextDialog::PreviewChanged, &d, [&] {
-            sizes.push_back(d.CstStatic1->size());
+            sizes.push_back(d.CstStatic1()->size());
             pictures.push_back(d.Picture());
         });
-        d.CstButton3->click();
+        d.CstButton3()->click();
         QCOMPARE(dialogs->Texts("font"), QStringList{"Arial"});
         QCOMPARE(dialogs->LastFontColor, QRgb(0x008000));
 
@@ -602,13 +602,13 @@ private slots:
         QCOMPARE(pictures[1], Expected("Live", small, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, 0x0000FF));
         const QFont after = confirm ? small : s.TextFont;
         const QRgb afterColor = confirm ? 0x0000FF : 0x008000;
-        QCOMPARE(d.CstStatic1->TextFont(), after);
-        QCOMPARE(d.Label3->font(), after);
-        QCOMPARE(d.FontDialogFont, after);
+        QCOMPARE(d.CstStatic1()->TextFont(), after);
+        QCOMPARE(d.Label3()->font(), after);
+        QCOMPARE(d.SelectedFont(), after);
         QCOMPARE(d.SelectedFont(), after);
         QCOMPARE(d.SelectedColor(), afterColor);
-        QCOMPARE(d.CstStatic1->TextColor(), afterColor);
-        QCOMPARE(d.CstStatic1->size(), SizePreview(TextExtent("Live", after), 1));
+        QCOMPARE(d.CstStatic1()->TextColor(), afterColor);
+        QCOMPARE(d.CstStatic1()->size(), SizePreview(TextExtent("Live", after), 1));
         QCOMPARE(d.Picture(), Expected("Live", after, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, afterColor));
     }
 
@@ -619,7 +619,7 @@ private slots:
         SharedState s = StartState();
         s.TextFont = courier;
         RunTextDialog(nullptr, s, nullptr, [](TextDialog& d) {
-            d.CstButton3->click();
+            d.CstButton3()->click();
             return TextDialog::mrCancel;
         });
         QCOMPARE(dialogs->Texts("font"), QStringList{"Courier New"});
@@ -651,7 +651,7 @@ private slots:
         SharedState s = StartState();
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [](TextDialog& d) {
-            d.Edit1->setEditText("Kept");
+            d.Edit1()->setEditText("Kept");
             return TextDialog::mrOk;
         });
         QCOMPARE(r, TextDialogResult::PasteIntoImage);

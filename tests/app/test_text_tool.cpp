@@ -178,19 +178,19 @@ class TestTextTool : public QObject {
     // The dialog as the test exec runs it: the controls set as `script`
     // says, then closed with its result.
     void Script(const DialogScript& script) {
-        form->TextDialogExec = [this, script](TextDialog& d) {
+        form->SetTextDialogExec([this, script](TextDialog& d) {
             ++dialogRuns;
-            if (!script.text.isNull()) d.Edit1->setEditText(script.text);
-            if (script.styleButton >= 0) d.CstRadioButtons[size_t(script.styleButton)]->click();
+            if (!script.text.isNull()) d.Edit1()->setEditText(script.text);
+            if (script.styleButton >= 0) d.CstRadioButtons()[size_t(script.styleButton)]->click();
             if (script.lightCell >= 0)
-                QTest::mouseClick(d.ColorGrid1, Qt::LeftButton, {},
-                                  d.ColorGrid1->CellRect(script.lightCell).center());
+                QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {},
+                                  d.ColorGrid1()->CellRect(script.lightCell).center());
             if (script.shadowCell >= 0)
-                QTest::mouseClick(d.ColorGrid1, Qt::RightButton, {},
-                                  d.ColorGrid1->CellRect(script.shadowCell).center());
-            d.SpinEdit1->setValue(script.shadowWidth);
+                QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {},
+                                  d.ColorGrid1()->CellRect(script.shadowCell).center());
+            d.SpinEdit1()->setValue(script.shadowWidth);
             return script.result;
-        };
+        });
     }
 
 private slots:
@@ -213,26 +213,26 @@ private slots:
     void buttonRunsTheDialog() {
         MainWindow& f = MakeForm();
         Open(Pattern(120, 80));
-        QVERIFY(f.btnFont->isEnabled());
-        QCOMPARE(f.btnFont->toolTip(), QStringLiteral("Text"));
+        QVERIFY(f.btnFont()->isEnabled());
+        QCOMPARE(f.btnFont()->toolTip(), QStringLiteral("Text"));
         Script({QString(), -1, -1, -1, 1, TextDialog::mrCancel});
-        QTest::mouseClick(f.btnFont, Qt::LeftButton);
+        QTest::mouseClick(f.btnFont(), Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
         // The group shows the Arrow pressed again.
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!f.btnFont->isChecked());
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!f.btnFont()->isChecked());
     }
 
     // Without a document window the panel is disabled and a click does nothing.
     void noDocument() {
         MainWindow& f = MakeForm();
-        QVERIFY(!f.PCXTool->isEnabled());
+        QVERIFY(!f.PCXTool()->isEnabled());
         Script({QStringLiteral("X"), 0, -1, -1, 1, TextDialog::mrOk});
         f.btnFontClick();
         QCOMPARE(dialogRuns, 0);
         QCOMPARE(f.DocumentCount(), 0);
-        QCOMPARE(int(f.State().CurrentTool), int(tkNone));
-        QVERIFY(f.Arrow->isChecked());
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
+        QVERIFY(f.Arrow()->isChecked());
         QVERIFY(!QFileInfo::exists(IniPath()));
     }
 
@@ -255,9 +255,9 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        QVERIFY(d && !d->NoImage);
-        QTest::mouseClick(f.BrushButton, Qt::LeftButton);
-        QCOMPARE(int(f.State().CurrentTool), int(tkPen));
+        QVERIFY(d && d->Document().HasImage());
+        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Pen));
 
         Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TextDialog::mrOk});
         f.btnFontClick();
@@ -266,24 +266,24 @@ private slots:
         const QRgb light = ColorGridColors[size_t(lightCell)];
         const QImage piece = GameText("Hi", f.State().TextFont, TextStyle(style + 1), light, 0x808080);
         QVERIFY(!piece.isNull());
-        COMPARE_PICTURES(d->TextBitmap, piece);
-        QCOMPARE(d->TextBitmap.size(), piece.size());
+        COMPARE_PICTURES(d->Document().TextPiece(), piece);
+        QCOMPARE(d->Document().TextPiece().size(), piece.size());
 
         // The placement has started: tool 10 in both, the move cursor, the
         // Arrow pressed; nothing has reached the image yet.
-        QCOMPARE(int(f.State().CurrentTool), int(tkPlaceText));
-        QCOMPARE(int(d->WindowTool), int(tkPlaceText));
-        QVERIFY(d->Tracking);
-        QVERIFY(!d->HasSelection);
-        QCOMPARE(d->ScrollView->cursor(), f.Cursor(crMove));
-        QVERIFY(f.Arrow->isChecked());
-        QVERIFY(!d->Modified);
-        QCOMPARE(Canonical(d->Store->Image), Canonical(original));
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::PlaceText));
+        QCOMPARE(int(d->Gesture().WindowTool()), int(ToolKind::PlaceText));
+        QVERIFY(d->Gesture().Tracking());
+        QVERIFY(!d->Document().HasSelection());
+        QCOMPARE(d->ScrollView()->cursor(), f.Cursor(crMove));
+        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(!d->Document().Modified());
+        QCOMPARE(Canonical(d->Document().Store().Image), Canonical(original));
 
-        MouseMove(d->PaintBox, QPoint(30, 30));
-        MouseMove(d->PaintBox, drop);
-        QCOMPARE(d->LastPoint, drop);
-        MouseClick(d->PaintBox, drop);
+        MouseMove(d->PaintBox(), QPoint(30, 30));
+        MouseMove(d->PaintBox(), drop);
+        QCOMPARE(d->Gesture().LastPoint(), drop);
+        MouseClick(d->PaintBox(), drop);
 
         // Every pixel of the piece that is not in the background's game
         // colour lands; all others keep the image's own pixel.
@@ -303,20 +303,20 @@ private slots:
                 lightLanded = lightLanded || v == lightIndex;
             }
         QVERIFY(landed > 0);
-        COMPARE_PICTURES(d->DisplayBitmap, expected);
+        COMPARE_PICTURES(d->Document().Picture(), expected);
         // A light colour of its own shows wherever the style draws it.
         if (lightIndex != background && style != 0) QVERIFY(lightLanded);
 
-        QCOMPARE(int(f.State().CurrentTool), int(tkNone));
-        QCOMPARE(int(d->WindowTool), int(tkNone));
-        QVERIFY(!d->Tracking);
-        QVERIFY(d->Modified);
-        QVERIFY(f.Arrow->isChecked());
-        QCOMPARE(d->ScrollView->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(int(d->Gesture().WindowTool()), int(ToolKind::None));
+        QVERIFY(!d->Gesture().Tracking());
+        QVERIFY(d->Document().Modified());
+        QVERIFY(f.Arrow()->isChecked());
+        QCOMPARE(d->ScrollView()->cursor().shape(), Qt::ArrowCursor);
 
         // One snapshot: Undo brings the picture back.
         f.UndoButtonClick();
-        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
+        COMPARE_PICTURES(d->Document().Picture(), Canonical(original));
         QVERIFY(dialogs->Log.empty());
     }
 
@@ -328,9 +328,9 @@ private slots:
         DocumentWindow* d = Open(original);
         Script({QStringLiteral("W"), 3, 7, 8, 1, TextDialog::mrOk});
         f.btnFontClick();
-        MouseMove(d->PaintBox, QPoint(50, 40));
-        MouseClick(d->PaintBox, QPoint(50, 40));
-        const QSet<uint8_t> colours = ChangedColours(d->DisplayBitmap, original);
+        MouseMove(d->PaintBox(), QPoint(50, 40));
+        MouseClick(d->PaintBox(), QPoint(50, 40));
+        const QSet<uint8_t> colours = ChangedColours(d->Document().Picture(), original);
         QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0x000000))});
     }
 
@@ -344,21 +344,22 @@ private slots:
         dialogs->FontPreviews = {{font, 0xFF0000}};
         dialogs->FontAnswers.push_back(Dialogs::FontChoice{font, 0xFF0000});
         QSet<QRgb> previewColours;
-        form->TextDialogExec = [&](TextDialog& dialog) {
+        form->SetTextDialogExec([&](TextDialog& dialog) {
             ++dialogRuns;
-            dialog.Edit1->setEditText(QStringLiteral("W"));
+            dialog.Edit1()->setEditText(QStringLiteral("W"));
             // Border in silver, the background: only the letters are drawn.
-            dialog.CstRadioButtons[3]->click();
-            QTest::mouseClick(dialog.ColorGrid1, Qt::LeftButton, {}, dialog.ColorGrid1->CellRect(7).center());
+            dialog.CstRadioButtons()[3]->click();
+            QTest::mouseClick(dialog.ColorGrid1(), Qt::LeftButton, {},
+                              dialog.ColorGrid1()->CellRect(7).center());
             connect(&dialog, &TextDialog::PreviewChanged, &dialog, [&] {
                 const QImage p = dialog.Picture();
                 for (int y = 0; y < p.height(); ++y)
                     for (int x = 0; x < p.width(); ++x)
                         previewColours.insert(p.pixel(x, y) & 0xFFFFFF);
             });
-            dialog.CstButton3->click();
+            dialog.CstButton3()->click();
             return int(TextDialog::mrOk);
-        };
+        });
         f.btnFontClick();
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(dialogs->Texts("font").size(), 1);
@@ -367,9 +368,9 @@ private slots:
         QVERIFY(!previewColours.contains(0x000000));
         QCOMPARE(f.State().TextColor, QRgb(0xFF0000));
 
-        MouseMove(d->PaintBox, QPoint(50, 40));
-        MouseClick(d->PaintBox, QPoint(50, 40));
-        const QSet<uint8_t> colours = ChangedColours(d->DisplayBitmap, original);
+        MouseMove(d->PaintBox(), QPoint(50, 40));
+        MouseClick(d->PaintBox(), QPoint(50, 40));
+        const QSet<uint8_t> colours = ChangedColours(d->Document().Picture(), original);
         QCOMPARE(colours, QSet<uint8_t>{CanonicalIndex(NearestGameIndex(0xFF0000))});
     }
 
@@ -379,7 +380,7 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
+        QTest::mouseClick(f.SpeedButton7(), Qt::LeftButton);
         Script({QStringLiteral("New"), 5, 14, 4, 3, TextDialog::mrRetry});
         f.btnFontClick();
 
@@ -388,21 +389,21 @@ private slots:
         DocumentWindow* n = f.ActiveDocument();
         QVERIFY(n && n != d);
         QCOMPARE(n->windowTitle(), QStringLiteral("NONAME"));
-        QVERIFY(!n->NoImage);
-        QVERIFY(n->Modified);
-        COMPARE_PICTURES(n->DisplayBitmap, piece);
+        QVERIFY(n->Document().HasImage());
+        QVERIFY(n->Document().Modified());
+        COMPARE_PICTURES(n->Document().Picture(), piece);
         QVERIFY(!f.State().TextAsImage);
         // The source window got the picture but nothing else.
-        COMPARE_PICTURES(d->TextBitmap, piece);
-        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
-        QVERIFY(!d->Modified);
+        COMPARE_PICTURES(d->Document().TextPiece(), piece);
+        COMPARE_PICTURES(d->Document().Picture(), Canonical(original));
+        QVERIFY(!d->Document().Modified());
         // No placement; the tool stays, the Arrow shows pressed.
-        QCOMPARE(int(f.State().CurrentTool), int(tkLine));
-        QVERIFY(f.Arrow->isChecked());
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Line));
+        QVERIFY(f.Arrow()->isChecked());
 
         // The two flips are in the history: the first Undo shows it upside down.
         n->UndoButtonClick();
-        COMPARE_PICTURES(n->DisplayBitmap, Canonical(piece).mirrored(false, true));
+        COMPARE_PICTURES(n->Document().Picture(), Canonical(piece).mirrored(false, true));
 
         // The clipboard holds the picture; pasting it again gives no flips.
         const ClipboardPiece onClipboard = PieceFromMimeData(QGuiApplication::clipboard()->mimeData());
@@ -412,8 +413,8 @@ private slots:
         QCOMPARE(f.DocumentCount(), 3);
         DocumentWindow* again = f.ActiveDocument();
         QVERIFY(again != n && again != d);
-        COMPARE_PICTURES(again->DisplayBitmap, piece);
-        QVERIFY(!again->UndoAvailable);
+        COMPARE_PICTURES(again->Document().Picture(), piece);
+        QVERIFY(!again->Document().UndoAvailable());
         QVERIFY(dialogs->Log.empty());
     }
 
@@ -433,41 +434,42 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        QTest::mouseClick(f.FillButton, Qt::LeftButton);
+        QTest::mouseClick(f.FillButton(), Qt::LeftButton);
         const QByteArray iniBefore = ReadBytes(IniPath());
         const SharedState before = f.State();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
 
-        form->TextDialogExec = [this, close](TextDialog& dialog) {
+        form->SetTextDialogExec([this, close](TextDialog& dialog) {
             ++dialogRuns;
             dialog.show();
-            dialog.Edit1->setEditText(QStringLiteral("Typed"));
+            dialog.Edit1()->setEditText(QStringLiteral("Typed"));
             dialog.Edit1Exit(); // the list grows, but must not be written
-            dialog.CstRadioButtons[5]->click();
-            QTest::mouseClick(dialog.ColorGrid1, Qt::LeftButton, {}, dialog.ColorGrid1->CellRect(2).center());
+            dialog.CstRadioButtons()[5]->click();
+            QTest::mouseClick(dialog.ColorGrid1(), Qt::LeftButton, {},
+                              dialog.ColorGrid1()->CellRect(2).center());
             if (close == "cancel")
-                dialog.BitBtn3->click();
+                dialog.BitBtn3()->click();
             else
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
-        };
-        QTest::mouseClick(f.btnFont, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.btnFont(), Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
 
         QCOMPARE(ReadBytes(IniPath()), iniBefore);
         QCOMPARE(QFileInfo::exists(IniPath()), !iniBefore.isNull() && !iniBefore.isEmpty());
         QCOMPARE(f.DocumentCount(), 1);
-        QCOMPARE(int(f.State().CurrentTool), int(tkFloodfill));
-        QCOMPARE(d->ScrollView->cursor(), f.Cursor(crFill));
-        QVERIFY(f.Arrow->isChecked()); // shown pressed although the fill tool stays current
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Floodfill));
+        QCOMPARE(d->ScrollView()->cursor(), f.Cursor(crFill));
+        QVERIFY(f.Arrow()->isChecked()); // shown pressed although the fill tool stays current
         QCOMPARE(f.State().TextString, before.TextString);
         QCOMPARE(f.State().TextStyleCode, before.TextStyleCode);
         QCOMPARE(f.State().TextLightColor, before.TextLightColor);
         QCOMPARE(f.State().TextShadowColor, before.TextShadowColor);
-        QVERIFY(d->TextBitmap.isNull());
-        QVERIFY(!d->Tracking);
-        QVERIFY(!d->Modified);
-        COMPARE_PICTURES(d->DisplayBitmap, Canonical(original));
+        QVERIFY(d->Document().TextPiece().isNull());
+        QVERIFY(!d->Gesture().Tracking());
+        QVERIFY(!d->Document().Modified());
+        COMPARE_PICTURES(d->Document().Picture(), Canonical(original));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     }
 
@@ -479,8 +481,8 @@ private slots:
         DocumentWindow* d = Open(Pattern(120, 80));
         Script({QStringLiteral("c"), 4, 9, 12, 2, TextDialog::mrOk});
         f.btnFontClick();
-        MouseMove(d->PaintBox, QPoint(40, 40));
-        MouseClick(d->PaintBox, QPoint(40, 40));
+        MouseMove(d->PaintBox(), QPoint(40, 40));
+        MouseClick(d->PaintBox(), QPoint(40, 40));
 
         const SettingsFile ini;
         QCOMPARE(ini.ReadString("History", "History_0", "-"), QStringLiteral("a"));
@@ -496,13 +498,13 @@ private slots:
         QStringList listSeen;
         QString textSeen;
         int styleSeen = 0, widthSeen = 0;
-        form->TextDialogExec = [&](TextDialog& dialog) {
+        form->SetTextDialogExec([&](TextDialog& dialog) {
             listSeen = dialog.History();
-            textSeen = dialog.Edit1->currentText();
+            textSeen = dialog.Edit1()->currentText();
             styleSeen = dialog.SelectedStyleCode();
-            widthSeen = dialog.SpinEdit1->value();
+            widthSeen = dialog.SpinEdit1()->value();
             return int(TextDialog::mrCancel);
-        };
+        });
         f.btnFontClick();
         QCOMPARE(listSeen, (QStringList{"a", "b", "c"}));
         QCOMPARE(textSeen, QStringLiteral("c"));

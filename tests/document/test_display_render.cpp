@@ -1,7 +1,7 @@
 // The fast zoomed rendering against a plain pixel-by-pixel rendering of the
 // same rules, and the composition of the work bitmap.
 
-#include "document/display_render.h"
+#include "document/model/display_render.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
 

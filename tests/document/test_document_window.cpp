@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -129,23 +130,23 @@ private slots:
         QFETCH(QString, sizeText);
         DocumentWindow* form = Open(picture);
         QCOMPARE(form->windowTitle(), Path("car.bmp"));
-        QCOMPARE(form->FileName, Path("car.bmp"));
-        QVERIFY(!form->NoImage);
-        QCOMPARE(form->MaskOn, car);
-        QCOMPARE(int(form->Orientation), orientation);
-        QCOMPARE(form->cmClear->isEnabled(), car);
+        QCOMPARE(form->Document().FileName(), Path("car.bmp"));
+        QVERIFY(form->Document().HasImage());
+        QCOMPARE(form->Document().MaskOn(), car);
+        QCOMPARE(int(form->Document().Orientation()), orientation);
+        QCOMPARE(form->cmClear()->isEnabled(), car);
         QCOMPARE(host->ClearButton()->isEnabled(), car);
         QCOMPARE(host->PanelSize()->text(), sizeText);
-        QVERIFY(!form->Modified);
-        QCOMPARE(form->DisplayBitmap.size(), picture.size());
+        QVERIFY(!form->Document().Modified());
+        QCOMPARE(form->Document().Picture().size(), picture.size());
         QCOMPARE(form->widget()->size(), picture.size());
-        QCOMPARE(form->PaintBox->size(), picture.size());
+        QCOMPARE(form->PaintBox()->size(), picture.size());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
         // Opening neither masks nor alters the picture.
         for (int y = 0; y < picture.height(); ++y)
             QVERIFY(std::equal(picture.constScanLine(y), picture.constScanLine(y) + picture.width(),
-                               form->DisplayBitmap.constScanLine(y)));
-        QCOMPARE(ScreenPixel(form->PaintBox, 10, 10), picture.pixel(10, 10));
+                               form->Document().Picture().constScanLine(y)));
+        QCOMPARE(ScreenPixel(form->PaintBox(), 10, 10), picture.pixel(10, 10));
     }
 
     void openMissingFileReportsAndCloses() {
@@ -301,15 +302,15 @@ private slots:
             const char* hint;
         };
         const Expect expected[] = {
-            {form->SaveButton, 56, "Save File"},
-            {form->btnCut, 88, "Cut"},
-            {form->btnCopy, 111, "Copy"},
-            {form->btnPaste, 135, "Paste as new Selection"},
-            {form->CmZoomIn, 166, "Increase Zoom Level"},
-            {form->CmZoomOut, 190, "Decrease Zoom Level"},
-            {form->CmCascade, 220, "Cascade Windows"},
-            {form->CmTileVert, 244, "Tile Horizontal"},
-            {form->CmTileHorz, 268, "Tile Vertical"},
+            {form->SaveButton(), 56, "Save File"},
+            {form->btnCut(), 88, "Cut"},
+            {form->btnCopy(), 111, "Copy"},
+            {form->btnPaste(), 135, "Paste as new Selection"},
+            {form->CmZoomIn(), 166, "Increase Zoom Level"},
+            {form->CmZoomOut(), 190, "Decrease Zoom Level"},
+            {form->CmCascade(), 220, "Cascade Windows"},
+            {form->CmTileVert(), 244, "Tile Horizontal"},
+            {form->CmTileHorz(), 268, "Tile Vertical"},
         };
         for (const Expect& e : expected) {
             QCOMPARE(e.button->geometry(), QRect(e.x, 5, 25, 25));
@@ -317,17 +318,17 @@ private slots:
             QCOMPARE(e.button->statusTip(), QString(e.hint));
             QVERIFY(!e.button->icon().isNull());
         }
-        QVERIFY(!form->btnPaste->isEnabled());
-        QVERIFY(!form->CmZoomOut->isEnabled());
-        QVERIFY(form->CmZoomIn->isEnabled());
-        QVERIFY(form->SaveButton->isEnabled());
-        QCOMPARE(form->PenDisplay->text(), QString("1"));
-        QCOMPARE(form->PenDisplay->geometry(), QRect(298, 6, 46, 23));
-        QCOMPARE(form->EditButton->pos(), QPoint(324, 7));
-        QCOMPARE(form->CstStatic1->text(), QString("Pen Size"));
+        QVERIFY(!form->btnPaste()->isEnabled());
+        QVERIFY(!form->CmZoomOut()->isEnabled());
+        QVERIFY(form->CmZoomIn()->isEnabled());
+        QVERIFY(form->SaveButton()->isEnabled());
+        QCOMPARE(form->PenDisplay()->text(), QString("1"));
+        QCOMPARE(form->PenDisplay()->geometry(), QRect(298, 6, 46, 23));
+        QCOMPARE(form->EditButton()->pos(), QPoint(324, 7));
+        QCOMPARE(form->CstStatic1()->text(), QString("Pen Size"));
         // Active and without a selection: Cut and Copy are off.
-        QVERIFY(!form->btnCut->isEnabled());
-        QVERIFY(!form->btnCopy->isEnabled());
+        QVERIFY(!form->btnCut()->isEnabled());
+        QVERIFY(!form->btnCopy()->isEnabled());
     }
 
     void pasteFollowsTheClipboard() {
@@ -335,22 +336,22 @@ private slots:
         picture.fill(Qt::red);
         QApplication::clipboard()->setImage(picture);
         DocumentWindow* form = host->NewDocumentWindow();
-        QVERIFY(form->cmPaste->menuAction()->isEnabled());
-        QVERIFY(form->btnPaste->isEnabled());
+        QVERIFY(form->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(form->btnPaste()->isEnabled());
         QApplication::clipboard()->clear();
         form->ActivationChanged(true);
-        QVERIFY(!form->cmPaste->menuAction()->isEnabled());
-        QVERIFY(!form->btnPaste->isEnabled());
+        QVERIFY(!form->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(!form->btnPaste()->isEnabled());
     }
 
     void commandsForwardToTheMainWindow() {
         DocumentWindow* form = Open(HomeCar());
-        form->CmOpen->trigger();
-        form->CmExit->trigger();
-        form->CmCascade->click();
-        form->CmTileVert->click();
-        form->CmTileVert->click();
-        form->CmTileHorz->click();
+        form->CmOpen()->trigger();
+        form->CmExit()->trigger();
+        form->CmCascade()->click();
+        form->CmTileVert()->click();
+        form->CmTileVert()->click();
+        form->CmTileHorz()->click();
         QCOMPARE(host->OpenCalls, 1);
         QCOMPARE(host->ExitCalls, 1);
         QCOMPARE(host->CascadeCalls, 1);
@@ -380,14 +381,14 @@ private slots:
         QFETCH(bool, zoomOut);
         QFETCH(QString, text);
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent, form->N200Percent, form->N300Percent, form->N400Percent,
-                            form->N500Percent};
-        form->N300Percent->trigger(); // start elsewhere, so every row changes something
+        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
+                            form->N400Percent(), form->N500Percent()};
+        form->N300Percent()->trigger(); // start elsewhere, so every row changes something
         items[item]->trigger();
-        QCOMPARE(form->PaintBox->size(), paintBox);
+        QCOMPARE(form->PaintBox()->size(), paintBox);
         QCOMPARE(form->widget()->size(), paintBox);
-        QCOMPARE(form->CmZoomIn->isEnabled(), zoomIn);
-        QCOMPARE(form->CmZoomOut->isEnabled(), zoomOut);
+        QCOMPARE(form->CmZoomIn()->isEnabled(), zoomIn);
+        QCOMPARE(form->CmZoomOut()->isEnabled(), zoomOut);
         QCOMPARE(host->PanelSize()->text(), text);
         for (int i = 0; i < 5; ++i)
             QCOMPARE(items[i]->isChecked(), i == item);
@@ -397,39 +398,39 @@ private slots:
         DocumentWindow* form = Open(Picture(300, 200, 0));
         const QSize sizes[] = {{600, 400}, {1200, 800}, {1800, 1200}, {2400, 1600}};
         for (const QSize& s : sizes) {
-            QVERIFY(form->CmZoomIn->isEnabled());
-            form->CmZoomIn->click();
-            QCOMPARE(form->PaintBox->size(), s);
-            QVERIFY(form->CmZoomOut->isEnabled());
+            QVERIFY(form->CmZoomIn()->isEnabled());
+            form->CmZoomIn()->click();
+            QCOMPARE(form->PaintBox()->size(), s);
+            QVERIFY(form->CmZoomOut()->isEnabled());
         }
-        QVERIFY(!form->CmZoomIn->isEnabled());
-        QVERIFY(form->N500Percent->isChecked());
+        QVERIFY(!form->CmZoomIn()->isEnabled());
+        QVERIFY(form->N500Percent()->isChecked());
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 500%"));
         for (int i = 0; i < 3; ++i)
-            form->CmZoomOut->click();
+            form->CmZoomOut()->click();
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 200%"));
-        QVERIFY(form->N200Percent->isChecked());
-        QVERIFY(!form->N100Percent->isChecked());
-        form->CmZoomOut->click();
-        QCOMPARE(form->PaintBox->size(), QSize(300, 200));
-        QVERIFY(!form->CmZoomOut->isEnabled());
-        QVERIFY(form->CmZoomIn->isEnabled());
+        QVERIFY(form->N200Percent()->isChecked());
+        QVERIFY(!form->N100Percent()->isChecked());
+        form->CmZoomOut()->click();
+        QCOMPARE(form->PaintBox()->size(), QSize(300, 200));
+        QVERIFY(!form->CmZoomOut()->isEnabled());
+        QVERIFY(form->CmZoomIn()->isEnabled());
     }
 
     void zoomKeepsTheCentre() {
         DocumentWindow* form = Open(HomeCar());
         form->showMaximized(); // the window keeps its size, so the bars matter
         QCoreApplication::processEvents();
-        form->N500Percent->trigger();
-        QScrollBar* hbar = form->ScrollView->horizontalScrollBar();
-        QScrollBar* vbar = form->ScrollView->verticalScrollBar();
+        form->N500Percent()->trigger();
+        QScrollBar* hbar = form->ScrollView()->horizontalScrollBar();
+        QScrollBar* vbar = form->ScrollView()->verticalScrollBar();
         QVERIFY(hbar->maximum() > 0);
         QVERIFY(vbar->maximum() > 0);
         hbar->setValue(600);
         vbar->setValue(300);
         const double fh = (form->width() / 2 + 600) / 2048.0;
         const double fv = (form->height() / 2 + 300) / 1312.0;
-        form->N300Percent->trigger();
+        form->N300Percent()->trigger();
         QCOMPARE(hbar->value(), std::clamp(int(1024 * fh) - form->width() / 2, 0, hbar->maximum()));
         QCOMPARE(vbar->value(), std::clamp(int(656 * fv) - form->height() / 2, 0, vbar->maximum()));
     }
@@ -450,11 +451,11 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = showGrid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent, form->N200Percent, form->N300Percent, form->N400Percent,
-                            form->N500Percent};
+        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
+                            form->N400Percent(), form->N500Percent()};
         items[item]->trigger();
-        const int f = form->ZoomFactor;
-        const QImage shown = form->PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int f = form->ZoomFactor();
+        const QImage shown = form->PaintBox()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), QSize(256 * f, 164 * f));
         const QRgb line = GameColor(GridIndex), background = GameColor(BackgroundIndex);
         const QRgb expectLine = grid ? line : background;
@@ -487,30 +488,34 @@ private slots:
         QFETCH(bool, noname);
         QFETCH(bool, restored);
         DocumentWindow* form = Open(picture);
-        if (noname) form->setWindowTitle("NONAME");
+        if (noname) {
+            form->Document().SetFileName(UnnamedDocumentName);
+            form->setWindowTitle("NONAME");
+        }
         // A rubber band drawn into the display bitmap over both areas and beside them.
         const QPoint marks[] = {{140, 25}, {133, 21}, {0, 1}, {0, 31}, {100, 100}, {173, 21}, {0, 32}};
-        for (QPoint p : marks)
-            form->DisplayBitmap.scanLine(p.y())[p.x()] = 77;
+        form->Document().DrawOnShownPicture([&](QImage& shown) {
+            for (QPoint p : marks)
+                if (shown.valid(p)) shown.scanLine(p.y())[p.x()] = 77;
+        });
         form->PaintBoxPaint();
         for (QPoint p : marks) {
             if (!picture.rect().contains(p)) continue;
             const bool inside = ProtectedRect().contains(p) || ReferenceColumnRect().contains(p);
-            const uint8_t expected = restored && inside ? form->Store->Image.pixelIndex(p) : 77;
-            QCOMPARE(form->WorkBitmap.pixelIndex(p), int(expected));
-            QCOMPARE(ScreenPixel(form->PaintBox, p.x(), p.y()), GameColor(expected));
+            const uint8_t expected = restored && inside ? form->Document().Store().Image.pixelIndex(p) : 77;
+            QCOMPARE(form->Document().WorkPicture().pixelIndex(p), int(expected));
+            QCOMPARE(ScreenPixel(form->PaintBox(), p.x(), p.y()), GameColor(expected));
         }
         // Previews stay out of the document.
-        QCOMPARE(form->Store->Image.pixelIndex(140, 25), picture.pixelIndex(140, 25));
-        QCOMPARE(form->DisplayBitmap.pixelIndex(140, 25), 77);
+        QCOMPARE(form->Document().Store().Image.pixelIndex(140, 25), picture.pixelIndex(140, 25));
+        QCOMPARE(form->Document().Picture().pixelIndex(140, 25), 77);
     }
 
     void selectionFrame() {
         DocumentWindow* form = Open(HomeCar());
-        form->HasSelection = true;
-        form->SelRect = {10, 20, 50, 60};
+        form->Document().Select({10, 20, 50, 60});
         form->PaintBoxPaint();
-        const QImage& w = form->WorkBitmap;
+        const QImage& w = form->Document().WorkPicture();
         QSet<int> top;
         for (int x = 10; x < 50; ++x)
             top.insert(w.pixelIndex(x, 20));
@@ -523,28 +528,29 @@ private slots:
         for (QPoint outside :
              {QPoint(9, 20), QPoint(50, 20), QPoint(10, 19), QPoint(10, 60), QPoint(11, 21), QPoint(48, 58)})
             QCOMPARE(w.pixelIndex(outside), 0);
-        QCOMPARE(form->DisplayBitmap.pixelIndex(10, 20), 0);
+        QCOMPARE(form->Document().Picture().pixelIndex(10, 20), 0);
     }
 
     void pieceBeingPlaced() {
         DocumentWindow* form = Open(HomeCar());
-        form->SelBitmap = Picture(3, 2, 8);
-        form->SelRect = {5, 6, 8, 8};
-        form->WindowTool = tkPlacePaste;
-        form->PaintBoxPaint();
+        ImageDocument& document = form->Document();
+        // A pasted piece floating with its corner at the selection's.
+        document.SetSelectionPiece(Picture(3, 2, 8));
+        document.MoveSelection({5, 6, 8, 8});
+        document.Compose(true);
         for (int y = 6; y < 8; ++y)
             for (int x = 5; x < 8; ++x)
-                QCOMPARE(form->WorkBitmap.pixelIndex(x, y), 8);
-        QCOMPARE(form->WorkBitmap.pixelIndex(8, 6), 0);
-        QCOMPARE(form->DisplayBitmap.pixelIndex(5, 6), 0);
+                QCOMPARE(form->Document().WorkPicture().pixelIndex(x, y), 8);
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(8, 6), 0);
+        QCOMPARE(form->Document().Picture().pixelIndex(5, 6), 0);
         // Partly beyond the picture: clipped.
-        form->SelRect = {254, 163, 257, 165};
+        document.MoveSelection({254, 163, 257, 165});
+        document.Compose(true);
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(255, 163), 8);
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(254, 162), 0);
+        // Dropped or cancelled: no piece floats.
         form->PaintBoxPaint();
-        QCOMPARE(form->WorkBitmap.pixelIndex(255, 163), 8);
-        QCOMPARE(form->WorkBitmap.pixelIndex(254, 162), 0);
-        form->WindowTool = tkNone;
-        form->PaintBoxPaint();
-        QCOMPARE(form->WorkBitmap.pixelIndex(255, 163), 7); // the car's own pixel again
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(255, 163), 7); // the car's own pixel again
     }
 
     // Activation ---------------------------------------------------------------
@@ -554,44 +560,44 @@ private slots:
         DocumentWindow* second = Open(Picture(300, 200, 0), "second.bmp");
         QWidget* toolbar = host->ToolbarHost();
         QCOMPARE(host->ActiveDocument(), second);
-        QCOMPARE(second->ChildMousePalette->parentWidget(), toolbar);
-        QVERIFY(second->ChildMousePalette->isVisible());
-        QCOMPARE(second->ChildMousePalette->geometry(), toolbar->contentsRect());
-        QVERIFY(!first->ChildMousePalette->isVisible());
-        QVERIFY(first->isAncestorOf(first->ChildMousePalette));
+        QCOMPARE(second->ChildMousePalette()->parentWidget(), toolbar);
+        QVERIFY(second->ChildMousePalette()->isVisible());
+        QCOMPARE(second->ChildMousePalette()->geometry(), toolbar->contentsRect());
+        QVERIFY(!first->ChildMousePalette()->isVisible());
+        QVERIFY(first->isAncestorOf(first->ChildMousePalette()));
         // The host's own buttons stay reachable.
         QCOMPARE(toolbar->childAt(host->GlobalButtons()->geometry().center()), host->GlobalButtons());
-        QCOMPARE(toolbar->childAt(QPoint(70, 17)), second->SaveButton);
+        QCOMPARE(toolbar->childAt(QPoint(70, 17)), second->SaveButton());
 
         host->Area()->setActiveSubWindow(first);
         QCOMPARE(host->ActiveDocument(), first);
-        QCOMPARE(first->ChildMousePalette->parentWidget(), toolbar);
-        QVERIFY(first->ChildMousePalette->isVisible());
-        QVERIFY(!second->ChildMousePalette->isVisible());
-        QVERIFY(second->isAncestorOf(second->ChildMousePalette));
+        QCOMPARE(first->ChildMousePalette()->parentWidget(), toolbar);
+        QVERIFY(first->ChildMousePalette()->isVisible());
+        QVERIFY(!second->ChildMousePalette()->isVisible());
+        QVERIFY(second->isAncestorOf(second->ChildMousePalette()));
         QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  100%"));
 
-        first->N200Percent->trigger();
+        first->N200Percent()->trigger();
         host->Area()->setActiveSubWindow(second);
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 100%"));
-        QVERIFY(second->N100Percent->isChecked());
+        QVERIFY(second->N100Percent()->isChecked());
         QVERIFY(!host->ClearButton()->isEnabled());
         host->Area()->setActiveSubWindow(first);
         QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  200%"));
-        QVERIFY(first->N200Percent->isChecked());
+        QVERIFY(first->N200Percent()->isChecked());
         QVERIFY(host->ClearButton()->isEnabled());
 
         // The host panel grows: the bar still fills it.
         host->resize(host->width() + 100, host->height());
         QCoreApplication::processEvents();
-        QCOMPARE(first->ChildMousePalette->geometry(), toolbar->contentsRect());
+        QCOMPARE(first->ChildMousePalette()->geometry(), toolbar->contentsRect());
     }
 
     void closingTheActiveWindowTakesItsBar() {
         DocumentWindow* form = Open(HomeCar());
-        QPointer<QWidget> bar(form->ChildMousePalette);
+        QPointer<QWidget> bar(form->ChildMousePalette());
         QCOMPARE(bar->parentWidget(), host->ToolbarHost());
-        form->cmClose->trigger();
+        form->cmClose()->trigger();
         ProcessDeferredDeletes();
         QVERIFY(bar.isNull());
     }
@@ -606,16 +612,15 @@ private slots:
         QFETCH(bool, selection);
         QFETCH(QString, text);
         DocumentWindow* form = Open(HomeCar(), "a.bmp");
-        form->HasSelection = selection;
-        form->SelRect = {10, 20, 50, 60};
+        if (selection) form->Document().Select({10, 20, 50, 60});
         DocumentWindow* other = Open(HomeCar(), "b.bmp");
         host->PanelRect()->setText("stale");
         host->Area()->setActiveSubWindow(form);
         QCOMPARE(host->PanelRect()->text(), text);
-        for (QAction* a : {form->cmCut, form->cmCopy, form->cmIntoSel})
+        for (QAction* a : {form->cmCut(), form->cmCopy(), form->cmIntoSel()})
             QCOMPARE(a->isEnabled(), selection);
-        QCOMPARE(form->btnCut->isEnabled(), selection);
-        QCOMPARE(form->btnCopy->isEnabled(), selection);
+        QCOMPARE(form->btnCut()->isEnabled(), selection);
+        QCOMPARE(form->btnCopy()->isEnabled(), selection);
         Q_UNUSED(other);
     }
 
@@ -640,10 +645,10 @@ private slots:
         QFETCH(int, cursor);
         DocumentWindow* form = Open(HomeCar());
         form->SetToolCursor(crMove);
-        host->State().CurrentTool = uint8_t(tool);
+        host->State().CurrentTool = ToolKind(tool);
         form->ActivationChanged(true);
-        QCOMPARE(int(form->WindowTool), tool);
-        QCOMPARE(form->ScrollView->cursor().shape(), FakeHost::CursorShape(cursor));
+        QCOMPARE(int(form->Gesture().WindowTool()), tool);
+        QCOMPARE(form->ScrollView()->cursor().shape(), FakeHost::CursorShape(cursor));
     }
 
     void activationTakesTheMainWindowsColours() {
@@ -653,15 +658,15 @@ private slots:
         host->State().TransparentIndex = 60;
         const int wells = host->WellInvalidations;
         form->ActivationChanged(true);
-        QCOMPARE(int(form->ForeIndex), 40);
-        QCOMPARE(int(form->BackIndex), 50);
-        QCOMPARE(int(form->TransparentIndex), 60);
+        QCOMPARE(int(form->Document().ForeIndex()), 40);
+        QCOMPARE(int(form->Document().BackIndex()), 50);
+        QCOMPARE(int(form->Document().TransparentIndex()), 60);
         QVERIFY(host->WellInvalidations > wells);
     }
 
     void deactivation() {
         DocumentWindow* form = Open(HomeCar());
-        form->UndoAvailable = true;
+        form->Document().TakeSnapshot(); // an undo step is available
         form->ActivationChanged(true);
         QVERIFY(host->UndoButton()->isEnabled());
         QVERIFY(host->ClearButton()->isEnabled());
@@ -670,9 +675,9 @@ private slots:
         form->ActivationChanged(false);
         QVERIFY(!host->UndoButton()->isEnabled());
         QVERIFY(!host->ClearButton()->isEnabled());
-        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!form->ChildMousePalette->isVisible());
-        QVERIFY(form->isAncestorOf(form->ChildMousePalette));
+        QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!form->ChildMousePalette()->isVisible());
+        QVERIFY(form->isAncestorOf(form->ChildMousePalette()));
         QCOMPARE(host->WellInvalidations, wells + 1);
     }
 
@@ -680,21 +685,21 @@ private slots:
 
     void saveWritesTheReferenceColumn() {
         DocumentWindow* form = Open(HomeCar());
-        form->Modified = true;
-        form->CmSave->trigger();
+        form->Document().TakeSnapshot(); // an edit marks it modified
+        form->CmSave()->trigger();
         QVERIFY(dialogs->Log.empty());
-        QVERIFY(!form->Modified);
+        QVERIFY(!form->Document().Modified());
         QImage expected = HomeCar();
         for (int i = 0; i < 31; ++i)
             expected.scanLine(1 + i)[0] = ReferenceColumn[size_t(i)];
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(expected));
         // The window shows it too.
         for (int y = 1; y <= 31; ++y) {
-            QCOMPARE(form->DisplayBitmap.pixelIndex(0, y), int(ReferenceColumn[size_t(y - 1)]));
-            QCOMPARE(ScreenPixel(form->PaintBox, 0, y), GameColor(ReferenceColumn[size_t(y - 1)]));
+            QCOMPARE(form->Document().Picture().pixelIndex(0, y), int(ReferenceColumn[size_t(y - 1)]));
+            QCOMPARE(ScreenPixel(form->PaintBox(), 0, y), GameColor(ReferenceColumn[size_t(y - 1)]));
         }
-        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 0), 0);
-        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 32), 0);
+        QCOMPARE(form->Document().Picture().pixelIndex(0, 0), 0);
+        QCOMPARE(form->Document().Picture().pixelIndex(0, 32), 0);
     }
 
     void savedBytesFollowTheIndexRule() {
@@ -703,7 +708,7 @@ private slots:
         WritePicture(Path("car.bmp"), picture, 200);
         DocumentWindow* form = host->NewDocumentWindow();
         form->OpenImageFile(Path("car.bmp"));
-        form->SaveButton->click();
+        form->SaveButton()->click();
         const QByteArray saved = BmpFixture::Read(Path("car.bmp"));
         QCOMPARE(saved.size(), 43062);
         QCOMPARE(
@@ -716,12 +721,12 @@ private slots:
 
     void saveRotatedCarWithoutColumn() {
         DocumentWindow* form = Open(RotatedCar());
-        QCOMPARE(int(form->Orientation), 1);
-        form->Modified = true;
-        form->CmSave->trigger();
-        QVERIFY(!form->Modified);
+        QCOMPARE(int(form->Document().Orientation()), 1);
+        form->Document().TakeSnapshot(); // an edit marks it modified
+        form->CmSave()->trigger();
+        QVERIFY(!form->Document().Modified());
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(RotatedCar()));
-        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 5), 0);
+        QCOMPARE(form->Document().Picture().pixelIndex(0, 5), 0);
     }
 
     void saveOtherPicture() {
@@ -729,16 +734,17 @@ private slots:
         picture.scanLine(1)[0] = 12;
         picture.scanLine(199)[299] = 150;
         DocumentWindow* form = Open(picture);
-        form->CmSave->trigger();
+        form->CmSave()->trigger();
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(picture));
     }
 
     void saveAsCancelledOnNoname() {
         DocumentWindow* form = Open(HomeCar());
+        form->Document().SetFileName(UnnamedDocumentName);
         form->setWindowTitle("NONAME");
-        form->Modified = true;
+        form->Document().TakeSnapshot(); // an edit marks it modified
         const QByteArray before = BmpFixture::Read(Path("car.bmp"));
-        form->CmSave->trigger();
+        form->CmSave()->trigger();
         QCOMPARE(dialogs->Log.size(), size_t(1));
         QCOMPARE(dialogs->Log[0].Kind, QString("save"));
         QCOMPARE(dialogs->Log[0].Text, QString("File save as..."));
@@ -746,25 +752,25 @@ private slots:
         QCOMPARE(dialogs->LastFilter, QString("BMP Files (*.BMP *.bmp)"));
         QCOMPARE(dialogs->LastSuffix, QString("BMP"));
         QCOMPARE(form->windowTitle(), QString("NONAME"));
-        QVERIFY(form->Modified);
+        QVERIFY(form->Document().Modified());
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), before);
     }
 
     void saveAsNewName() {
         DocumentWindow* form = Open(HomeCar());
-        form->Modified = true;
+        form->Document().TakeSnapshot(); // an edit marks it modified
         const QString target = Path("other.bmp");
         dialogs->FileAnswers.push_back({true, target});
-        form->CmSaveAs->trigger();
+        form->CmSaveAs()->trigger();
         QCOMPARE(form->windowTitle(), target);
-        QCOMPARE(form->FileName, target);
-        QVERIFY(!form->Modified);
+        QCOMPARE(form->Document().FileName(), target);
+        QVERIFY(!form->Document().Modified());
         QImage expected = HomeCar();
         for (int i = 0; i < 31; ++i)
             expected.scanLine(1 + i)[0] = ReferenceColumn[size_t(i)];
         QCOMPARE(BmpFixture::Read(target), ExpectedSave(expected));
         // The dialog offers the last name next time.
-        form->CmSaveAs->trigger();
+        form->CmSaveAs()->trigger();
         QCOMPARE(dialogs->LastFileName, target);
     }
 
@@ -786,13 +792,13 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         }
         DocumentWindow* form = Open(HomeCar());
-        form->Modified = true;
+        form->Document().TakeSnapshot(); // an edit marks it modified
         dialogs->FileAnswers.push_back({true, path});
-        form->CmSaveAs->trigger();
+        form->CmSaveAs()->trigger();
         QCOMPARE(dialogs->Texts("error"), QStringList{"Could not write " + path + ", not able to open file"});
-        QVERIFY(form->Modified);
+        QVERIFY(form->Document().Modified());
         QCOMPARE(form->windowTitle(), path);
-        QCOMPARE(form->FileName, path);
+        QCOMPARE(form->Document().FileName(), path);
         QVERIFY(host->Area()->subWindowList().contains(form));
         if (readOnly) QCOMPARE(BmpFixture::Read(path), QByteArray("old"));
     }
@@ -829,9 +835,9 @@ private slots:
         DocumentWindow* form = Open(HomeCar());
         QPointer<DocumentWindow> guard(form);
         const QString target = goodTarget ? Path("saved.bmp") : Path("nowhere/saved.bmp");
-        form->FileName = target;
+        form->Document().SetFileName(noname ? UnnamedDocumentName : target);
         form->setWindowTitle(noname ? QString("NONAME") : target);
-        form->Modified = modified;
+        if (modified) form->Document().TakeSnapshot(); // an edit marks it modified
         dialogs->ConfirmAnswers.push_back(Dialogs::Answer(answer));
         if (saveDialogAccepts) dialogs->FileAnswers.push_back({true, Path("saved.bmp")});
 
@@ -845,15 +851,15 @@ private slots:
         QCOMPARE(host->Area()->subWindowList().contains(form), !closed);
         ProcessDeferredDeletes();
         QCOMPARE(guard.isNull(), closed);
-        if (!closed) QVERIFY(guard->Modified);
+        if (!closed) QVERIFY(guard->Document().Modified());
     }
 
     void failedSaveInCloseQueryAsksAgain() {
         DocumentWindow* form = Open(HomeCar());
         QPointer<DocumentWindow> guard(form);
-        form->FileName = Path("nowhere/x.bmp");
-        form->setWindowTitle(form->FileName);
-        form->Modified = true;
+        form->Document().SetFileName(Path("nowhere/x.bmp"));
+        form->setWindowTitle(form->Document().FileName());
+        form->Document().TakeSnapshot(); // an edit marks it modified
         dialogs->ConfirmAnswers = {Dialogs::Answer::Yes, Dialogs::Answer::No};
         QVERIFY(!form->close());
         QCOMPARE(dialogs->Texts("error").size(), 1);
@@ -866,10 +872,10 @@ private slots:
     void closeCommandDiscardsWithoutAsking() {
         DocumentWindow* form = Open(HomeCar());
         QPointer<DocumentWindow> guard(form);
-        form->DisplayBitmap.scanLine(50)[50] = 9;
-        form->Modified = true;
+        form->Document().TakeSnapshot();
+        form->Document().PenDot({50, 50}, 1, 9);
         const QByteArray before = BmpFixture::Read(Path("car.bmp"));
-        form->cmClose->trigger();
+        form->cmClose()->trigger();
         ProcessDeferredDeletes();
         QVERIFY(guard.isNull());
         QVERIFY(dialogs->Log.empty());

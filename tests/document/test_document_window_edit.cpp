@@ -23,6 +23,7 @@
 #include <QImageWriter>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,19 @@ QImage UprightCar() {
     for (int y = 10; y < 245; ++y)
         for (int x = 20; x < 150; ++x)
             p.scanLine(y)[x] = uint8_t(1 + (x * 5 + y * 3) % 150);
+    return p;
+}
+
+// A car in `orientation`: every corner in the background colour but the one
+// that the masks of that orientation leave paintable, which the car test
+// does not examine.
+QImage CarIn(int orientation) {
+    const bool upright = MaskWidth[size_t(orientation)] == CarHeight;
+    QImage p = upright ? UprightCar() : HomeCar();
+    const int r = p.width() - 1, b = p.height() - 1;
+    // Where the home picture's bottom-right corner lies in each orientation.
+    const QPoint paintable[8] = {{r, b}, {0, b}, {0, 0}, {r, 0}, {r, 0}, {0, b}, {r, b}, {0, 0}};
+    p.setPixel(paintable[orientation], 7);
     return p;
 }
 
@@ -123,15 +137,15 @@ class TestDocumentWindowEdit : public QObject {
     DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("pic.bmp")) {
         return DocumentFixture::OpenPicture(*host, dir->filePath(name), picture);
     }
-    void Tool(uint8_t tool) { host->State().CurrentTool = tool; }
+    void Tool(ToolKind tool) { host->State().CurrentTool = tool; }
     QString PanelRect() const { return host->PanelRect()->text(); }
 
     static void Press(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        DocumentFixture::MousePress(f->PaintBox, p, b);
+        DocumentFixture::MousePress(f->PaintBox(), p, b);
     }
-    static void Move(DocumentWindow* f, QPoint p) { DocumentFixture::MouseMove(f->PaintBox, p); }
+    static void Move(DocumentWindow* f, QPoint p) { DocumentFixture::MouseMove(f->PaintBox(), p); }
     static void Release(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        DocumentFixture::MouseRelease(f->PaintBox, p, b);
+        DocumentFixture::MouseRelease(f->PaintBox(), p, b);
     }
     static void Drag(DocumentWindow* f, QPoint from, const QList<QPoint>& moves,
                      Qt::MouseButton b = Qt::LeftButton) {
@@ -142,17 +156,17 @@ class TestDocumentWindowEdit : public QObject {
     }
     // A selection dragged with the selection tool.
     void Select(DocumentWindow* f, QPoint from, QPoint to) {
-        Tool(tkSelection);
+        Tool(ToolKind::Selection);
         Drag(f, from, {to});
     }
 
     // The display differs from the store's picture only by an inverted frame
     // of tool 11 around `center` for a piece of `size`.
     static QString FrameOnly(DocumentWindow* f, QPoint center, QSize size) {
-        QImage expected = f->Store->Image.copy();
+        QImage expected = f->Document().Store().Image.copy();
         const PixelRect r = PieceFrame(center, size);
-        tools::DrawPreview(expected, tkPlacePaste, r.Left, r.Top, r.Right, r.Bottom, 1);
-        return Differences(f->DisplayBitmap, expected);
+        tools::DrawPreview(expected, ToolKind::PlacePaste, r.Left, r.Top, r.Right, r.Bottom, 1);
+        return Differences(f->Document().Picture(), expected);
     }
 
 private slots:
@@ -199,32 +213,33 @@ private slots:
         QFETCH(QRect, selection);
         QFETCH(QString, text);
         DocumentWindow* form = Open(Pattern(120, 90));
-        const QImage before = form->DisplayBitmap.copy();
-        Tool(tkSelection);
+        const QImage before = form->Document().Picture().copy();
+        Tool(ToolKind::Selection);
         Press(form, from);
         QCOMPARE(PanelRect(), QString());
         for (QPoint p : moves)
             Move(form, p);
         QCOMPARE(PanelRect(), moveText);
-        QVERIFY(!form->HasSelection);
+        QVERIFY(!form->Document().HasSelection());
         // The release point is not used (a real release there would come after a move).
-        form->PaintBoxMouseUp(form->PaintBox, Qt::LeftButton, Qt::NoModifier, moves.last() + QPoint(7, 3));
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect,
+        form->PaintBoxMouseUp(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, moves.last() + QPoint(7, 3));
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(),
                      LTRB(selection.left(), selection.top(), selection.left() + selection.width(),
                           selection.top() + selection.height()));
-        QCOMPARE(form->PressPoint, selection.topLeft());
-        QCOMPARE(form->LastPoint, selection.topLeft() + QPoint(selection.width(), selection.height()));
-        QCOMPARE(form->SelBitmap.size(), selection.size());
+        QCOMPARE(form->Gesture().PressPoint(), selection.topLeft());
+        QCOMPARE(form->Gesture().LastPoint(),
+                 selection.topLeft() + QPoint(selection.width(), selection.height()));
+        QCOMPARE(form->Document().SelectionPiece().size(), selection.size());
         QCOMPARE(PanelRect(), text);
-        QVERIFY(!form->Tracking);
+        QVERIFY(!form->Gesture().Tracking());
         // The rubber band is gone; the frame is drawn only for the screen.
-        COMPARE_PICTURES(form->DisplayBitmap, before);
-        for (QAction* a : {form->cmCut, form->cmCopy, form->cmIntoSel}) // with an empty clipboard too
+        COMPARE_PICTURES(form->Document().Picture(), before);
+        for (QAction* a : {form->cmCut(), form->cmCopy(), form->cmIntoSel()}) // with an empty clipboard too
             QVERIFY(a->isEnabled());
-        QVERIFY(form->btnCut->isEnabled() && form->btnCopy->isEnabled());
-        QVERIFY(!form->Modified);
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        QVERIFY(form->btnCut()->isEnabled() && form->btnCopy()->isEnabled());
+        QVERIFY(!form->Document().Modified());
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
 
     void selectionFrameIsDrawnForTheScreenOnly() {
@@ -234,16 +249,17 @@ private slots:
         bool dark = false, light = false;
         for (int x = 10; x < 50; ++x)
             for (int y : {20, 39}) {
-                const int i = form->WorkBitmap.pixelIndex(x, y);
+                const int i = form->Document().WorkPicture().pixelIndex(x, y);
                 QVERIFY2(i == FrameDarkIndex || i == FrameLightIndex, qPrintable(QString::number(x)));
                 dark |= i == FrameDarkIndex;
                 light |= i == FrameLightIndex;
             }
         QVERIFY(dark && light);
-        QCOMPARE(form->WorkBitmap.pixelIndex(30, 30), form->DisplayBitmap.pixelIndex(30, 30));
-        QCOMPARE(form->WorkBitmap.pixelIndex(50, 30),
-                 form->DisplayBitmap.pixelIndex(50, 30)); // right exclusive
-        QCOMPARE(form->Store->Image.pixelIndex(10, 20), Pattern(120, 90).pixelIndex(10, 20));
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(30, 30),
+                 form->Document().Picture().pixelIndex(30, 30));
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(50, 30),
+                 form->Document().Picture().pixelIndex(50, 30)); // right exclusive
+        QCOMPARE(form->Document().Store().Image.pixelIndex(10, 20), Pattern(120, 90).pixelIndex(10, 20));
     }
 
     void clickMakesEmptySelection() {
@@ -251,16 +267,16 @@ private slots:
         const QImage marker = Solid(3, 2, 44);
         PutPiece(marker);
         Select(form, {30, 30}, {30, 30});
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect, LTRB(30, 30, 30, 30));
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(), LTRB(30, 30, 30, 30));
         QCOMPARE(PanelRect(), QStringLiteral("(30,30) - (30,30) (0-0)"));
-        QVERIFY(form->cmCut->isEnabled() && form->cmCopy->isEnabled());
+        QVERIFY(form->cmCut()->isEnabled() && form->cmCopy()->isEnabled());
         // Cut and Copy of no pixels do nothing: the clipboard keeps its piece.
         form->cmCopyClick();
         form->cmCutClick();
         COMPARE_PICTURES(ClipboardPieceImage(), marker);
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QVERIFY(!form->Modified);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QVERIFY(!form->Document().Modified());
     }
 
     void otherButtonsKeepOrEndTheSelection() {
@@ -269,22 +285,22 @@ private slots:
         const QString text = PanelRect();
         // The right button does nothing with the selection tool.
         Drag(form, {60, 60}, {{70, 80}}, Qt::RightButton);
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect, LTRB(10, 20, 50, 40));
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(), LTRB(10, 20, 50, 40));
         QCOMPARE(PanelRect(), text);
         // The middle button keeps the old selection until its release.
         Press(form, {60, 60}, Qt::MiddleButton);
-        QVERIFY(form->HasSelection);
+        QVERIFY(form->Document().HasSelection());
         QCOMPARE(PanelRect(), text);
         Move(form, {70, 80});
         Release(form, {70, 80}, Qt::MiddleButton);
-        COMPARE_RECT(form->SelRect, LTRB(60, 60, 70, 80));
+        COMPARE_RECT(form->Document().Selection(), LTRB(60, 60, 70, 80));
         // A left press ends the selection at once.
         Press(form, {5, 5});
-        QVERIFY(!form->HasSelection);
+        QVERIFY(!form->Document().HasSelection());
         QCOMPARE(PanelRect(), QString());
         Release(form, {5, 5});
-        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+        COMPARE_PICTURES(form->Document().Picture(), form->Document().Store().Image);
     }
 
     // Cut and Copy -------------------------------------------------------------
@@ -292,22 +308,22 @@ private slots:
     void copyOffersPngThenBmp() {
         const QImage picture = Pattern(300, 200);
         DocumentWindow* form = Open(picture);
-        QVERIFY(!form->cmPaste->menuAction()->isEnabled());
-        QVERIFY(!form->btnPaste->isEnabled());
+        QVERIFY(!form->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(!form->btnPaste()->isEnabled());
         Select(form, {10, 20}, {50, 40});
-        form->btnCopy->click();
+        form->btnCopy()->click();
         const QStringList formats = Clipboard()->mimeData()->formats();
         QVERIFY(formats.size() >= 2);
         QCOMPARE(formats[0], QStringLiteral("image/png"));
         QVERIFY(formats.contains(QStringLiteral("image/bmp")));
         COMPARE_PICTURES(ClipboardPieceImage(), Region(picture, QRect(10, 20, 40, 20)));
-        COMPARE_PICTURES(form->SelBitmap, Region(picture, QRect(10, 20, 40, 20)));
-        QVERIFY(form->cmPaste->menuAction()->isEnabled());
-        QVERIFY(form->btnPaste->isEnabled());
-        QVERIFY(form->cmIntoSel->isEnabled());
-        COMPARE_PICTURES(form->Store->Image, picture);
-        QVERIFY(!form->Modified);
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        COMPARE_PICTURES(form->Document().SelectionPiece(), Region(picture, QRect(10, 20, 40, 20)));
+        QVERIFY(form->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(form->btnPaste()->isEnabled());
+        QVERIFY(form->cmIntoSel()->isEnabled());
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
+        QVERIFY(!form->Document().Modified());
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
 
     void copyReachingBeyondTheImage() {
@@ -330,26 +346,26 @@ private slots:
         for (int y = 60; y < 90; ++y)
             for (int x = 100; x < 140; ++x)
                 erased.setPixel(x, y, 0);
-        COMPARE_PICTURES(form->Store->Image, Masked(erased, 0));
-        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+        COMPARE_PICTURES(form->Document().Store().Image, Masked(erased, 0));
+        COMPARE_PICTURES(form->Document().Picture(), form->Document().Store().Image);
         // The cut pixels, as the picture showed them.
         COMPARE_PICTURES(ClipboardPieceImage(), Region(car, QRect(100, 60, 40, 30)));
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
-        QVERIFY(form->HasSelection);
-        QVERIFY(form->cmIntoSel->isEnabled() && form->btnPaste->isEnabled());
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
+        QVERIFY(form->Document().HasSelection());
+        QVERIFY(form->cmIntoSel()->isEnabled() && form->btnPaste()->isEnabled());
         form->PaintBoxPaint();
         for (QPoint p : {QPoint(100, 60), QPoint(101, 60), QPoint(139, 89)}) { // the frame stays
-            const int i = form->WorkBitmap.pixelIndex(p);
+            const int i = form->Document().WorkPicture().pixelIndex(p);
             QVERIFY(i == FrameDarkIndex || i == FrameLightIndex);
         }
         // Once more on the same rectangle: background, and the pixels the mask forced.
-        form->btnCut->click();
+        form->btnCut()->click();
         COMPARE_PICTURES(ClipboardPieceImage(), Region(Masked(erased, 0), QRect(100, 60, 40, 30)));
-        QCOMPARE(form->UndoCount, int16_t(2));
+        QCOMPARE(form->Document().UndoCount(), int16_t(2));
         form->UndoButtonClick();
         form->UndoButtonClick();
-        COMPARE_PICTURES(form->DisplayBitmap, car);
+        COMPARE_PICTURES(form->Document().Picture(), car);
     }
 
     // An erased area (index 255, the colour of index 0) is transparent when a
@@ -367,7 +383,7 @@ private slots:
         Press(form, {100, 60});
         Release(form, {100, 60});
         // The piece (20 x 20) lies from (90, 50); its erased part from (95, 55).
-        const QImage result = form->Store->Image;
+        const QImage result = form->Document().Store().Image;
         QCOMPARE(result.pixelIndex(92, 52), picture.pixelIndex(7, 7));   // the piece
         QCOMPARE(result.pixelIndex(97, 57), picture.pixelIndex(97, 57)); // shows through
         QCOMPARE(result.pixelIndex(104, 64), picture.pixelIndex(104, 64));
@@ -397,51 +413,53 @@ private slots:
         DocumentWindow* form = Open(picture);
         Select(form, {1, 1}, {5, 5});
         PutPiece(Solid(size.width(), size.height(), 77));
-        form->btnPaste->setEnabled(true);
-        form->btnPaste->click();
+        form->btnPaste()->setEnabled(true);
+        form->btnPaste()->click();
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        QCOMPARE(int(host->State().CurrentTool), int(tkPlacePaste));
-        QCOMPARE(int(form->WindowTool), int(tkPlacePaste));
-        QVERIFY(form->Tracking);
-        QVERIFY(!form->HasSelection);
-        QCOMPARE(form->PasteWidth, size.width());
-        QCOMPARE(form->PasteHeight, size.height());
-        QCOMPARE(form->ScrollView->cursor().shape(), FakeHost::CursorShape(crMove));
-        const QString atStart = FrameOnly(form, form->LastPoint, size);
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::PlacePaste));
+        QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::PlacePaste));
+        QVERIFY(form->Gesture().Tracking());
+        QVERIFY(!form->Document().HasSelection());
+        QCOMPARE(form->Gesture().PasteSize().width(), size.width());
+        QCOMPARE(form->Gesture().PasteSize().height(), size.height());
+        QCOMPARE(form->ScrollView()->cursor().shape(), FakeHost::CursorShape(crMove));
+        const QString atStart = FrameOnly(form, form->Gesture().LastPoint(), size);
         QVERIFY2(atStart.isEmpty(), qPrintable(atStart));
 
         Move(form, last - QPoint(3, 2));
         Move(form, last);
-        COMPARE_RECT(form->SelRect, LTRB(frame.left(), frame.top(), frame.right(), frame.bottom()));
+        COMPARE_RECT(form->Document().Selection(),
+                     LTRB(frame.left(), frame.top(), frame.right(), frame.bottom()));
         QCOMPARE(PanelRect(), text);
         // Floating: opaque on the screen, the frame inverted in the display,
         // nothing in the image.
         form->PaintBoxPaint();
-        QCOMPARE(form->WorkBitmap.pixelIndex(frame.topLeft() + QPoint(1, 1)), 77);
-        QCOMPARE(form->WorkBitmap.pixelIndex(frame.topLeft() + QPoint(size.width() - 1, size.height() - 1)),
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(frame.topLeft() + QPoint(1, 1)), 77);
+        QCOMPARE(form->Document().WorkPicture().pixelIndex(frame.topLeft() +
+                                                           QPoint(size.width() - 1, size.height() - 1)),
                  77);
         const QString floating = FrameOnly(form, last, size);
         QVERIFY2(floating.isEmpty(), qPrintable(floating));
-        COMPARE_PICTURES(form->Store->Image, picture);
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
 
         // The press moves nothing; the release drops the piece at the last point
         // the window saw, and shows its own point's frame in the panel.
         Press(form, last);
-        form->PaintBoxMouseUp(form->PaintBox, Qt::LeftButton, Qt::NoModifier, last + QPoint(2, 1));
+        form->PaintBoxMouseUp(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, last + QPoint(2, 1));
         QImage expected = picture.copy();
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
                 expected.setPixel(frame.left() + x, frame.top() + y, 77);
-        COMPARE_PICTURES(form->Store->Image, expected);
-        COMPARE_PICTURES(form->DisplayBitmap, expected); // no frame left
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
-        QVERIFY(!form->Tracking);
-        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
-        QCOMPARE(int(form->WindowTool), int(tkNone));
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        COMPARE_PICTURES(form->Document().Picture(), expected); // no frame left
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
+        QVERIFY(!form->Gesture().Tracking());
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::None));
         QCOMPARE(host->ArrowDownCalls, 1);
-        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!form->HasSelection);
+        QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!form->Document().HasSelection());
         // The drop shows the release point's frame in the panel.
         QCOMPARE(PanelRect(), PieceStatusText(last + QPoint(2, 1), size));
     }
@@ -454,16 +472,16 @@ private slots:
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {100, 50});
         Press(form, {30, 30});
-        QVERIFY(form->Tracking);
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QCOMPARE(form->PressPoint, QPoint(30, 30));
+        QVERIFY(form->Gesture().Tracking());
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QCOMPARE(form->Gesture().PressPoint(), QPoint(30, 30));
         const QString frame = FrameOnly(form, {30, 30}, {10, 6});
         QVERIFY2(frame.isEmpty(), qPrintable(frame));
         Release(form, {30, 30});
         QImage expected = picture.copy();
         DrawPiece(expected, Solid(10, 6, 77), {25, 27});
-        COMPARE_PICTURES(form->Store->Image, expected);
-        COMPARE_PICTURES(form->DisplayBitmap, expected);
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        COMPARE_PICTURES(form->Document().Picture(), expected);
     }
 
     // The main window forwards its moves and releases (its own coordinates).
@@ -475,12 +493,12 @@ private slots:
         form->cmAsNewSelClick();
         QCoreApplication::processEvents(); // the pointer moved to the middle
         form->PaintBoxMouseMove(host.get(), Qt::NoModifier, QPoint(300, 140));
-        COMPARE_RECT(form->SelRect, LTRB(130, 60, 170, 80));
+        COMPARE_RECT(form->Document().Selection(), LTRB(130, 60, 170, 80));
         form->PaintBoxMouseUp(host.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
         QCOMPARE(PanelRect(), QStringLiteral("(230,190) - (270,210) (41-20)"));
         QImage expected = picture.copy();
         DrawPiece(expected, Solid(41, 20, 77), {130, 60});
-        COMPARE_PICTURES(form->Store->Image, expected);
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
     }
 
     // Commands and the activation of another window end a placement without
@@ -493,18 +511,18 @@ private slots:
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {100, 50});
         form->cmFlipClick();
-        QVERIFY(!form->Tracking);
-        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
-        QCOMPARE(int(form->WindowTool), int(tkNone));
+        QVERIFY(!form->Gesture().Tracking());
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::None));
         QCOMPARE(host->ArrowDownCalls, 1);
         QImage flipped = picture.mirrored(false, true);
-        COMPARE_PICTURES(form->Store->Image, flipped);
-        COMPARE_PICTURES(form->DisplayBitmap, flipped);
-        QCOMPARE(form->UndoCount, int16_t(1));
-        COMPARE_PICTURES(form->UndoStates.Slot(0).Bitmap, picture); // the snapshot has no frame
+        COMPARE_PICTURES(form->Document().Store().Image, flipped);
+        COMPARE_PICTURES(form->Document().Picture(), flipped);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        COMPARE_PICTURES(form->Document().UndoStates().Slot(0).Bitmap, picture); // the snapshot has no frame
         Press(form, {100, 50});
         Release(form, {100, 50});
-        COMPARE_PICTURES(form->Store->Image, flipped);
+        COMPARE_PICTURES(form->Document().Store().Image, flipped);
 
         // Another placement, of another size, replaces the first one: one frame only.
         form->cmAsNewSelClick();
@@ -513,17 +531,17 @@ private slots:
         PutPiece(Solid(7, 4, 78));
         form->cmAsNewSelClick();
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        QVERIFY(form->Tracking);
-        const QString one = FrameOnly(form, form->LastPoint, {7, 4});
+        QVERIFY(form->Gesture().Tracking());
+        const QString one = FrameOnly(form, form->Gesture().LastPoint(), {7, 4});
         QVERIFY2(one.isEmpty(), qPrintable(one));
 
         DocumentWindow* other = Open(picture, "other.bmp");
         QCOMPARE(host->ActiveDocument(), other);
-        QVERIFY(!form->Tracking);
-        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
-        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
-        QCOMPARE(int(other->WindowTool), int(tkNone));
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(!form->Gesture().Tracking());
+        COMPARE_PICTURES(form->Document().Picture(), form->Document().Store().Image);
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(int(other->Gesture().WindowTool()), int(ToolKind::None));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
     void pasteWithoutPicture() {
@@ -531,12 +549,12 @@ private slots:
         Select(form, {10, 10}, {30, 30});
         form->cmAsNewSelClick();
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        QVERIFY(!form->Tracking);
-        QCOMPARE(int(host->State().CurrentTool), int(tkSelection));
-        QCOMPARE(form->ScrollView->cursor().shape(), Qt::ArrowCursor); // as it was
-        QVERIFY(form->HasSelection);
+        QVERIFY(!form->Gesture().Tracking());
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::Selection));
+        QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor); // as it was
+        QVERIFY(form->Document().HasSelection());
         form->cmIntoSelClick();
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(dialogs->Log.empty());
     }
 
@@ -561,23 +579,23 @@ private slots:
 
         form->cmAsNewSelClick();
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        QCOMPARE(form->Tracking, !refused);
+        QCOMPARE(form->Gesture().Tracking(), !refused);
         if (!refused) {
             form->CancelPlacement();
-            QCOMPARE(form->SelBitmap.size(), size);
+            QCOMPARE(form->Document().SelectionPiece().size(), size);
             QVERIFY(dialogs->Log.empty());
             return;
         }
-        QCOMPARE(int(host->State().CurrentTool), int(tkSelection));
-        QVERIFY(form->HasSelection);
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::Selection));
+        QVERIFY(form->Document().HasSelection());
         form->cmIntoSelClick();
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         form->cmAsImageClick();
         QCOMPARE(int(host->Area()->subWindowList().size()), windows);
         QCOMPARE(dialogs->Texts("error"), QStringList({message, message, message}));
         QVERIFY(message.contains(QStringLiteral("16384")));
-        COMPARE_PICTURES(form->Store->Image, picture);
-        QVERIFY(!form->Modified);
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
+        QVERIFY(!form->Document().Modified());
     }
 
     // Paste Into Selection -------------------------------------------------------
@@ -598,13 +616,14 @@ private slots:
         form->cmIntoSelClick();
         QImage expected = picture.copy();
         DrawPiece(expected, StretchPiece(piece, QSize(20, 15)), {10, 10});
-        COMPARE_PICTURES(form->Store->Image, expected);
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
         if (pieceSize == QSize(20, 15)) QCOMPARE(expected.pixelIndex(29, 24), piece.pixelIndex(19, 14));
-        QCOMPARE(form->Store->Image.pixelIndex(30, 24), picture.pixelIndex(30, 24)); // right exclusive
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect, LTRB(10, 10, 30, 25));
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
+        QCOMPARE(form->Document().Store().Image.pixelIndex(30, 24),
+                 picture.pixelIndex(30, 24)); // right exclusive
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(), LTRB(10, 10, 30, 25));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
     }
 
     // The transparent colour lets the image show through, and the pass over
@@ -618,14 +637,14 @@ private slots:
         DocumentWindow* form = Open(picture);
         host->State().TransparentIndex = 7;
         form->ActivationChanged(true); // takes the main window's colours
-        QCOMPARE(form->TransparentIndex, uint8_t(7));
+        QCOMPARE(form->Document().TransparentIndex(), uint8_t(7));
         Select(form, {10, 10}, {30, 25});
         QImage piece = Solid(20, 15, 90);
         for (int x = 0; x < 20; ++x)
             piece.setPixel(x, 5, 7);
         PutPiece(piece);
         form->cmIntoSelClick();
-        const QImage result = form->Store->Image;
+        const QImage result = form->Document().Store().Image;
         QCOMPARE(result.pixelIndex(12, 12), 90);
         QCOMPARE(result.pixelIndex(12, 15), picture.pixelIndex(12, 15)); // shows through
         for (int i = 0; i < 40; ++i) {
@@ -638,8 +657,8 @@ private slots:
         DocumentWindow* form = Open(Pattern(100, 80));
         PutPiece(Solid(5, 5, 90));
         form->cmIntoSelClick();
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QVERIFY(!form->Modified);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QVERIFY(!form->Document().Modified());
     }
 
     // Select All, Empty Clipboard and the enabling of the items --------------------
@@ -654,13 +673,13 @@ private slots:
         DocumentWindow* form = Open(UprightCar());
         if (picture) PutPiece(Solid(2, 2, 5));
         form->cmSelAllClick();
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect, LTRB(0, 0, 164, 256));
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(), LTRB(0, 0, 164, 256));
         QCOMPARE(PanelRect(), QStringLiteral("(0,0) - (164,256) (164-256)"));
-        QVERIFY(form->cmCut->isEnabled() && form->cmCopy->isEnabled());
-        QVERIFY(form->btnCut->isEnabled() && form->btnCopy->isEnabled());
-        QCOMPARE(form->cmIntoSel->isEnabled(), picture);
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        QVERIFY(form->cmCut()->isEnabled() && form->cmCopy()->isEnabled());
+        QVERIFY(form->btnCut()->isEnabled() && form->btnCopy()->isEnabled());
+        QCOMPARE(form->cmIntoSel()->isEnabled(), picture);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
 
     void enablingTable() {
@@ -669,72 +688,72 @@ private slots:
         for (bool picture : {false, true}) {
             if (picture) PutPiece(Solid(2, 2, 5));
             DocumentWindow created(nullptr, host.get()); // not activated
-            QCOMPARE(created.cmPaste->menuAction()->isEnabled(), picture);
-            QCOMPARE(created.btnPaste->isEnabled(), picture);
-            QVERIFY(!created.cmCut->isEnabled() && !created.cmCopy->isEnabled());
-            QVERIFY(created.btnCut->isEnabled() && created.btnCopy->isEnabled());
-            QVERIFY(created.cmIntoSel->isEnabled());
+            QCOMPARE(created.cmPaste()->menuAction()->isEnabled(), picture);
+            QCOMPARE(created.btnPaste()->isEnabled(), picture);
+            QVERIFY(!created.cmCut()->isEnabled() && !created.cmCopy()->isEnabled());
+            QVERIFY(created.btnCut()->isEnabled() && created.btnCopy()->isEnabled());
+            QVERIFY(created.cmIntoSel()->isEnabled());
         }
         DocumentWindow* first = Open(Pattern(60, 40), "first.bmp");
         DocumentWindow* second = Open(Pattern(60, 40), "second.bmp");
 
         // Activation: exactly the clipboard and the selection.
         host->Area()->setActiveSubWindow(first);
-        QVERIFY(first->cmPaste->menuAction()->isEnabled() && first->btnPaste->isEnabled());
-        for (QAction* a : {first->cmCut, first->cmCopy, first->cmIntoSel})
+        QVERIFY(first->cmPaste()->menuAction()->isEnabled() && first->btnPaste()->isEnabled());
+        for (QAction* a : {first->cmCut(), first->cmCopy(), first->cmIntoSel()})
             QVERIFY(!a->isEnabled());
-        QVERIFY(!first->btnCut->isEnabled() && !first->btnCopy->isEnabled());
+        QVERIFY(!first->btnCut()->isEnabled() && !first->btnCopy()->isEnabled());
 
         // Empty Clipboard: this window's Paste items only, until activation.
         first->cmEmptyClick();
         QVERIFY(!HasClipboardPicture(Clipboard()->mimeData()));
-        QVERIFY(!first->cmPaste->menuAction()->isEnabled() && !first->btnPaste->isEnabled());
-        QVERIFY(second->cmPaste->menuAction()->isEnabled() && second->btnPaste->isEnabled());
+        QVERIFY(!first->cmPaste()->menuAction()->isEnabled() && !first->btnPaste()->isEnabled());
+        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
         host->Area()->setActiveSubWindow(second);
-        QVERIFY(!second->cmPaste->menuAction()->isEnabled() && !second->btnPaste->isEnabled());
+        QVERIFY(!second->cmPaste()->menuAction()->isEnabled() && !second->btnPaste()->isEnabled());
 
         // A selection with the mouse, then Copy: everything on.
         Select(second, {5, 5}, {20, 20});
         second->cmCopyClick();
-        QVERIFY(second->cmPaste->menuAction()->isEnabled() && second->btnPaste->isEnabled());
-        QVERIFY(second->cmIntoSel->isEnabled());
+        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
+        QVERIFY(second->cmIntoSel()->isEnabled());
         host->Area()->setActiveSubWindow(first);
         host->Area()->setActiveSubWindow(second);
-        for (QAction* a : {second->cmCut, second->cmCopy, second->cmIntoSel})
+        for (QAction* a : {second->cmCut(), second->cmCopy(), second->cmIntoSel()})
             QVERIFY(a->isEnabled());
         QCOMPARE(PanelRect(), QStringLiteral("(5,5) - (20,20) (15-15)"));
 
         // The Arrow and Selection buttons end the selection.
         second->DropSelection();
-        for (QAction* a : {second->cmCut, second->cmCopy, second->cmIntoSel})
+        for (QAction* a : {second->cmCut(), second->cmCopy(), second->cmIntoSel()})
             QVERIFY(!a->isEnabled());
-        QVERIFY(!second->btnCut->isEnabled() && !second->btnCopy->isEnabled());
+        QVERIFY(!second->btnCut()->isEnabled() && !second->btnCopy()->isEnabled());
         // Items left enabled without a selection do nothing.
-        second->cmCut->setEnabled(true);
-        second->cmCut->trigger();
-        QCOMPARE(second->UndoCount, int16_t(-1));
+        second->cmCut()->setEnabled(true);
+        second->cmCut()->trigger();
+        QCOMPARE(second->Document().UndoCount(), int16_t(-1));
     }
 
     // Rotate, Flip and Mirror ------------------------------------------------------
 
     void fourRotates() {
         DocumentWindow* form = Open(HomeCar());
-        QVERIFY(form->MaskOn);
+        QVERIFY(form->Document().MaskOn());
         const QSize client = form->widget()->size();
         for (int k = 1; k <= 4; ++k) {
-            form->cmRotate->trigger();
-            QCOMPARE(int(form->Orientation), k % 4);
+            form->cmRotate()->trigger();
+            QCOMPARE(int(form->Document().Orientation()), k % 4);
             const QSize size = k % 2 ? QSize(CarHeight, CarWidth) : QSize(CarWidth, CarHeight);
-            QCOMPARE(form->DisplayBitmap.size(), size);
-            QCOMPARE(form->Store->Image.size(), size);
-            QCOMPARE(form->PaintBox->size(), size);
+            QCOMPARE(form->Document().Picture().size(), size);
+            QCOMPARE(form->Document().Store().Image.size(), size);
+            QCOMPARE(form->PaintBox()->size(), size);
             QCOMPARE(form->widget()->size(), k % 2 ? client.transposed() : client);
             QCOMPARE(host->PanelSize()->text(),
                      QStringLiteral("Image : %1 x %2 Car File  100%").arg(size.width()).arg(size.height()));
-            COMPARE_PICTURES(form->Store->Image, Masked(form->Store->Image, k % 4));
+            COMPARE_PICTURES(form->Document().Store().Image, Masked(form->Document().Store().Image, k % 4));
         }
-        COMPARE_PICTURES(form->Store->Image, Masked(HomeCar(), 0));
-        QCOMPARE(form->UndoCount, int16_t(4));
+        COMPARE_PICTURES(form->Document().Store().Image, Masked(HomeCar(), 0));
+        QCOMPARE(form->Document().UndoCount(), int16_t(4));
     }
 
     void rotateMovesCorners() {
@@ -742,18 +761,18 @@ private slots:
         picture.setPixel(0, 0, 101);
         picture.setPixel(0, CarHeight - 1, 102);
         DocumentWindow* form = Open(picture);
-        QVERIFY(!form->MaskOn);
+        QVERIFY(!form->Document().MaskOn());
         form->cmRotateClick();
-        QCOMPARE(form->DisplayBitmap.pixelIndex(163, 0), 101);
-        QCOMPARE(form->DisplayBitmap.pixelIndex(0, 0), 102);
-        COMPARE_PICTURES(form->Store->Image, picture.transformed(QTransform().rotate(90)));
+        QCOMPARE(form->Document().Picture().pixelIndex(163, 0), 101);
+        QCOMPARE(form->Document().Picture().pixelIndex(0, 0), 102);
+        COMPARE_PICTURES(form->Document().Store().Image, picture.transformed(QTransform().rotate(90)));
     }
 
     void rotateAtZoomSizesThePaintBox() {
         DocumentWindow* form = Open(HomeCar());
         form->N200PercentClick();
         form->cmRotateClick();
-        QCOMPARE(form->PaintBox->size(), QSize(2 * CarHeight, 2 * CarWidth));
+        QCOMPARE(form->PaintBox()->size(), QSize(2 * CarHeight, 2 * CarWidth));
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 164 x 256 Car File  200%"));
     }
 
@@ -765,10 +784,10 @@ private slots:
         DocumentWindow* b = Open(home, "b.bmp");
         b->cmRotateClick();
         b->cmRotateClick();
-        QCOMPARE(int(a->Orientation), 2);
-        QCOMPARE(int(b->Orientation), 2);
-        COMPARE_PICTURES(a->Store->Image, b->Store->Image);
-        COMPARE_PICTURES(a->Store->Image, Masked(home.mirrored(true, true), 2));
+        QCOMPARE(int(a->Document().Orientation()), 2);
+        QCOMPARE(int(b->Document().Orientation()), 2);
+        COMPARE_PICTURES(a->Document().Store().Image, b->Document().Store().Image);
+        COMPARE_PICTURES(a->Document().Store().Image, Masked(home.mirrored(true, true), 2));
 
         DocumentWindow* c = Open(home, "c.bmp");
         c->cmFlipClick();
@@ -776,9 +795,9 @@ private slots:
         DocumentWindow* d = Open(home, "d.bmp");
         d->cmRotateClick();
         d->cmMirrorClick();
-        QCOMPARE(int(c->Orientation), 6);
-        QCOMPARE(int(d->Orientation), 6);
-        COMPARE_PICTURES(c->Store->Image, d->Store->Image);
+        QCOMPARE(int(c->Document().Orientation()), 6);
+        QCOMPARE(int(d->Document().Orientation()), 6);
+        COMPARE_PICTURES(c->Document().Store().Image, d->Document().Store().Image);
     }
 
     void orientationTable_data() {
@@ -796,24 +815,23 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, command);
         QFETCH(int, expected);
-        const bool upright = MaskWidth[size_t(start)] == CarHeight;
-        DocumentWindow* form = Open(upright ? UprightCar() : HomeCar());
-        QVERIFY(form->MaskOn);
-        form->Orientation = int16_t(start);
-        const QImage before = form->DisplayBitmap.copy();
-        QAction* items[] = {form->cmRotate, form->cmFlip, form->cmMirror};
+        DocumentWindow* form = Open(CarIn(start));
+        QVERIFY(form->Document().MaskOn());
+        QCOMPARE(int(form->Document().Orientation()), start);
+        const QImage before = form->Document().Picture().copy();
+        QAction* items[] = {form->cmRotate(), form->cmFlip(), form->cmMirror()};
         items[command]->trigger();
-        QCOMPARE(int(form->Orientation), expected);
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
+        QCOMPARE(int(form->Document().Orientation()), expected);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
         // The pixels moved as the command says, then the mask of the new orientation.
         QImage moved = before;
         if (command == int(Transform::Rotate)) moved = before.transformed(QTransform().rotate(90));
         if (command == int(Transform::Flip)) moved = before.mirrored(false, true);
         if (command == int(Transform::Mirror)) moved = before.mirrored(true, false);
         moved = moved.convertToFormat(QImage::Format_Indexed8, GameColorTable());
-        COMPARE_PICTURES(form->Store->Image, Masked(moved, expected));
-        COMPARE_PICTURES(form->DisplayBitmap, form->Store->Image);
+        COMPARE_PICTURES(form->Document().Store().Image, Masked(moved, expected));
+        COMPARE_PICTURES(form->Document().Picture(), form->Document().Store().Image);
     }
 
     void undoAfterRotate() {
@@ -821,22 +839,22 @@ private slots:
         DocumentWindow* form = Open(home);
         const QSize client = form->widget()->size();
         form->cmRotateClick();
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
         form->UndoButtonClick();
-        QCOMPARE(int(form->Orientation), 0);
-        QCOMPARE(form->DisplayBitmap.size(), QSize(CarWidth, CarHeight));
+        QCOMPARE(int(form->Document().Orientation()), 0);
+        QCOMPARE(form->Document().Picture().size(), QSize(CarWidth, CarHeight));
         QCOMPARE(form->widget()->size(), client);
-        COMPARE_PICTURES(form->DisplayBitmap, home);
-        QCOMPARE(form->UndoCount, int16_t(-1));
+        COMPARE_PICTURES(form->Document().Picture(), home);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
 
     void mirrorAndFlipOfAFreeSizePicture() {
         const QImage picture = Pattern(13, 5);
         DocumentWindow* form = Open(picture);
         form->cmMirrorClick();
-        COMPARE_PICTURES(form->Store->Image, picture.mirrored(true, false));
+        COMPARE_PICTURES(form->Document().Store().Image, picture.mirrored(true, false));
         // The index rows: 13 pixels reversed, the 3 fill bytes still 0.
-        const std::vector<uint8_t>& rows = form->Store->IndexBuffer();
+        const std::vector<uint8_t>& rows = form->Document().Store().IndexBuffer();
         QCOMPARE(rows.size(), size_t(16 * 5));
         for (int y = 0; y < 5; ++y) {
             const uint8_t* row = rows.data() + (4 - y) * 16;
@@ -845,9 +863,9 @@ private slots:
             QCOMPARE(int(row[13]) + row[14] + row[15], 0);
         }
         form->cmFlipClick();
-        COMPARE_PICTURES(form->Store->Image, picture.mirrored(true, true));
-        QCOMPARE(int(form->Orientation), 2); // the table holds for any picture; no mask applies
-        QCOMPARE(form->UndoCount, int16_t(2));
+        COMPARE_PICTURES(form->Document().Store().Image, picture.mirrored(true, true));
+        QCOMPARE(int(form->Document().Orientation()), 2); // the table holds for any picture; no mask applies
+        QCOMPARE(form->Document().UndoCount(), int16_t(2));
     }
 
     void transformsKeepTheSelection() {
@@ -855,8 +873,8 @@ private slots:
         Select(form, {10, 20}, {50, 40});
         form->cmRotateClick();
         form->cmMirrorClick();
-        QVERIFY(form->HasSelection);
-        COMPARE_RECT(form->SelRect, LTRB(10, 20, 50, 40));
+        QVERIFY(form->Document().HasSelection());
+        COMPARE_RECT(form->Document().Selection(), LTRB(10, 20, 50, 40));
     }
 
     // Paste As New Image -------------------------------------------------------------
@@ -894,20 +912,20 @@ private slots:
         auto* pasted = host->ActiveDocument();
         QVERIFY(pasted && pasted != form);
         QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
-        QVERIFY(!pasted->NoImage);
-        QVERIFY(pasted->Modified);
-        QCOMPARE(pasted->MaskOn, car);
-        QCOMPARE(int(pasted->Orientation), 0);
-        QCOMPARE(pasted->cmClear->isEnabled(), car);
+        QVERIFY(pasted->Document().HasImage());
+        QVERIFY(pasted->Document().Modified());
+        QCOMPARE(pasted->Document().MaskOn(), car);
+        QCOMPARE(int(pasted->Document().Orientation()), 0);
+        QCOMPARE(pasted->cmClear()->isEnabled(), car);
         QImage mapped = Picture(picture.width(), picture.height(), 0);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 mapped.setPixel(x, y, NearestGameIndex(picture.pixel(x, y)));
-        COMPARE_PICTURES(pasted->DisplayBitmap, mapped);
-        COMPARE_PICTURES(pasted->Store->Image, mapped);
-        QCOMPARE(pasted->PaintBox->size(), picture.size());
+        COMPARE_PICTURES(pasted->Document().Picture(), mapped);
+        COMPARE_PICTURES(pasted->Document().Store().Image, mapped);
+        QCOMPARE(pasted->PaintBox()->size(), picture.size());
         QCOMPARE(pasted->widget()->size(), picture.size());
-        QCOMPARE(pasted->UndoCount, int16_t(-1));
+        QCOMPARE(pasted->Document().UndoCount(), int16_t(-1));
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : %1 x %2%3 100%")
                                                 .arg(picture.width())
                                                 .arg(picture.height())
@@ -920,14 +938,14 @@ private slots:
         DocumentWindow* pasted = host->ActiveDocument();
         QVERIFY(pasted);
         QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
-        QVERIFY(pasted->NoImage);
+        QVERIFY(!pasted->Document().HasImage());
         // Nothing to select, turn or place in it.
         pasted->cmSelAllClick();
         pasted->cmFlipClick();
         PutPiece(Solid(3, 3, 9));
         pasted->cmAsNewSelClick();
-        QVERIFY(!pasted->Tracking);
-        QCOMPARE(pasted->UndoCount, int16_t(-1));
+        QVERIFY(!pasted->Gesture().Tracking());
+        QCOMPARE(pasted->Document().UndoCount(), int16_t(-1));
     }
 
     // A text picture pasted as a new image goes through the store twice.
@@ -941,16 +959,16 @@ private slots:
         host->NewFromClipboard();
         host->State().TextAsImage = false;
         DocumentWindow* pasted = host->ActiveDocument();
-        QVERIFY(pasted->MaskOn);
+        QVERIFY(pasted->Document().MaskOn());
         QImage mapped = Picture(CarWidth, CarHeight, 0);
         for (int x = 20; x < 120; ++x)
             mapped.setPixel(x, 10, 77);
-        COMPARE_PICTURES(pasted->Store->Image, Masked(mapped, 0));
-        QCOMPARE(int(pasted->Orientation), 0);
-        QCOMPARE(pasted->UndoCount, int16_t(2));
+        COMPARE_PICTURES(pasted->Document().Store().Image, Masked(mapped, 0));
+        QCOMPARE(int(pasted->Document().Orientation()), 0);
+        QCOMPARE(pasted->Document().UndoCount(), int16_t(2));
         pasted->UndoButtonClick();
-        QCOMPARE(int(pasted->Orientation), 4);
-        COMPARE_PICTURES(pasted->DisplayBitmap, Masked(mapped.mirrored(false, true), 4));
+        QCOMPARE(int(pasted->Document().Orientation()), 4);
+        COMPARE_PICTURES(pasted->Document().Picture(), Masked(mapped.mirrored(false, true), 4));
     }
 
     // The text piece floats like a pasted one; its background is transparent.
@@ -962,20 +980,20 @@ private slots:
             text.setPixel(x, 3, 1); // a dark stroke
         form->StartTextPlacement(text);
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        QCOMPARE(int(host->State().CurrentTool), int(tkPlaceText));
-        QCOMPARE(int(form->WindowTool), int(tkPlaceText));
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::PlaceText));
+        QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::PlaceText));
         Move(form, {50, 40});
         QCOMPARE(PanelRect(), QStringLiteral("(45,37) - (55,43) (11-7)"));
-        COMPARE_PICTURES(form->Store->Image, picture);
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
         Press(form, {50, 40});
         Release(form, {50, 40});
         QImage expected = picture.copy();
         for (int x = 2; x < 9; ++x)
             expected.setPixel(45 + x, 40, 1);
-        COMPARE_PICTURES(form->Store->Image, expected);
-        COMPARE_PICTURES(form->DisplayBitmap, expected);
-        QCOMPARE(int(host->State().CurrentTool), int(tkNone));
-        QCOMPARE(form->UndoCount, int16_t(1));
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        COMPARE_PICTURES(form->Document().Picture(), expected);
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
@@ -81,16 +82,16 @@ class TestDocumentWindowTools : public QObject {
     DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("car.bmp")) {
         return DocumentFixture::OpenPicture(*host, dir->filePath(name), picture);
     }
-    void Tool(uint8_t tool) { host->State().CurrentTool = tool; }
+    void Tool(ToolKind tool) { host->State().CurrentTool = tool; }
 
     // On the paint box, in its own (zoomed) coordinates.
     static void Press(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton,
                       Qt::KeyboardModifiers m = Qt::NoModifier) {
-        MousePress(f->PaintBox, p, b, m);
+        MousePress(f->PaintBox(), p, b, m);
     }
-    static void Move(DocumentWindow* f, QPoint p) { MouseMove(f->PaintBox, p); }
+    static void Move(DocumentWindow* f, QPoint p) { MouseMove(f->PaintBox(), p); }
     static void Release(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
-        MouseRelease(f->PaintBox, p, b);
+        MouseRelease(f->PaintBox(), p, b);
     }
     static void Drag(DocumentWindow* f, QPoint from, const QList<QPoint>& moves, QPoint release,
                      Qt::MouseButton b = Qt::LeftButton) {
@@ -104,8 +105,8 @@ class TestDocumentWindowTools : public QObject {
 
     // Gives the scroll box a client area of exactly `size`.
     static void SetScrollBoxClient(DocumentWindow* f, QSize size) {
-        for (int i = 0; i < 6 && f->ScrollView->viewport()->size() != size; ++i) {
-            f->resize(f->size() + size - f->ScrollView->viewport()->size());
+        for (int i = 0; i < 6 && f->ScrollView()->viewport()->size() != size; ++i) {
+            f->resize(f->size() + size - f->ScrollView()->viewport()->size());
             QCoreApplication::processEvents();
         }
     }
@@ -135,18 +136,18 @@ private slots:
     void mapAtFactor4() {
         DocumentWindow* form = Open(HomeCar());
         form->N300PercentClick();
-        QCOMPARE(form->ZoomFactor, int16_t(4));
+        QCOMPARE(form->ZoomFactor(), int16_t(4));
         Move(form, {7, 9});
         QCOMPARE(PanelPos(), QStringLiteral("(1,2)"));
-        Tool(tkLine);
+        Tool(ToolKind::Line);
         Press(form, {7, 9});
-        QCOMPARE(form->PressPoint, QPoint(1, 2));
+        QCOMPARE(form->Gesture().PressPoint(), QPoint(1, 2));
         // Beyond the left edge, still the paint box's move: -3 div 4 is 0.
         Move(form, {-3, 5});
         QCOMPARE(PanelPos(), QStringLiteral("(0,1)"));
-        QCOMPARE(form->LastPoint, QPoint(0, 1));
+        QCOMPARE(form->Gesture().LastPoint(), QPoint(0, 1));
         Move(form, {-9, 5});
-        QCOMPARE(form->LastPoint, QPoint(-2, 1));
+        QCOMPARE(form->Gesture().LastPoint(), QPoint(-2, 1));
         Release(form, {-9, 5});
     }
 
@@ -163,16 +164,16 @@ private slots:
         QFETCH(QPoint, to);
         QFETCH(QPoint, last);
         DocumentWindow* form = Open(Picture(240, 180, 0), "wide.bmp");
-        QAction* items[] = {form->N100Percent, form->N200Percent};
+        QAction* items[] = {form->N100Percent(), form->N200Percent()};
         items[item]->trigger();
         SetScrollBoxClient(form, QSize(300, 200));
-        QCOMPARE(form->ScrollView->viewport()->size(), QSize(300, 200));
-        form->ScrollView->horizontalScrollBar()->setValue(0);
-        form->ScrollView->verticalScrollBar()->setValue(0);
-        Tool(tkLine);
+        QCOMPARE(form->ScrollView()->viewport()->size(), QSize(300, 200));
+        form->ScrollView()->horizontalScrollBar()->setValue(0);
+        form->ScrollView()->verticalScrollBar()->setValue(0);
+        Tool(ToolKind::Line);
         Press(form, {10, 10});
         Move(form, to);
-        QCOMPARE(form->LastPoint, last);
+        QCOMPARE(form->Gesture().LastPoint(), last);
         Release(form, to);
     }
 
@@ -183,7 +184,7 @@ private slots:
         Move(form, {12, 34});
         QCOMPARE(PanelPos(), QStringLiteral("(12,34)"));
         // Beside the image the scroll box reports: no position.
-        QWidget* viewport = form->ScrollView->viewport();
+        QWidget* viewport = form->ScrollView()->viewport();
         MouseMove(viewport, QPoint(CarWidth + 30, 20));
         QCOMPARE(PanelPos(), QString());
         Move(form, {1, 2});
@@ -195,16 +196,16 @@ private slots:
         form->PaintBoxMouseMove(host.get(), Qt::NoModifier, QPoint(500, 500));
         QCOMPARE(PanelPos(), QString());
         // A move without a gesture leaves the picture alone.
-        QVERIFY(!form->Tracking);
-        QVERIFY(!form->Modified);
+        QVERIFY(!form->Gesture().Tracking());
+        QVERIFY(!form->Document().Modified());
     }
 
     void pressBesideTheImage_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("undoCount");
-        QTest::newRow("pen") << int(tkPen) << 1;
-        QTest::newRow("pick") << int(tkPickColor) << -1;
-        QTest::newRow("fill") << int(tkFloodfill) << -1;
+        QTest::newRow("pen") << int(ToolKind::Pen) << 1;
+        QTest::newRow("pick") << int(ToolKind::PickColor) << -1;
+        QTest::newRow("fill") << int(ToolKind::Floodfill) << -1;
     }
     void pressBesideTheImage() {
         QFETCH(int, tool);
@@ -212,19 +213,19 @@ private slots:
         DocumentWindow* form = Open(HomeCar());
         form->resize(form->size() + QSize(80, 60));
         QCoreApplication::processEvents();
-        const QImage before = form->Store->Image.copy();
-        Tool(uint8_t(tool));
+        const QImage before = form->Document().Store().Image.copy();
+        Tool(ToolKind(tool));
         Move(form, {5, 5});
-        QWidget* viewport = form->ScrollView->viewport();
+        QWidget* viewport = form->ScrollView()->viewport();
         MousePress(viewport, QPoint(CarWidth + 30, 20));
         MouseRelease(viewport, QPoint(CarWidth + 30, 20));
         QCOMPARE(PanelPos(), QString());
-        QVERIFY(!form->Tracking);
+        QVERIFY(!form->Gesture().Tracking());
         // The pen still takes its snapshot; the marks are clipped away.
-        QCOMPARE(form->UndoCount, int16_t(undoCount));
+        QCOMPARE(form->Document().UndoCount(), int16_t(undoCount));
         QCOMPARE(host->State().ForeIndex, uint8_t(5));
         QVERIFY(host->Picks.isEmpty());
-        COMPARE_PICTURES(form->Store->Image, (undoCount > 0 ? Masked(before) : before));
+        COMPARE_PICTURES(form->Document().Store().Image, (undoCount > 0 ? Masked(before) : before));
     }
 
     // A stroke pressed beside the image goes on in the scroll box's
@@ -233,64 +234,65 @@ private slots:
         DocumentWindow* form = Open(HomeCar());
         form->resize(form->size() + QSize(80, 60));
         QCoreApplication::processEvents();
-        const QImage opened = form->Store->Image.copy();
-        Tool(tkPen);
-        QWidget* viewport = form->ScrollView->viewport();
+        const QImage opened = form->Document().Store().Image.copy();
+        Tool(ToolKind::Pen);
+        QWidget* viewport = form->ScrollView()->viewport();
         MousePress(viewport, QPoint(CarWidth + 30, 20));
         MouseMove(viewport, QPoint(100, 100));
         MouseRelease(viewport, QPoint(100, 100));
         QImage expected = Masked(opened);
         expected.setPixel(100, 100, 5);
-        COMPARE_PICTURES(form->Store->Image, expected);
-        QCOMPARE(form->UndoCount, int16_t(1));
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
     void trackingByTool_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("button");
         QTest::addColumn<bool>("tracking");
-        QTest::newRow("no tool") << int(tkNone) << int(Qt::LeftButton) << false;
-        QTest::newRow("selection, right") << int(tkSelection) << int(Qt::RightButton) << false;
-        QTest::newRow("selection, left") << int(tkSelection) << int(Qt::LeftButton) << true;
-        QTest::newRow("line, middle") << int(tkLine) << int(Qt::MiddleButton) << true;
-        QTest::newRow("pick, right") << int(tkPickColor) << int(Qt::RightButton) << true;
+        QTest::newRow("no tool") << int(ToolKind::None) << int(Qt::LeftButton) << false;
+        QTest::newRow("selection, right") << int(ToolKind::Selection) << int(Qt::RightButton) << false;
+        QTest::newRow("selection, left") << int(ToolKind::Selection) << int(Qt::LeftButton) << true;
+        QTest::newRow("line, middle") << int(ToolKind::Line) << int(Qt::MiddleButton) << true;
+        QTest::newRow("pick, right") << int(ToolKind::PickColor) << int(Qt::RightButton) << true;
     }
     void trackingByTool() {
         QFETCH(int, tool);
         QFETCH(int, button);
         QFETCH(bool, tracking);
         DocumentWindow* form = Open(HomeCar());
-        const QImage before = form->DisplayBitmap.copy();
-        Tool(uint8_t(tool));
+        const QImage before = form->Document().Picture().copy();
+        Tool(ToolKind(tool));
         Press(form, {30, 30}, Qt::MouseButton(button));
-        QCOMPARE(form->Tracking, tracking);
+        QCOMPARE(form->Gesture().Tracking(), tracking);
         Move(form, {40, 35});
         Release(form, {40, 35}, Qt::MouseButton(button));
-        QVERIFY(!form->Tracking);
-        if (tool == tkNone || tool == tkSelection || tool == tkPickColor) {
-            COMPARE_PICTURES(form->DisplayBitmap, before);
-            QVERIFY(!form->Modified);
+        QVERIFY(!form->Gesture().Tracking());
+        if (ToolKind(tool) == ToolKind::None || ToolKind(tool) == ToolKind::Selection ||
+            ToolKind(tool) == ToolKind::PickColor) {
+            COMPARE_PICTURES(form->Document().Picture(), before);
+            QVERIFY(!form->Document().Modified());
         }
     }
 
     void penSizeSpinButton() {
         DocumentWindow* form = Open(HomeCar());
-        const QList<QToolButton*> arrows = form->EditButton->findChildren<QToolButton*>();
+        const QList<QToolButton*> arrows = form->EditButton()->findChildren<QToolButton*>();
         QCOMPARE(arrows.size(), 2);
         QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
         QToolButton* down = up == arrows[0] ? arrows[1] : arrows[0];
-        QCOMPARE(form->PenDisplay->text(), QStringLiteral("1"));
+        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("1"));
         up->click();
-        QCOMPARE(form->PenSize, int16_t(2));
-        QCOMPARE(form->PenDisplay->text(), QStringLiteral("2"));
+        QCOMPARE(form->Gesture().PenSize(), int16_t(2));
+        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("2"));
         for (int i = 0; i < 12; ++i)
             up->click();
-        QCOMPARE(form->PenSize, int16_t(10));
-        QCOMPARE(form->PenDisplay->text(), QStringLiteral("10"));
+        QCOMPARE(form->Gesture().PenSize(), int16_t(10));
+        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("10"));
         for (int i = 0; i < 12; ++i)
             down->click();
-        QCOMPARE(form->PenSize, int16_t(1));
-        QCOMPARE(form->PenDisplay->text(), QStringLiteral("1"));
+        QCOMPARE(form->Gesture().PenSize(), int16_t(1));
+        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("1"));
     }
 
     // The middle button draws with the colour of the press before it (or of
@@ -309,24 +311,24 @@ private slots:
         QFETCH(bool, clear);
         QFETCH(int, expected);
         DocumentWindow* form = Open(HomeCar());
-        Tool(tkPen);
+        Tool(ToolKind::Pen);
         const QPoint target(120, 45);
         QVERIFY(!IsProtected(target.x(), target.y()));
-        QCOMPARE(form->DisplayBitmap.pixelIndex(target), 40);
+        QCOMPARE(form->Document().Picture().pixelIndex(target), 40);
         if (before) Drag(form, {100, 50}, {}, {100, 50}, Qt::MouseButton(before));
         if (clear) {
             form->ClearButtonClick();
             form->UndoButtonClick(); // the picture back, DrawColor stays
         }
         Drag(form, target, {}, target, Qt::MiddleButton);
-        QCOMPARE(form->Store->Image.pixelIndex(target), expected);
+        QCOMPARE(form->Document().Store().Image.pixelIndex(target), expected);
     }
 
     // Screen cursor: the cross on the moves of a shape drag, the default after
     // it; commits leave the stack as they found it.
     void screenCursor() {
         DocumentWindow* form = Open(HomeCar());
-        Tool(tkHollowEllipse);
+        Tool(ToolKind::HollowEllipse);
         Press(form, {10, 10});
         QVERIFY(!QApplication::overrideCursor());
         Move(form, {30, 20});
@@ -342,7 +344,7 @@ private slots:
         QCOMPARE(ScreenCursorShape(), Qt::WaitCursor);
         QApplication::restoreOverrideCursor();
         QVERIFY(!QApplication::overrideCursor());
-        Tool(tkFloodfill);
+        Tool(ToolKind::Floodfill);
         Drag(form, {60, 60}, {}, {60, 60});
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -351,63 +353,63 @@ private slots:
         DocumentWindow* first = Open(HomeCar(), "first.bmp");
         DocumentWindow* second = Open(HomeCar(), "second.bmp");
         QCOMPARE(host->ActiveDocument(), second);
-        Tool(tkPen);
-        first->PaintBoxMouseDown(first->PaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        first->PaintBoxMouseUp(first->PaintBox, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        Tool(ToolKind::Pen);
+        first->PaintBoxMouseDown(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        first->PaintBoxMouseUp(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
         QCOMPARE(host->ActiveDocument(), first);
-        QCOMPARE(first->Store->Image.pixelIndex(50, 50), 5);
+        QCOMPARE(first->Document().Store().Image.pixelIndex(50, 50), 5);
     }
 
     // Pen --------------------------------------------------------------------
 
     void penMark() {
         DocumentWindow* form = Open(HomeCar());
-        const QImage opened = form->Store->Image.copy();
-        Tool(tkPen);
+        const QImage opened = form->Document().Store().Image.copy();
+        Tool(ToolKind::Pen);
         Drag(form, {10, 10}, {}, {10, 10});
         // Exactly one pixel, and the mask forced on the first edit.
         QImage expected = Masked(opened);
         expected.scanLine(10)[10] = 5;
-        COMPARE_PICTURES(form->Store->Image, expected);
-        COMPARE_PICTURES(form->DisplayBitmap, expected);
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
-        QVERIFY(form->UndoAvailable);
-        QVERIFY(form->cmUndo->isEnabled());
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        COMPARE_PICTURES(form->Document().Picture(), expected);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
+        QVERIFY(form->Document().UndoAvailable());
+        QVERIFY(form->cmUndo()->isEnabled());
         QVERIFY(host->UndoButton()->isEnabled());
         form->UndoButtonClick();
-        COMPARE_PICTURES(form->Store->Image, opened);
-        QVERIFY(!form->cmUndo->isEnabled());
+        COMPARE_PICTURES(form->Document().Store().Image, opened);
+        QVERIFY(!form->cmUndo()->isEnabled());
         QVERIFY(!host->UndoButton()->isEnabled());
-        QVERIFY(form->Modified);
+        QVERIFY(form->Document().Modified());
     }
 
     void penStrokeIsOneUndoStep() {
         DocumentWindow* form = Open(HomeCar());
-        const QImage opened = form->Store->Image.copy();
-        Tool(tkPen);
+        const QImage opened = form->Document().Store().Image.copy();
+        Tool(ToolKind::Pen);
         host->State().ForeIndex = 9;
         form->ActivationChanged(true); // takes the main window's colours
         Drag(form, {30, 40}, {{34, 40}, {38, 42}, {250, 60}, {262, 60}}, {270, 65});
-        const QImage& image = form->Store->Image;
+        const QImage& image = form->Document().Store().Image;
         for (QPoint p : {QPoint(30, 40), QPoint(34, 40), QPoint(38, 42), QPoint(250, 60)}) {
             QVERIFY(!IsProtected(p.x(), p.y()));
             QCOMPARE(image.pixelIndex(p), 9);
         }
         // Marks are not joined.
         QCOMPARE(image.pixelIndex(32, 40), Masked(opened).pixelIndex(32, 40));
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
         form->UndoButtonClick();
-        COMPARE_PICTURES(form->Store->Image, opened);
+        COMPARE_PICTURES(form->Document().Store().Image, opened);
     }
 
     void wideMarkIsARoundBlob() {
         DocumentWindow* form = Open(Picture(40, 40, 0), "free.bmp");
-        Tool(tkPen);
+        Tool(ToolKind::Pen);
         for (int i = 0; i < 4; ++i)
             form->EditButtonUpClick(); // 5
         Drag(form, {20, 20}, {}, {20, 20});
-        const QImage& image = form->Store->Image;
+        const QImage& image = form->Document().Store().Image;
         int painted = 0;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
@@ -428,12 +430,15 @@ private slots:
         QTest::addColumn<int>("stored"); // the index in the display bitmap
         QTest::addColumn<int>("which");
         QTest::addColumn<int>("index");
-        QTest::newRow("left") << int(Qt::LeftButton) << false << 40 << int(pcFore) << 40;
-        QTest::newRow("shift+left") << int(Qt::LeftButton) << true << 40 << int(pcTransparent) << 40;
-        QTest::newRow("right") << int(Qt::RightButton) << false << 40 << int(pcBack) << 40;
-        QTest::newRow("shift+right") << int(Qt::RightButton) << true << 40 << int(pcBack) << 40;
-        QTest::newRow("entry 200 is entry 0") << int(Qt::LeftButton) << false << 200 << int(pcFore) << 0;
-        QTest::newRow("entry 255 is entry 0") << int(Qt::RightButton) << false << 255 << int(pcBack) << 0;
+        QTest::newRow("left") << int(Qt::LeftButton) << false << 40 << int(PickedColor::Fore) << 40;
+        QTest::newRow("shift+left") << int(Qt::LeftButton) << true << 40 << int(PickedColor::Transparent)
+                                    << 40;
+        QTest::newRow("right") << int(Qt::RightButton) << false << 40 << int(PickedColor::Back) << 40;
+        QTest::newRow("shift+right") << int(Qt::RightButton) << true << 40 << int(PickedColor::Back) << 40;
+        QTest::newRow("entry 200 is entry 0")
+            << int(Qt::LeftButton) << false << 200 << int(PickedColor::Fore) << 0;
+        QTest::newRow("entry 255 is entry 0")
+            << int(Qt::RightButton) << false << 255 << int(PickedColor::Back) << 0;
         QTest::newRow("middle") << int(Qt::MiddleButton) << false << 40 << -1 << 0;
     }
     void pickColour() {
@@ -443,32 +448,33 @@ private slots:
         QFETCH(int, which);
         QFETCH(int, index);
         DocumentWindow* form = Open(HomeCar());
-        form->DisplayBitmap.setPixel(50, 50, uint(stored));
-        const QImage before = form->DisplayBitmap.copy();
+        form->Document().DrawOnShownPicture([&](QImage& shown) { shown.setPixel(50, 50, uint(stored)); });
+        const QImage before = form->Document().Picture().copy();
         const int wells = host->WellInvalidations;
-        Tool(tkPickColor);
+        Tool(ToolKind::PickColor);
         Press(form, {50, 50}, Qt::MouseButton(button), shift ? Qt::ShiftModifier : Qt::NoModifier);
         Release(form, {50, 50}, Qt::MouseButton(button));
         const SharedState& s = host->State();
-        const uint8_t fore = which == pcFore ? uint8_t(index) : 5;
-        const uint8_t back = which == pcBack ? uint8_t(index) : 70;
-        const uint8_t transparent = which == pcTransparent ? uint8_t(index) : 0;
+        const uint8_t fore = which == int(PickedColor::Fore) ? uint8_t(index) : 5;
+        const uint8_t back = which == int(PickedColor::Back) ? uint8_t(index) : 70;
+        const uint8_t transparent = which == int(PickedColor::Transparent) ? uint8_t(index) : 0;
         QCOMPARE(s.ForeIndex, fore);
-        QCOMPARE(form->ForeIndex, fore);
+        QCOMPARE(form->Document().ForeIndex(), fore);
         QCOMPARE(s.BackIndex, back);
-        QCOMPARE(form->BackIndex, back);
+        QCOMPARE(form->Document().BackIndex(), back);
         QCOMPARE(s.TransparentIndex, transparent);
-        QCOMPARE(form->TransparentIndex, transparent);
+        QCOMPARE(form->Document().TransparentIndex(), transparent);
         if (which < 0)
             QVERIFY(host->Picks.isEmpty());
         else
-            QCOMPARE(host->Picks, (QList<FakeHost::Pick>{{which, uint8_t(index)}}));
+            QCOMPARE(host->Picks, (QList<FakeHost::Pick>{{PickedColor(which), uint8_t(index)}}));
         // The wells show the new fore- or background colour.
-        QCOMPARE(host->WellInvalidations > wells, which == pcFore || which == pcBack);
+        QCOMPARE(host->WellInvalidations > wells,
+                 which == int(PickedColor::Fore) || which == int(PickedColor::Back));
         // No pixel, no snapshot, not modified.
-        COMPARE_PICTURES(form->DisplayBitmap, before);
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QVERIFY(!form->Modified);
+        COMPARE_PICTURES(form->Document().Picture(), before);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QVERIFY(!form->Document().Modified());
     }
 
     // Lines, rectangles, ellipses ------------------------------------------------
@@ -490,31 +496,31 @@ private slots:
         for (int y = 11; y < 14; ++y)
             outline << QPoint(10, y) << QPoint(19, y);
         QTest::newRow("hollow rectangle")
-            << int(tkHollowRect) << int(Qt::LeftButton) << QPoint(10, 10) << QList<QPoint>{{15, 12}, {20, 15}}
-            << QPoint(20, 15) << "(10,10) - (15,12)" << outline;
+            << int(ToolKind::HollowRect) << int(Qt::LeftButton) << QPoint(10, 10)
+            << QList<QPoint>{{15, 12}, {20, 15}} << QPoint(20, 15) << "(10,10) - (15,12)" << outline;
         QTest::newRow("hollow rectangle reversed")
-            << int(tkHollowRect) << int(Qt::LeftButton) << QPoint(20, 15) << QList<QPoint>{{10, 10}}
+            << int(ToolKind::HollowRect) << int(Qt::LeftButton) << QPoint(20, 15) << QList<QPoint>{{10, 10}}
             << QPoint(10, 10) << "(20,15) - (20,15)" << outline;
         QTest::newRow("released elsewhere: ends at the last move")
-            << int(tkHollowRect) << int(Qt::LeftButton) << QPoint(10, 10) << QList<QPoint>{{20, 15}}
+            << int(ToolKind::HollowRect) << int(Qt::LeftButton) << QPoint(10, 10) << QList<QPoint>{{20, 15}}
             << QPoint(33, 27) << "(10,10) - (10,10)" << outline;
         QList<QPoint> line;
         for (int x = 0; x < 5; ++x)
             line << QPoint(x, 0);
         QTest::newRow("line leaves its end point out")
-            << int(tkLine) << int(Qt::LeftButton) << QPoint(0, 0) << QList<QPoint>{{3, 0}, {5, 0}}
+            << int(ToolKind::Line) << int(Qt::LeftButton) << QPoint(0, 0) << QList<QPoint>{{3, 0}, {5, 0}}
             << QPoint(5, 0) << "(0,0) - (3,0)" << line;
         QList<QPoint> filled;
         for (int y = 5; y < 9; ++y)
             for (int x = 30; x < 36; ++x)
                 filled << QPoint(x, y);
         QTest::newRow("filled rectangle, right button")
-            << int(tkFilledRect) << int(Qt::RightButton) << QPoint(36, 5) << QList<QPoint>{{30, 9}}
+            << int(ToolKind::FilledRect) << int(Qt::RightButton) << QPoint(36, 5) << QList<QPoint>{{30, 9}}
             << QPoint(30, 9) << "(36,5) - (36,5)" << filled;
         QTest::newRow("filled ellipse, right button")
-            << int(tkFilledEllipse) << int(Qt::RightButton) << QPoint(4, 20) << QList<QPoint>{{40, 39}}
-            << QPoint(40, 39) << "(4,20) - (4,20)" << QList<QPoint>{};
-        QTest::newRow("click: no pixel") << int(tkHollowRect) << int(Qt::LeftButton) << QPoint(12, 12)
+            << int(ToolKind::FilledEllipse) << int(Qt::RightButton) << QPoint(4, 20)
+            << QList<QPoint>{{40, 39}} << QPoint(40, 39) << "(4,20) - (4,20)" << QList<QPoint>{};
+        QTest::newRow("click: no pixel") << int(ToolKind::HollowRect) << int(Qt::LeftButton) << QPoint(12, 12)
                                          << QList<QPoint>{} << QPoint(12, 12) << "" << QList<QPoint>{};
     }
     void figureRules() {
@@ -529,7 +535,7 @@ private slots:
         QImage picture = Picture(48, 44, 0);
         picture.setPixel(15, 12, 7); // inside the hollow rectangle
         DocumentWindow* form = Open(picture, "free.bmp");
-        QVERIFY(!form->MaskOn);
+        QVERIFY(!form->Document().MaskOn());
         const uint8_t color = button == Qt::LeftButton ? 5 : 70;
         QImage expected = picture.copy();
         for (QPoint p : painted)
@@ -544,24 +550,24 @@ private slots:
             QCOMPARE(expected.pixelIndex(4, 20), 0);
             QCOMPARE(expected.pixelIndex(40, 29), 0);
         }
-        Tool(uint8_t(tool));
+        Tool(ToolKind(tool));
         host->PanelRect()->setText(QString());
         Press(form, press, Qt::MouseButton(button));
         for (QPoint p : moves)
             Move(form, p);
         // During the drag only the display shows the figure.
-        COMPARE_PICTURES(form->Store->Image, picture);
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
         QCOMPARE(PanelRect(), panelRect);
         if (moves.isEmpty() || release == moves.last())
             Release(form, release, Qt::MouseButton(button));
         else // a release that arrives without a move to its point (the window system moves first)
-            form->PaintBoxMouseUp(form->PaintBox, Qt::MouseButton(button), Qt::NoModifier, release);
-        QVERIFY(!form->Tracking);
-        COMPARE_PICTURES(form->Store->Image, expected);
-        COMPARE_PICTURES(form->DisplayBitmap, expected);
+            form->PaintBoxMouseUp(form->PaintBox(), Qt::MouseButton(button), Qt::NoModifier, release);
+        QVERIFY(!form->Gesture().Tracking());
+        COMPARE_PICTURES(form->Document().Store().Image, expected);
+        COMPARE_PICTURES(form->Document().Picture(), expected);
         QCOMPARE(PanelRect(), panelRect); // kept after the release
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -569,21 +575,21 @@ private slots:
     void previewLeavesNoTrace_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("penSize");
-        for (int tool :
-             {int(tkLine), int(tkHollowRect), int(tkFilledRect), int(tkHollowEllipse), int(tkFilledEllipse)})
+        for (int tool : {int(ToolKind::Line), int(ToolKind::HollowRect), int(ToolKind::FilledRect),
+                         int(ToolKind::HollowEllipse), int(ToolKind::FilledEllipse)})
             for (int pen : {1, 4})
                 QTest::addRow("tool %d, pen %d", tool, pen) << tool << pen;
     }
     void previewLeavesNoTrace() {
         QFETCH(int, tool);
         QFETCH(int, penSize);
-        Tool(uint8_t(tool));
+        Tool(ToolKind(tool));
         QImage results[2];
         for (int run = 0; run < 2; ++run) {
             DocumentWindow* form = Open(HomeCar(), QStringLiteral("car%1.bmp").arg(run));
             for (int i = 1; i < penSize; ++i)
                 form->EditButtonUpClick();
-            const QImage opened = form->DisplayBitmap.copy();
+            const QImage opened = form->Document().Picture().copy();
             Press(form, {30, 30});
             if (run == 0) {
                 for (QPoint p : {QPoint(200, 150), QPoint(5, 3), QPoint(120, 140), QPoint(30, 30),
@@ -593,12 +599,12 @@ private slots:
                 // but for the degenerate figure there.
                 Move(form, {30, 30});
                 QImage degenerate = opened.copy();
-                tools::DrawPreview(degenerate, uint8_t(tool), 30, 30, 30, 30, penSize);
-                COMPARE_PICTURES(form->DisplayBitmap, degenerate);
+                tools::DrawPreview(degenerate, ToolKind(tool), 30, 30, 30, 30, penSize);
+                COMPARE_PICTURES(form->Document().Picture(), degenerate);
             }
             Move(form, {90, 60});
             Release(form, {90, 60});
-            results[run] = form->DisplayBitmap.copy();
+            results[run] = form->Document().Picture().copy();
         }
         COMPARE_PICTURES(results[0], results[1]);
     }
@@ -611,20 +617,27 @@ private slots:
     void previewTwiceRestoresEveryPixel() {
         QFETCH(int, tool);
         DocumentWindow* form = Open(HomeCar());
-        for (int y = 0; y < CarHeight; ++y)
-            for (int x = 0; x < CarWidth; ++x)
-                form->DisplayBitmap.setPixel(x, y, uint((x * 7 + y * 13) % 256));
-        form->TextBitmap = Picture(20, 8, 0);
-        form->TextBitmap.setPixel(3, 3, 31);
-        form->PenSize = 3;
-        const QImage before = form->DisplayBitmap.copy();
-        Tool(uint8_t(tool));
+        // Every index, including those the store never keeps.
+        form->Document().DrawOnShownPicture([](QImage& shown) {
+            for (int y = 0; y < CarHeight; ++y)
+                for (int x = 0; x < CarWidth; ++x)
+                    shown.setPixel(x, y, uint((x * 7 + y * 13) % 256));
+        });
+        QImage text = Picture(20, 8, 0);
+        text.setPixel(3, 3, 31);
+        form->Document().SetTextPiece(text);
+        form->Gesture().SetPenSize(3);
+        const QImage before = form->Document().Picture().copy();
+        Tool(ToolKind(tool));
         const PixelRect rect{250, 160, 12, 7}; // reaching beyond the picture
-        form->DrawPreview(rect);
+        const auto preview = [&] {
+            form->Document().DrawPreview(ToolKind(tool), rect, form->Gesture().PenSize());
+        };
+        preview();
         if (tool == 1 || tool == 4 || (tool >= 6 && tool <= 11))
-            QVERIFY(Differences(form->DisplayBitmap, before) != QString());
-        form->DrawPreview(rect);
-        COMPARE_PICTURES(form->DisplayBitmap, before);
+            QVERIFY(Differences(form->Document().Picture(), before) != QString());
+        preview();
+        COMPARE_PICTURES(form->Document().Picture(), before);
     }
 
     // The mask --------------------------------------------------------------------
@@ -632,11 +645,11 @@ private slots:
     void maskAfterEveryEdit_data() {
         QTest::addColumn<int>("tool");
         QTest::addColumn<uint8_t>("maskValue");
-        QTest::newRow("pen on a grey pixel") << int(tkPen) << MaskGrey;
-        QTest::newRow("pen on a white pixel") << int(tkPen) << MaskWhite;
-        QTest::newRow("line over a grey pixel") << int(tkLine) << MaskGrey;
-        QTest::newRow("filled rectangle over a white pixel") << int(tkFilledRect) << MaskWhite;
-        QTest::newRow("fill around a grey pixel") << int(tkFloodfill) << MaskGrey;
+        QTest::newRow("pen on a grey pixel") << int(ToolKind::Pen) << MaskGrey;
+        QTest::newRow("pen on a white pixel") << int(ToolKind::Pen) << MaskWhite;
+        QTest::newRow("line over a grey pixel") << int(ToolKind::Line) << MaskGrey;
+        QTest::newRow("filled rectangle over a white pixel") << int(ToolKind::FilledRect) << MaskWhite;
+        QTest::newRow("fill around a grey pixel") << int(ToolKind::Floodfill) << MaskGrey;
     }
     void maskAfterEveryEdit() {
         QFETCH(int, tool);
@@ -647,28 +660,28 @@ private slots:
         // reaches it and runs on beyond.
         QImage picture = Picture(CarWidth, CarHeight, 0);
         DocumentWindow* form = Open(picture);
-        QVERIFY(form->MaskOn);
-        const QImage opened = form->Store->Image.copy();
-        Tool(uint8_t(tool));
+        QVERIFY(form->Document().MaskOn());
+        const QImage opened = form->Document().Store().Image.copy();
+        Tool(ToolKind(tool));
         const QPoint left(target.x() - 2, target.y()), right(target.x() + 3, target.y());
-        if (tool == tkPen)
+        if (ToolKind(tool) == ToolKind::Pen)
             Drag(form, target, {}, target);
-        else if (tool == tkFloodfill) {
+        else if (ToolKind(tool) == ToolKind::Floodfill) {
             QPoint free = left;
             while (IsProtected(free.x(), free.y()))
                 free.rx()--;
             Drag(form, free, {}, free);
-            QVERIFY(form->Modified);
+            QVERIFY(form->Document().Modified());
         } else
             Drag(form, {left.x(), left.y()}, {{right.x(), right.y() + 1}}, right);
         const uint8_t forced = maskValue == MaskGrey ? MaskGreyIndex : MaskWhiteIndex;
-        QCOMPARE(form->Store->Image.pixelIndex(target), int(forced));
-        QCOMPARE(form->DisplayBitmap.pixelIndex(target), int(forced));
+        QCOMPARE(form->Document().Store().Image.pixelIndex(target), int(forced));
+        QCOMPARE(form->Document().Picture().pixelIndex(target), int(forced));
         // Every protected pixel has its colour, the reference column is there.
-        COMPARE_PICTURES(form->Store->Image, Masked(form->Store->Image));
-        QCOMPARE(form->UndoCount, int16_t(1));
+        COMPARE_PICTURES(form->Document().Store().Image, Masked(form->Document().Store().Image));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
         form->UndoButtonClick();
-        COMPARE_PICTURES(form->Store->Image, opened);
+        COMPARE_PICTURES(form->Document().Store().Image, opened);
     }
 
     // Flood fill ------------------------------------------------------------------
@@ -685,19 +698,19 @@ private slots:
         }
         picture.setPixel(25, 10, 200); // outside, the background colour by another entry
         DocumentWindow* form = Open(picture, "free.bmp");
-        Tool(tkFloodfill);
+        Tool(ToolKind::Floodfill);
         Drag(form, c, {}, c);
-        const QImage& image = form->Store->Image;
+        const QImage& image = form->Document().Store().Image;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x) {
                 const int d = std::abs(x - c.x()) + std::abs(y - c.y());
                 const int want = d < 8 ? 5 : d == 8 ? 9 : 0;
                 QCOMPARE(image.pixelIndex(x, y), want);
             }
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
         form->UndoButtonClick();
-        COMPARE_PICTURES(form->Store->Image, form->DisplayBitmap);
-        QCOMPARE(form->Store->Image.pixelIndex(c), 0);
+        COMPARE_PICTURES(form->Document().Store().Image, form->Document().Picture());
+        QCOMPARE(form->Document().Store().Image.pixelIndex(c), 0);
     }
 
     void fillTreatsEntriesOfOneColourAsOne() {
@@ -706,11 +719,13 @@ private slots:
             picture.setPixel(x, 10, 9); // a wall
         DocumentWindow* form = Open(picture, "free.bmp");
         // Entries 0, 200 and 255 share a colour: one area above the wall.
-        form->DisplayBitmap.setPixel(3, 3, 200);
-        form->DisplayBitmap.setPixel(4, 3, 255);
-        Tool(tkFloodfill);
+        form->Document().DrawOnShownPicture([](QImage& shown) {
+            shown.setPixel(3, 3, 200);
+            shown.setPixel(4, 3, 255);
+        });
+        Tool(ToolKind::Floodfill);
         Drag(form, {3, 3}, {}, {3, 3}, Qt::RightButton);
-        const QImage& image = form->Store->Image;
+        const QImage& image = form->Document().Store().Image;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x)
                 QCOMPARE(image.pixelIndex(x, y), y < 10 ? 70 : y == 10 ? 9 : 0);
@@ -718,12 +733,12 @@ private slots:
 
     void fillWithItsOwnColourIsAnEdit() {
         DocumentWindow* form = Open(Picture(30, 20, 5), "free.bmp");
-        const QImage before = form->DisplayBitmap.copy();
-        Tool(tkFloodfill);
+        const QImage before = form->Document().Picture().copy();
+        Tool(ToolKind::Floodfill);
         Drag(form, {3, 3}, {}, {3, 3});
-        COMPARE_PICTURES(form->DisplayBitmap, before);
-        QCOMPARE(form->UndoCount, int16_t(1));
-        QVERIFY(form->Modified);
+        COMPARE_PICTURES(form->Document().Picture(), before);
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
+        QVERIFY(form->Document().Modified());
     }
 
     void fillOnAProtectedPixel_data() {
@@ -734,20 +749,26 @@ private slots:
     void fillOnAProtectedPixel() {
         QFETCH(bool, maskOn);
         const QPoint target = FirstProtected(MaskGrey);
-        DocumentWindow* form = Open(Picture(CarWidth, CarHeight, 0));
-        form->MaskOn = maskOn;
-        const QImage before = form->DisplayBitmap.copy();
-        Tool(tkFloodfill);
+        QImage picture = Picture(CarWidth, CarHeight, 0);
+        if (!maskOn) {
+            // No car: two of the examined corners in another colour.
+            picture.setPixel(0, 0, 9);
+            picture.setPixel(CarWidth - 1, 0, 9);
+        }
+        DocumentWindow* form = Open(picture);
+        QCOMPARE(form->Document().MaskOn(), maskOn);
+        const QImage before = form->Document().Picture().copy();
+        Tool(ToolKind::Floodfill);
         Drag(form, target, {}, target);
         if (maskOn) {
-            COMPARE_PICTURES(form->DisplayBitmap, before);
-            QCOMPARE(form->UndoCount, int16_t(-1));
-            QVERIFY(!form->Modified);
-            QVERIFY(!form->cmUndo->isEnabled());
+            COMPARE_PICTURES(form->Document().Picture(), before);
+            QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+            QVERIFY(!form->Document().Modified());
+            QVERIFY(!form->cmUndo()->isEnabled());
         } else {
-            QCOMPARE(form->DisplayBitmap.pixelIndex(target), 5);
-            QCOMPARE(form->DisplayBitmap.pixelIndex(200, 150), 5);
-            QCOMPARE(form->UndoCount, int16_t(1));
+            QCOMPARE(form->Document().Picture().pixelIndex(target), 5);
+            QCOMPARE(form->Document().Picture().pixelIndex(200, 150), 5);
+            QCOMPARE(form->Document().UndoCount(), int16_t(1));
         }
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -756,57 +777,60 @@ private slots:
 
     void twelveStrokesElevenUndos() {
         DocumentWindow* form = Open(HomeCar());
-        Tool(tkPen);
+        Tool(ToolKind::Pen);
         QImage afterFirst;
         for (int i = 0; i < 12; ++i) {
             Drag(form, {20 + 10 * i, 150}, {{21 + 10 * i, 150}}, {22 + 10 * i, 150});
-            if (i == 0) afterFirst = form->DisplayBitmap.copy();
-            QCOMPARE(form->UndoCount, int16_t(std::min(i + 1, 11)));
+            if (i == 0) afterFirst = form->Document().Picture().copy();
+            QCOMPARE(form->Document().UndoCount(), int16_t(std::min(i + 1, 11)));
         }
         for (int i = 0; i < 11; ++i) {
-            QVERIFY(form->cmUndo->isEnabled());
-            form->cmUndo->trigger();
+            QVERIFY(form->cmUndo()->isEnabled());
+            form->cmUndo()->trigger();
         }
-        COMPARE_PICTURES(form->Store->Image, afterFirst);
-        COMPARE_PICTURES(form->DisplayBitmap, afterFirst);
-        QVERIFY(!form->cmUndo->isEnabled());
+        COMPARE_PICTURES(form->Document().Store().Image, afterFirst);
+        COMPARE_PICTURES(form->Document().Picture(), afterFirst);
+        QVERIFY(!form->cmUndo()->isEnabled());
         QVERIFY(!host->UndoButton()->isEnabled());
-        QVERIFY(!form->UndoAvailable);
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QVERIFY(form->Modified);
+        QVERIFY(!form->Document().UndoAvailable());
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QVERIFY(form->Document().Modified());
         // A new stroke starts the history again.
         Drag(form, {5, 150}, {}, {5, 150});
-        QVERIFY(form->cmUndo->isEnabled());
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->cmUndo()->isEnabled());
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
     void clearAndUndo() {
         DocumentWindow* form = Open(HomeCar());
-        const QImage opened = form->Store->Image.copy();
-        form->DrawColor = 70;
-        form->cmClear->trigger();
+        const QImage opened = form->Document().Store().Image.copy();
+        // A right click without a tool: the window draws with the background colour.
+        Press(form, {1, 1}, Qt::RightButton);
+        Release(form, {1, 1}, Qt::RightButton);
+        QCOMPARE(form->Gesture().DrawColor(), uint32_t(70));
+        form->cmClear()->trigger();
         QImage cleared = Picture(CarWidth, CarHeight, 5);
         cleared = Masked(cleared);
-        COMPARE_PICTURES(form->Store->Image, cleared);
-        COMPARE_PICTURES(form->DisplayBitmap, cleared);
-        QCOMPARE(form->DrawColor, uint32_t(5));
-        QVERIFY(form->Modified);
+        COMPARE_PICTURES(form->Document().Store().Image, cleared);
+        COMPARE_PICTURES(form->Document().Picture(), cleared);
+        QCOMPARE(form->Gesture().DrawColor(), uint32_t(5));
+        QVERIFY(form->Document().Modified());
         QVERIFY(host->UndoButton()->isEnabled());
         form->UndoButtonClick();
         // The car as it was, its protected pixels too (the mask is not forced).
-        COMPARE_PICTURES(form->Store->Image, opened);
-        COMPARE_PICTURES(form->DisplayBitmap, opened);
+        COMPARE_PICTURES(form->Document().Store().Image, opened);
+        COMPARE_PICTURES(form->Document().Picture(), opened);
         QCOMPARE(ScreenCursorShape(), Qt::ArrowCursor);
     }
 
     void clearOnlyForCarImages() {
         DocumentWindow* form = Open(Picture(300, 200, 7), "free.bmp");
-        QVERIFY(!form->cmClear->isEnabled());
-        const QImage before = form->DisplayBitmap.copy();
+        QVERIFY(!form->cmClear()->isEnabled());
+        const QImage before = form->Document().Picture().copy();
         form->ClearButtonClick();
-        COMPARE_PICTURES(form->DisplayBitmap, before);
-        QCOMPARE(form->UndoCount, int16_t(-1));
-        QVERIFY(!form->Modified);
+        COMPARE_PICTURES(form->Document().Picture(), before);
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QVERIFY(!form->Document().Modified());
     }
 
     // What a rotation leaves behind, undone: size, orientation and the window.
@@ -821,22 +845,16 @@ private slots:
         form->N200PercentClick();
         if (maximized) form->showMaximized();
         QCoreApplication::processEvents();
-        const QImage opened = form->DisplayBitmap.copy();
+        const QImage opened = form->Document().Picture().copy();
         const QSize windowSize = form->size();
-        form->TakeSnapshot();
-        // Turned a quarter, as the rotate command leaves it.
-        const QImage turned = opened.transformed(QTransform().rotate(90));
-        form->Store->ReplaceImage(turned);
-        form->DisplayBitmap = form->Store->Image;
-        form->Orientation = 1;
-        form->ApplyZoom();
+        form->cmRotateClick();
         QCoreApplication::processEvents();
-        QCOMPARE(form->PaintBox->size(), QSize(2 * CarHeight, 2 * CarWidth));
+        QCOMPARE(form->PaintBox()->size(), QSize(2 * CarHeight, 2 * CarWidth));
         form->UndoButtonClick();
-        QCOMPARE(form->Orientation, int16_t(0));
-        COMPARE_PICTURES(form->DisplayBitmap, opened);
-        QCOMPARE(form->Store->Image.size(), QSize(CarWidth, CarHeight));
-        QCOMPARE(form->PaintBox->size(), QSize(2 * CarWidth, 2 * CarHeight));
+        QCOMPARE(form->Document().Orientation(), int16_t(0));
+        COMPARE_PICTURES(form->Document().Picture(), opened);
+        QCOMPARE(form->Document().Store().Image.size(), QSize(CarWidth, CarHeight));
+        QCOMPARE(form->PaintBox()->size(), QSize(2 * CarWidth, 2 * CarHeight));
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 256 x 164 Car File  200%"));
         if (maximized)
             QVERIFY(form->isMaximized());
@@ -846,17 +864,18 @@ private slots:
 
     void everyEditMarksModified_data() {
         QTest::addColumn<int>("tool");
-        for (int tool : {int(tkPen), int(tkLine), int(tkFloodfill), int(tkHollowRect), int(tkFilledRect),
-                         int(tkHollowEllipse), int(tkFilledEllipse)})
+        for (int tool :
+             {int(ToolKind::Pen), int(ToolKind::Line), int(ToolKind::Floodfill), int(ToolKind::HollowRect),
+              int(ToolKind::FilledRect), int(ToolKind::HollowEllipse), int(ToolKind::FilledEllipse)})
             QTest::addRow("tool %d", tool) << tool;
     }
     void everyEditMarksModified() {
         QFETCH(int, tool);
         DocumentWindow* form = Open(HomeCar());
-        Tool(uint8_t(tool));
+        Tool(ToolKind(tool));
         Drag(form, {40, 40}, {{50, 45}}, {50, 45});
-        QVERIFY(form->Modified);
-        QCOMPARE(form->UndoCount, int16_t(1));
+        QVERIFY(form->Document().Modified());
+        QCOMPARE(form->Document().UndoCount(), int16_t(1));
         QVERIFY(host->UndoButton()->isEnabled());
     }
 
@@ -876,18 +895,20 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = grid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent, form->N200Percent, form->N300Percent, form->N400Percent};
+        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
+                            form->N400Percent()};
         items[item]->trigger();
-        const int scale = std::max<int>(form->ZoomFactor, 1);
+        const int scale = std::max<int>(form->ZoomFactor(), 1);
         QRandomGenerator random(item + 17);
-        const uint8_t tools[] = {tkPen,        tkLine,          tkFloodfill,    tkHollowRect,
-                                 tkFilledRect, tkHollowEllipse, tkFilledEllipse};
+        const ToolKind tools[] = {ToolKind::Pen,          ToolKind::Line,       ToolKind::Floodfill,
+                                  ToolKind::HollowRect,   ToolKind::FilledRect, ToolKind::HollowEllipse,
+                                  ToolKind::FilledEllipse};
         auto point = [&] {
             return QPoint(random.bounded(-10, 100) * scale, random.bounded(-10, 90) * scale);
         };
         for (int step = 0; step < 40; ++step) {
             Tool(tools[random.bounded(int(std::size(tools)))]);
-            form->PenSize = int16_t(random.bounded(1, 6));
+            form->Gesture().SetPenSize(random.bounded(1, 6));
             const Qt::MouseButton button = random.bounded(2) ? Qt::LeftButton : Qt::RightButton;
             const QPoint press(random.bounded(0, 100) * scale, random.bounded(0, 90) * scale);
             Press(form, press, button);
@@ -901,16 +922,17 @@ private slots:
             QCoreApplication::processEvents();
             // What the screen shows of the visible part of the paint box.
             auto onHost = [this](QWidget* w) { return QRect(w->mapTo(host.get(), QPoint(0, 0)), w->size()); };
-            const QRect box = onHost(form->PaintBox);
+            const QRect box = onHost(form->PaintBox());
             const QRect visible =
-                box & onHost(form->ScrollView->viewport()) & onHost(host->Area()->viewport());
+                box & onHost(form->ScrollView()->viewport()) & onHost(host->Area()->viewport());
             QVERIFY(visible.width() > 100 && visible.height() > 100);
             const QImage screen =
                 host->screen()
                     ->grabWindow(host->winId(), visible.x(), visible.y(), visible.width(), visible.height())
                     .toImage()
                     .convertToFormat(QImage::Format_RGB32);
-            const QImage full = form->PaintBox->grab(visible.translated(-box.topLeft()))
+            const QImage full = form->PaintBox()
+                                    ->grab(visible.translated(-box.topLeft()))
                                     .toImage()
                                     .convertToFormat(QImage::Format_RGB32);
             QCOMPARE(screen.size(), full.size());

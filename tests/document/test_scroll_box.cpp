@@ -83,10 +83,10 @@ private slots:
         box->setWidget(content);
         box->resize(300, 240);
         calls.clear();
-        box->OnScroll = [this](QObject* sender, uint16_t code, bool horz) {
+        box->SetOnScroll([this](QObject* sender, uint16_t code, bool horz) {
             QScrollBar* bar = horz ? box->horizontalScrollBar() : box->verticalScrollBar();
             calls.push_back({sender, code, horz, bar->value(), content->x(), content->y()});
-        };
+        });
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         QVERIFY(box->horizontalScrollBar()->isVisible());
@@ -228,7 +228,7 @@ private slots:
     }
 
     void noHandlerIsFine() {
-        box->OnScroll = nullptr;
+        box->SetOnScroll(nullptr);
         QScrollBar* bar = box->horizontalScrollBar();
         const QRect r = Part(bar, QStyle::SC_ScrollBarAddLine);
         Press(bar, r.center());
@@ -240,9 +240,13 @@ private slots:
         content->resize(100, 80); // the box is larger than what it holds
         QCoreApplication::processEvents();
         std::vector<std::pair<QObject*, QPoint>> downs, moves, ups;
-        box->OnMouseDown = [&](QObject* s, QMouseEvent* e) { downs.push_back({s, e->position().toPoint()}); };
-        box->OnMouseMove = [&](QObject* s, QMouseEvent* e) { moves.push_back({s, e->position().toPoint()}); };
-        box->OnMouseUp = [&](QObject* s, QMouseEvent* e) { ups.push_back({s, e->position().toPoint()}); };
+        box->SetOnMouseDown([&](QObject* s, QMouseEvent* e) {
+            downs.push_back({s, e->position().toPoint()});
+        });
+        box->SetOnMouseMove([&](QObject* s, QMouseEvent* e) {
+            moves.push_back({s, e->position().toPoint()});
+        });
+        box->SetOnMouseUp([&](QObject* s, QMouseEvent* e) { ups.push_back({s, e->position().toPoint()}); });
         QWidget* viewport = box->viewport();
         Send(viewport, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::NoButton);
         Press(viewport, QPoint(210, 160));

@@ -47,11 +47,45 @@ FakeHost::~FakeHost() {
     QObject::disconnect(area, nullptr, this, nullptr);
 }
 
-QAbstractButton* FakeHost::UndoButton() {
+QAbstractButton* FakeHost::UndoButton() const {
     return undoButton;
 }
-QAbstractButton* FakeHost::ClearButton() {
+QAbstractButton* FakeHost::ClearButton() const {
     return clearButton;
+}
+
+QString FakeHost::PanelText(StatusPanel panel) const {
+    switch (panel) {
+    case StatusPanel::Size:
+        return panelSize->text();
+    case StatusPanel::Position:
+        return panelPos->text();
+    case StatusPanel::Rect:
+        return panelRect->text();
+    }
+    return {};
+}
+
+void FakeHost::SetPanelText(StatusPanel panel, const QString& text) {
+    switch (panel) {
+    case StatusPanel::Size:
+        panelSize->setText(text);
+        break;
+    case StatusPanel::Position:
+        panelPos->setText(text);
+        break;
+    case StatusPanel::Rect:
+        panelRect->setText(text);
+        break;
+    }
+}
+
+void FakeHost::EnableUndo(bool enabled) {
+    undoButton->setEnabled(enabled);
+}
+
+void FakeHost::EnableClear(bool enabled) {
+    clearButton->setEnabled(enabled);
 }
 
 Qt::CursorShape FakeHost::CursorShape(int number) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -23,15 +24,14 @@ public:
     ~FakeHost() override;
 
     SharedState& State() override { return state; }
-    QLabel* PanelSize() override { return panelSize; }
-    QLabel* PanelPos() override { return panelPos; }
-    QLabel* PanelRect() override { return panelRect; }
-    QAbstractButton* UndoButton() override;
-    QAbstractButton* ClearButton() override;
+    QString PanelText(StatusPanel panel) const override;
+    void SetPanelText(StatusPanel panel, const QString& text) override;
+    void EnableUndo(bool enabled) override;
+    void EnableClear(bool enabled) override;
     void InvalidateWells() override { ++WellInvalidations; }
     QWidget* ToolbarHost() override { return toolbarHost; }
     QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
-    void ColorPicked(int which, uint8_t index) override { Picks.append({which, index}); }
+    void ColorPicked(PickedColor which, uint8_t index) override { Picks.append({which, index}); }
 
     void ShowArrowDown() override { ++ArrowDownCalls; }
     // As the main window does it: a refused picture is reported and makes no window.
@@ -41,6 +41,13 @@ public:
     void CmCascadeClick() override { ++CascadeCalls; }
     void CmTileClick() override { ++TileCalls; }
     void CmTileHorzClick() override { ++TileHorzCalls; }
+
+    // The host's status panels and tool panel buttons, as the tests look at them.
+    QLabel* PanelSize() const { return panelSize; }
+    QLabel* PanelPos() const { return panelPos; }
+    QLabel* PanelRect() const { return panelRect; }
+    QAbstractButton* UndoButton() const;
+    QAbstractButton* ClearButton() const;
 
     // A distinct shape per registered cursor number (0 is the arrow).
     static Qt::CursorShape CursorShape(int number);
@@ -56,7 +63,7 @@ public:
     int WellInvalidations = 0;
     // The colour picks reported to the palette window, in order.
     struct Pick {
-        int Which;
+        PickedColor Which;
         uint8_t Index;
         bool operator==(const Pick&) const = default;
     };

@@ -76,7 +76,7 @@ void Draw(QImage& image, int tool, int x1, int y1, int x2, int y2, int pen, uint
     if (tool == 2)
         tools::PenDot(image, x1, y1, pen, color);
     else
-        tools::FinishShape(image, uint8_t(tool), x1, y1, x2, y2, pen, color);
+        tools::FinishShape(image, ToolKind(tool), x1, y1, x2, y2, pen, color);
 }
 
 int Brightness(int i) {
@@ -302,8 +302,8 @@ private slots:
                     Draw(image, tool, c[0], c[1], c[2], c[3], pen);
                     QImage preview = NoisePicture(16, 12, 3);
                     const QImage before = preview;
-                    tools::DrawPreview(preview, uint8_t(tool), c[0], c[1], c[2], c[3], pen);
-                    tools::DrawPreview(preview, uint8_t(tool), c[0], c[1], c[2], c[3], pen);
+                    tools::DrawPreview(preview, ToolKind(tool), c[0], c[1], c[2], c[3], pen);
+                    tools::DrawPreview(preview, ToolKind(tool), c[0], c[1], c[2], c[3], pen);
                     QCOMPARE(preview, before);
                 }
         QImage image = Picture(16, 12);
@@ -368,21 +368,21 @@ private slots:
             // Right and bottom as given, not Qt's inclusive edges.
             const int left = r.topLeft().x(), top = r.topLeft().y();
             const int right = r.bottomRight().x(), bottom = r.bottomRight().y();
-            tools::DrawPreview(canvas, uint8_t(tool), left, top, right, bottom, pen, &text);
-            tools::DrawPreview(canvas, uint8_t(tool), left, top, right, bottom, pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen, &text);
             QCOMPARE(canvas, before);
         }
         // A drag: erase the old band and draw the new one, back and forth.
         QImage canvas = NoisePicture(40, 28, 12);
         const QImage before = canvas;
         QPoint last(4, 4);
-        tools::DrawPreview(canvas, uint8_t(tool), 4, 4, last.x(), last.y(), pen, &text);
+        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
         for (const QPoint p : {QPoint(20, 10), QPoint(-3, 30), QPoint(39, 27), QPoint(10, 4), QPoint(4, 4)}) {
-            tools::DrawPreview(canvas, uint8_t(tool), 4, 4, last.x(), last.y(), pen, &text);
-            tools::DrawPreview(canvas, uint8_t(tool), 4, 4, p.x(), p.y(), pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, p.x(), p.y(), pen, &text);
             last = p;
         }
-        tools::DrawPreview(canvas, uint8_t(tool), 4, 4, last.x(), last.y(), pen, &text);
+        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
         QCOMPARE(canvas, before);
     }
 
@@ -412,9 +412,9 @@ private slots:
               QLine(12, 3, 13, 20), QLine(3, 12, 30, 14), QLine(20, 2, 23, 26)}) {
             QImage canvas = NoisePicture(40, 28, 5);
             const QImage before = canvas;
-            tools::DrawPreview(canvas, uint8_t(tool), l.x1(), l.y1(), l.x2(), l.y2(), pen);
+            tools::DrawPreview(canvas, ToolKind(tool), l.x1(), l.y1(), l.x2(), l.y2(), pen);
             QImage figure = Picture(40, 28);
-            tools::FinishShape(figure, uint8_t(figureTool), l.x1(), l.y1(), l.x2(), l.y2(), figurePen, Ink);
+            tools::FinishShape(figure, ToolKind(figureTool), l.x1(), l.y1(), l.x2(), l.y2(), figurePen, Ink);
             QVERIFY(Changed(before, canvas) == Inked(figure));
             for (const QPoint& p : Changed(before, canvas))
                 QCOMPARE(canvas.pixelIndex(p), int(tools::PreviewInvert(uchar(before.pixelIndex(p)))));
@@ -428,7 +428,7 @@ private slots:
         text.scanLine(1)[2] = 9;
         text.scanLine(1)[3] = 0; // same colour as 200: background
         QImage canvas = Picture(20, 12, 40);
-        tools::DrawPreview(canvas, 10, 6, 4, 12, 8, 1, &text);
+        tools::DrawPreview(canvas, ToolKind::PlaceText, 6, 4, 12, 8, 1, &text);
         QImage frame = Picture(20, 12);
         tools::DrawShape(frame, ShapeKind::Rectangle, 6, 4, 12, 8, false, 1, Ink);
         QSet<QPoint> expected = Inked(frame);
@@ -458,7 +458,7 @@ private slots:
     void nothingToDraw() {
         for (int tool : {0, 1, 2, 3, 5, 10, 11, 12, 255}) {
             QImage image = Picture(10, 10);
-            tools::FinishShape(image, uint8_t(tool), 1, 1, 8, 8, 3, Ink);
+            tools::FinishShape(image, ToolKind(tool), 1, 1, 8, 8, 3, Ink);
             QVERIFY(Inked(image).isEmpty());
         }
         QImage rgb(10, 10, QImage::Format_RGB32);
@@ -467,11 +467,11 @@ private slots:
         tools::PenDot(rgb, 5, 5, 3, Ink);
         tools::DrawLine(rgb, 0, 0, 9, 9, 1, Ink);
         tools::DrawShape(rgb, ShapeKind::Ellipse, 0, 0, 9, 9, true, 1, Ink);
-        tools::DrawPreview(rgb, 7, 0, 0, 9, 9, 1);
+        tools::DrawPreview(rgb, ToolKind::FilledRect, 0, 0, 9, 9, 1);
         QCOMPARE(rgb, before);
         QImage empty;
         tools::PenDot(empty, 0, 0, 1, Ink);
-        tools::DrawPreview(empty, 6, 0, 0, 5, 5, 1);
+        tools::DrawPreview(empty, ToolKind::HollowRect, 0, 0, 5, 5, 1);
         QVERIFY(empty.isNull());
     }
 };

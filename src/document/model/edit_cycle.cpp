@@ -1,4 +1,4 @@
-#include "document/edit_cycle.h"
+#include "document/model/edit_cycle.h"
 
 #include "edit/transforms.h"
 

@@ -1,4 +1,4 @@
-#include "document/display_render.h"
+#include "document/model/display_render.h"
 
 #include "image/car_image.h"
 #include "image/game_palette.h"

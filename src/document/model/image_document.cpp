@@ -1,0 +1,314 @@
+#include "document/model/image_document.h"
+
+#include "document/model/display_render.h"
+#include "edit/paste_ops.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/color_match.h"
+#include "image/game_palette.h"
+#include "tools/draw_ops.h"
+#include "tools/flood_fill.h"
+
+ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
+
+ImageDocument::~ImageDocument() = default;
+
+void ImageDocument::SetColors(uint8_t fore, uint8_t back, uint8_t transparent) {
+    foreIndex = fore;
+    backIndex = back;
+    transparentIndex = transparent;
+}
+
+CommitTarget ImageDocument::Target() {
+    return {display, work, store, maskOn, orientation};
+}
+
+void ImageDocument::SetModified(bool on) {
+    if (modified == on) return;
+    modified = on;
+    emit modifiedChanged(on);
+}
+
+template <typename Change> void ImageDocument::Edit(Snapshot snapshot, Change&& change) {
+    if (snapshot == Snapshot::Take) TakeSnapshot();
+    change();
+    SetModified(true);
+    emit pixelsChanged();
+}
+
+// Files ----------------------------------------------------------------------
+
+int ImageDocument::Open(const QString& name) {
+    SetFileName(name);
+    store.LoadFromFile(name);
+    if (store.LoadFailed) return store.ErrorCode;
+    hasImage = true;
+    display = store.Image.copy();
+    if (display.format() != QImage::Format_Indexed8)
+        display = display.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+    work = display.copy();
+    orientation = 0;
+    const int recognized = RecognizeCarImage(display);
+    if (recognized >= 0) {
+        orientation = int16_t(recognized);
+        maskOn = true;
+    }
+    emit sizeChanged();
+    emit maskChanged();
+    emit pixelsChanged();
+    return 0;
+}
+
+int ImageDocument::Write() {
+    if (maskOn && orientation == 0 && display.format() == QImage::Format_Indexed8 &&
+        display.height() >= ReferenceColumnTop + int(ReferenceColumn.size()) && display.width() > 0) {
+        // The picture itself carries the reference column from now on.
+        for (size_t i = 0; i < ReferenceColumn.size(); ++i)
+            display.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
+        emit pixelsChanged();
+    }
+    store.ReplaceImage(display);
+    store.SaveToFile(fileName);
+    if (store.ErrorCode != 0) return store.ErrorCode; // not on disk: still changed
+    SetModified(false);
+    return 0;
+}
+
+void ImageDocument::SetFileName(const QString& name) {
+    fileName = name;
+    // A picture that never had a file carries the placeholder name; a saved
+    // desktop may also reopen a file of that very name.
+    unnamed = name == UnnamedDocumentName;
+}
+
+void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughStore) {
+    unnamed = true;
+    if (!piece.Ok()) {
+        emit pixelsChanged();
+        return;
+    }
+    display = piece.Image;
+    hasImage = true;
+    SetModified(true);
+    store.Image = piece.Image;
+    work = display.copy();
+    // The orientation-0 test, on the picture's own colours.
+    maskOn = IsHomeCarImage(piece.Original.isNull() ? piece.Image : piece.Original);
+    orientation = 0;
+    store.InitFromImage(); // no mask yet
+    display = store.Image;
+    emit sizeChanged();
+    emit maskChanged();
+    if (throughStore) {
+        // Through the store twice: the text's colours become game colours
+        // and the mask applies; the picture ends as it was.
+        ApplyTransform(Transform::Flip);
+        ApplyTransform(Transform::Flip);
+    }
+    emit pixelsChanged();
+}
+
+// Edits ----------------------------------------------------------------------
+
+void ImageDocument::TakeSnapshot() {
+    SetModified(true);
+    const bool wasAvailable = undo.UndoAvailable();
+    undo.TakeSnapshot(display, orientation);
+    if (!wasAvailable) emit undoAvailableChanged(true);
+}
+
+bool ImageDocument::Undo() {
+    std::optional<tools::UndoHistory::Snapshot> state = undo.Undo();
+    if (state) {
+        orientation = state->Orientation;
+        work = state->Bitmap;
+        // The snapshot shows the mask already; it is not forced again.
+        store.ReplaceImage(work);
+        display = store.Image;
+        emit sizeChanged();
+        emit maskChanged();
+        emit pixelsChanged();
+    }
+    if (!undo.UndoAvailable()) emit undoAvailableChanged(false);
+    return bool(state);
+}
+
+void ImageDocument::Commit(const DrawStep& draw) {
+    // True-colour displays have no palette to realise before the copies.
+    CommitEdit(Target(), draw);
+    emit pixelsChanged();
+}
+
+void ImageDocument::PenDot(QPoint at, int penSize, uint8_t color) {
+    Edit(Snapshot::None, [&] {
+        CommitEdit(Target(),
+                   [&](QImage& picture) { tools::PenDot(picture, at.x(), at.y(), penSize, color); });
+    });
+}
+
+void ImageDocument::DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color) {
+    Edit(Snapshot::Take, [&] {
+        CommitEdit(Target(), [&](QImage& picture) {
+            tools::FinishShape(picture, tool, from.x(), from.y(), to.x(), to.y(), penSize, color);
+        });
+    });
+}
+
+bool ImageDocument::Fill(QPoint at, uint8_t color) {
+    const std::vector<uint8_t>* mask = maskOn && orientation >= 0 && orientation < OrientationCount
+                                           ? &CarMasks::Program()[orientation]
+                                           : nullptr;
+    if (tools::FillStart(display, at.x(), at.y(), mask) != tools::FillResult::Filled) return false;
+    Edit(Snapshot::Take, [&] {
+        CommitEdit(Target(), [&](QImage& picture) { tools::FloodFill(picture, at.x(), at.y(), color); });
+    });
+    return true;
+}
+
+std::optional<uint8_t> ImageDocument::ColorAt(QPoint at) const {
+    if (!display.valid(at)) return std::nullopt;
+    // The nearest entry, lowest index on ties: 192..255 give 0.
+    return NearestGameIndex(display.pixel(at));
+}
+
+void ImageDocument::Clear(uint8_t color) {
+    if (!maskOn || !hasImage) return;
+    Edit(Snapshot::Take, [&] { CommitEdit(Target(), [&](QImage& picture) { picture.fill(uint(color)); }); });
+}
+
+void ImageDocument::ApplyTransform(Transform transform) {
+    if (!hasImage || display.isNull()) return;
+    Edit(Snapshot::Take, [&] {
+        orientation = int16_t(OrientationAfter(transform, orientation));
+        switch (transform) {
+        case Transform::Flip:
+            CommitStoreEdit(Target(), [](ImageStore& s) { s.FlipRows(); });
+            break;
+        case Transform::Mirror:
+            CommitStoreEdit(Target(), [](ImageStore& s) { s.MirrorRows(); });
+            break;
+        case Transform::Rotate:
+            CommitRotate(Target(), rotateScratch);
+            break;
+        }
+    });
+    if (transform == Transform::Rotate) emit sizeChanged();
+    emit maskChanged();
+}
+
+// Selection and pieces ---------------------------------------------------------
+
+void ImageDocument::Select(const PixelRect& rect) {
+    hasSelection = true;
+    selectionPiece = QImage();
+    if (!rect.IsEmpty()) {
+        selectionPiece = QImage(rect.Width(), rect.Height(), QImage::Format_Indexed8);
+        selectionPiece.setColorTable(GameColorTable());
+        selectionPiece.fill(0u);
+    }
+    selection = rect;
+    emit selectionChanged();
+}
+
+void ImageDocument::SelectAll() {
+    hasSelection = true;
+    selection = WholePicture(display.size());
+    emit selectionChanged();
+}
+
+void ImageDocument::DropSelection() {
+    if (!hasSelection) return;
+    hasSelection = false;
+    emit selectionChanged();
+}
+
+void ImageDocument::MoveSelection(const PixelRect& rect) {
+    if (selection == rect) return;
+    selection = rect;
+    emit selectionChanged();
+}
+
+bool ImageDocument::Cut() {
+    const PixelRect rect = selection;
+    if (!hasImage || rect.IsEmpty()) return false;
+    TakeSnapshot();
+    selectionPiece = CopyPiece(display, rect);
+    CommitStoreEdit(Target(), [&rect](ImageStore& s) { s.EraseRect(rect.ToQRect()); });
+    emit pixelsChanged();
+    return true;
+}
+
+bool ImageDocument::Copy() {
+    if (!hasImage || selection.IsEmpty()) return false;
+    selectionPiece = CopyPiece(display, selection);
+    return true;
+}
+
+void ImageDocument::PasteIntoSelection(const QImage& piece) {
+    if (!hasSelection || !hasImage) return;
+    Edit(Snapshot::Take, [&] {
+        selectionPiece = piece;
+        const PixelRect rect = selection;
+        const uint8_t transparent = transparentIndex;
+        CommitEdit(Target(),
+                   [&](QImage& picture) { PasteIntoRect(picture, selectionPiece, rect, transparent); });
+    });
+}
+
+void ImageDocument::SetSelectionPiece(const QImage& piece) {
+    selectionPiece = piece;
+}
+
+void ImageDocument::SetTextPiece(const QImage& piece) {
+    textPiece = piece;
+}
+
+void ImageDocument::DropPiece(const QImage& piece, QPoint center, uint8_t transparent) {
+    DropSelection();
+    Edit(Snapshot::Take, [&] {
+        CommitEdit(Target(), [&](QImage& picture) { DropPieceAt(picture, piece, center, transparent); });
+    });
+}
+
+void ImageDocument::DropPastedPiece(QPoint center) {
+    // A copy: the drop must not see the piece change under it.
+    const QImage piece = selectionPiece;
+    DropPiece(piece, center, transparentIndex);
+}
+
+void ImageDocument::DropTextPiece(QPoint center) {
+    if (textPiece.isNull()) return;
+    // The text's background is the colour of its top-left pixel.
+    const QImage piece = textPiece.format() == QImage::Format_Indexed8
+                             ? textPiece
+                             : textPiece.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+    DropPiece(piece, center, NearestGameIndex(piece.pixel(0, 0)));
+}
+
+// Previews and display -----------------------------------------------------------
+
+void ImageDocument::DrawPreview(ToolKind tool, const PixelRect& rect, int penSize) {
+    DrawOnShownPicture([&](QImage& picture) {
+        tools::DrawPreview(picture, tool, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize, &textPiece);
+    });
+}
+
+void ImageDocument::DrawOnShownPicture(const DrawStep& draw) {
+    if (draw) draw(display);
+    emit pixelsChanged();
+}
+
+const QImage& ImageDocument::Compose(bool pieceFloats) {
+    ComposeInput input;
+    input.Display = &display;
+    if (maskOn && orientation == 0 && !unnamed) input.ProtectedSource = &store.Image;
+    input.HasSelection = hasSelection;
+    input.Selection = selection;
+    if (pieceFloats) {
+        input.Piece = &selectionPiece;
+        input.PiecePos = QPoint(selection.Left, selection.Top);
+    }
+    // True-colour displays have no palette to realise before the copies.
+    ComposeWorkBitmap(work, input);
+    return work;
+}

@@ -1,0 +1,215 @@
+#pragma once
+
+// One picture being edited, without any window: the image store, the picture
+// as shown (which may carry a rubber band), the work and rotate scratch
+// pictures, the car state (orientation, mask), the file name, the modified
+// flag, the undo history, the selection with its pieces and the three colour
+// indices the edits draw with.
+//
+// Every change of pixels goes through one edit routine (snapshot, compose,
+// the store takes the result, the car mask is forced, the shown picture
+// follows), and the document says what changed with its signals; whoever
+// shows it repaints on pixelsChanged. Pictures are QImage::Format_Indexed8
+// with the game colour table.
+
+#include "document/model/edit_cycle.h"
+#include "edit/clipboard_image.h"
+#include "edit/transforms.h"
+#include "image/image_store.h"
+#include "image/pixel_rect.h"
+#include "tools/tool_kind.h"
+#include "tools/undo_history.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The caption and file name of a picture that was pasted as a new image and
+// never saved.
+inline const QString UnnamedDocumentName = QStringLiteral("NONAME");
+
+class ImageDocument : public QObject {
+    Q_OBJECT
+public:
+    explicit ImageDocument(QObject* parent = nullptr);
+    ~ImageDocument() override;
+
+    // --- State ---
+
+    // A picture was loaded (from a file or the clipboard).
+    bool HasImage() const { return hasImage; }
+    // The picture as shown; between the presses and releases of a drag it
+    // carries the inverted rubber band.
+    const QImage& Picture() const { return display; }
+    const ImageStore& Store() const { return store; }
+    // The last composition (Compose) or the scratch of the last edit.
+    const QImage& WorkPicture() const { return work; }
+    QSize Size() const { return display.size(); }
+
+    int16_t Orientation() const { return orientation; }
+    // The picture is a car image: every edit forces the mask of its orientation.
+    bool MaskOn() const { return maskOn; }
+
+    const QString& FileName() const { return fileName; }
+    // Pasted as a new image and never saved: saving asks for a name, and the
+    // protected areas are not taken from the store while painting.
+    bool IsUnnamed() const { return unnamed; }
+    bool Modified() const { return modified; }
+
+    bool UndoAvailable() const { return undo.UndoAvailable(); }
+    // -1 when no snapshot is held, otherwise 1 to 11.
+    int16_t UndoCount() const { return undo.UndoCount(); }
+    const tools::UndoHistory& UndoStates() const { return undo; }
+
+    bool HasSelection() const { return hasSelection; }
+    // The selection (right and bottom exclusive); it keeps its last value
+    // when the selection is dropped, and follows a floating pasted piece.
+    const PixelRect& Selection() const { return selection; }
+    // The selected, cut, copied or pasted piece.
+    const QImage& SelectionPiece() const { return selectionPiece; }
+    // The text tool's piece.
+    const QImage& TextPiece() const { return textPiece; }
+
+    uint8_t ForeIndex() const { return foreIndex; }
+    uint8_t BackIndex() const { return backIndex; }
+    uint8_t TransparentIndex() const { return transparentIndex; }
+    void SetForeIndex(uint8_t index) { foreIndex = index; }
+    void SetBackIndex(uint8_t index) { backIndex = index; }
+    void SetTransparentIndex(uint8_t index) { transparentIndex = index; }
+    void SetColors(uint8_t fore, uint8_t back, uint8_t transparent);
+
+    // --- Files ---
+
+    // Reads `name` into the document; 0, or the number of the file message
+    // that says why it failed (the document then holds no picture).
+    int Open(const QString& name);
+    // Writes the picture to FileName(); 0, or the file message number (the
+    // document then stays modified).
+    int Write();
+    // The name a save writes to from now on.
+    void SetFileName(const QString& name);
+
+    // Paste As New Image: `piece` becomes the picture, unnamed and modified;
+    // a 256 x 164 piece with the car corners is a car image in orientation 0.
+    // With `throughStore` the picture also passes the store twice by two
+    // flips (two undo steps), as a text pasted as an image does. A piece
+    // without a picture leaves the document empty but unnamed.
+    void LoadFromClipboard(const ClipboardPiece& piece, bool throughStore = false);
+
+    // --- Edits ---
+
+    // Pushes the shown picture with its orientation onto the undo history
+    // and marks the document modified.
+    void TakeSnapshot();
+    // The newest undo step comes back (picture, size, orientation); false
+    // when there was none.
+    bool Undo();
+
+    // The commit sequence: `draw` on the work picture composed from the shown
+    // one, the store takes it over, the car mask is forced, the shown picture
+    // follows. No snapshot.
+    void Commit(const DrawStep& draw);
+
+    // One pen mark, committed.
+    void PenDot(QPoint at, int penSize, uint8_t color);
+    // The committed figure of a line or shape tool from `from` to `to`.
+    void DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color);
+    // Flood fill from `at` with a snapshot; outside the picture and on a
+    // protected pixel nothing happens (false), not even an undo step.
+    bool Fill(QPoint at, uint8_t color);
+    // The colour under `at` as a game index (nearest entry, lowest on ties),
+    // nothing beside the picture.
+    std::optional<uint8_t> ColorAt(QPoint at) const;
+    // Clear of a car image: the whole picture in `color`, one undo step, the
+    // mask forced. Nothing for other pictures.
+    void Clear(uint8_t color);
+
+    // Rotate, Flip or Mirror, with its undo step and the orientation it leads to.
+    void ApplyTransform(Transform transform);
+
+    // --- Selection and pieces ---
+
+    // A selection finished with the mouse: its piece starts blank.
+    void Select(const PixelRect& rect);
+    void SelectAll();
+    // No selection (the rectangle keeps its value).
+    void DropSelection();
+    // The rectangle follows a floating piece; the selection stays as it is.
+    void MoveSelection(const PixelRect& rect);
+
+    // Cut: the selected pixels become the piece and are erased to the
+    // background, one undo step. Copy: the piece only. False (nothing done)
+    // without a picture or with an empty rectangle.
+    bool Cut();
+    bool Copy();
+    // Paste Into Selection: `piece` becomes the selection's piece and fills
+    // the selection (stretched when its size differs), the transparent
+    // colour letting the picture through; one undo step.
+    void PasteIntoSelection(const QImage& piece);
+
+    void SetSelectionPiece(const QImage& piece);
+    void SetTextPiece(const QImage& piece);
+    // The drops of the floating pieces centred on `center`, each one undo step.
+    // The pasted piece has the transparent colour, the text piece the colour
+    // of its top-left pixel.
+    void DropPastedPiece(QPoint center);
+    void DropTextPiece(QPoint center);
+
+    // --- Previews and display ---
+
+    // The inverted rubber band of `tool` over the shown picture; drawn twice
+    // it leaves every pixel as it was.
+    void DrawPreview(ToolKind tool, const PixelRect& rect, int penSize);
+    // Draws on the shown picture only, as a rubber band does: nothing reaches
+    // the store, the next commit wipes it.
+    void DrawOnShownPicture(const DrawStep& draw);
+    // Composes the picture for the screen into the work picture: the shown
+    // picture, the protected areas of a named home-orientation car from the
+    // store, the selection frame, and the pasted piece at the selection's
+    // corner when `pieceFloats`. Returns the work picture.
+    const QImage& Compose(bool pieceFloats);
+
+signals:
+    void modifiedChanged(bool modified);
+    void undoAvailableChanged(bool available);
+    // The selection appeared, went or moved; its frame is part of the composition.
+    void selectionChanged();
+    // The picture was replaced and may have another size (open, paste as new
+    // image, rotate, undo): a view fits itself to it again.
+    void sizeChanged();
+    // The car state (mask on, orientation) may have changed.
+    void maskChanged();
+    // Pixels of the shown picture changed.
+    void pixelsChanged();
+
+private:
+    // Each edit: optionally a snapshot first, the change, then the document
+    // counts as modified and its pixels as changed.
+    enum class Snapshot { Take, None };
+    template <typename Change> void Edit(Snapshot snapshot, Change&& change);
+    CommitTarget Target();
+    void SetModified(bool on);
+    void DropPiece(const QImage& piece, QPoint center, uint8_t transparent);
+
+    bool hasImage = false;
+    QImage display;
+    QImage work;
+    QImage rotateScratch;
+    ImageStore store;
+    int16_t orientation = 0;
+    bool maskOn = false;
+    QString fileName;
+    bool unnamed = false;
+    bool modified = false;
+    tools::UndoHistory undo;
+    bool hasSelection = false;
+    PixelRect selection;
+    QImage selectionPiece;
+    QImage textPiece;
+    uint8_t foreIndex = 1;
+    uint8_t backIndex = 31;
+    uint8_t transparentIndex = 0;
+};

@@ -1,0 +1,38 @@
+#include "document/model/picture_view.h"
+
+#include "document/model/display_render.h"
+
+#include <QPainter>
+
+PictureView::Damage PictureView::Refresh(const QImage& composed, int zoomFactor, bool grid) {
+    Damage damage;
+    const std::vector<QRect> changes = shown.Update(composed);
+    if (grid != renderedGrid || zoomFactor != renderedZoom)
+        damage.Whole = true;
+    else if (!changes.empty())
+        damage.Region = ZoomedRegion(changes, zoomFactor);
+    return damage;
+}
+
+PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed, int zoomFactor, bool grid,
+                                       const QRegion& exposed) {
+    Damage damage;
+    // Changes that no refresh has announced yet follow with the next paint.
+    const std::vector<QRect> changes = shown.Update(composed);
+    if (!changes.empty()) damage.Region = ZoomedRegion(changes, zoomFactor) - exposed;
+    const QImage& picture = shown.Picture();
+    const QRect whole = ZoomedRect(picture.rect(), zoomFactor);
+    if (grid != renderedGrid || zoomFactor != renderedZoom) {
+        renderedGrid = grid;
+        renderedZoom = zoomFactor;
+        // The rest follows in the new look.
+        if (!(QRegion(whole) - exposed).isEmpty()) damage.Whole = true;
+    }
+    for (const QRect& rect : exposed) {
+        const QRect area = rect & whole;
+        if (area.isEmpty()) continue;
+        RenderZoomedBands(picture, zoomFactor, grid, area, renderStorage,
+                          [&painter](const QImage& band, const QPoint& at) { painter.drawImage(at, band); });
+    }
+    return damage;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// What a paint box shows of a document: the composition last handed to the
+// screen, the zoom and grid it was drawn with, and the zoomed rendering of
+// the parts the window system asks for. A change redraws only the pixels
+// that differ from what the screen shows, unless the zoom or the grid
+// changed. Used by the document window's paint box and by the benchmarks,
+// which paint into a picture instead of a widget.
+
+#include "document/model/edit_cycle.h"
+
+#include <QImage>
+#include <QRegion>
+#include <cstdint>
+#include <vector>
+
+class QPainter;
+
+class PictureView {
+public:
+    // What must be drawn again, in zoomed pixels.
+    struct Damage {
+        bool Whole = false; // everything (the zoom or the grid changed)
+        QRegion Region;     // otherwise these pixels
+        bool IsEmpty() const { return !Whole && Region.isEmpty(); }
+    };
+
+    // After the composition changed: takes `composed` as what the screen is
+    // to show and says what must be redrawn.
+    Damage Refresh(const QImage& composed, int zoomFactor, bool grid);
+
+    // The paint handler: draws the part `exposed` (zoomed pixels) of
+    // `composed` with `painter` and says what else must be redrawn (changes
+    // that no refresh announced, or the rest after a change of look).
+    Damage Paint(QPainter& painter, const QImage& composed, int zoomFactor, bool grid,
+                 const QRegion& exposed);
+
+    // The picture the screen shows.
+    const QImage& Shown() const { return shown.Picture(); }
+
+private:
+    ShownPicture shown;
+    std::vector<uint32_t> renderStorage;
+    int renderedZoom = -1; // zoom and grid of the last paint
+    bool renderedGrid = false;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+// Turns the presses, moves and releases of the mouse on a document (already
+// in image pixels) into the steps of the current tool, for every tool the
+// same way: the pen marks, the colour pick, the flood fill, the rubber bands
+// of the selection, line and shape tools with their commit at the release,
+// and the placing of floating pieces (the text piece and the pasted piece)
+// until the release drops them. It keeps the state of the gesture; the
+// pixels belong to the document, and everything outside the picture (the
+// current tool, cursors, status texts, the colour wells) to the host.
+
+#include "document/model/image_document.h"
+#include "image/pixel_rect.h"
+#include "tools/tool_kind.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <Qt>
+#include <cstdint>
+
+// Which of the three colours a colour pick changed.
+enum class PickedColor { Fore, Back, Transparent };
+
+// What a gesture needs from the window it runs in.
+class GestureHost {
+public:
+    virtual ~GestureHost() = default;
+
+    // The program's current tool (the tool buttons set it; placements set
+    // it while they run and clear it at their end).
+    virtual ToolKind CurrentTool() const = 0;
+    virtual void SetCurrentTool(ToolKind tool) = 0;
+    // A placement has ended: the Arrow button shows pressed.
+    virtual void ShowArrowDown() = 0;
+    // The document's own cursor (the scroll box's).
+    virtual void SetToolCursor(CursorNumber cursor) = 0;
+    // The screen cursor, over every control, until it is reset.
+    virtual void SetScreenCursor(CursorNumber cursor) = 0;
+    virtual void ResetScreenCursor() = 0;
+    // The hourglass while a commit runs.
+    virtual void SetBusy(bool busy) = 0;
+    // The rectangle panel of the status bar.
+    virtual void SetRectText(const QString& text) = 0;
+    // A colour pick set `which` to `index` in the document.
+    virtual void ColorPicked(PickedColor which, uint8_t index) = 0;
+    // A selection was finished with the mouse.
+    virtual void SelectionFinished() = 0;
+    // The image point under the middle of the window, where a placement
+    // starts, and the pointer moved there.
+    virtual QPoint PlacementStart() = 0;
+    virtual void MovePointerToPlacementStart() = 0;
+};
+
+class ToolGesture {
+public:
+    ToolGesture(ImageDocument& document, GestureHost& host);
+
+    // The mouse, in image pixels (not clipped to the picture).
+    void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void Move(QPoint at);
+    void Release(QPoint at);
+
+    // Paste As New Selection: `piece` floats over the picture until the next
+    // release drops it.
+    void StartPastePlacement(const QImage& piece);
+    // The text piece (`piece` when given) floats until the next release.
+    void StartTextPlacement(const QImage& piece = QImage());
+    // A piece floats over the picture.
+    bool Placing() const;
+    // Ends a placement without its drop: the frame goes, no undo step, the
+    // current tool is 0 again if it was the placement's. False when no piece
+    // floats.
+    bool CancelPlacement();
+    // Before a command: a drag in progress (its rubber band) or a placement
+    // ends without committing anything.
+    void End();
+
+    // The window's copy of the current tool, taken at activation.
+    void TakeCurrentTool() { windowTool = host.CurrentTool(); }
+
+    int16_t PenSize() const { return int16_t(penSize); }
+    // 1..10.
+    void SetPenSize(int size);
+
+    QPoint PressPoint() const { return pressPoint; }
+    QPoint LastPoint() const { return lastPoint; }
+    bool Tracking() const { return tracking; }
+    ToolKind WindowTool() const { return windowTool; }
+    uint32_t DrawColor() const { return drawColor; }
+    void SetDrawColor(uint8_t color) { drawColor = color; }
+    // The size of the pasted piece being placed.
+    QSize PasteSize() const { return pasteSize; }
+
+private:
+    // The hourglass for one commit; the screen cursor is reset after it.
+    class Busy {
+    public:
+        explicit Busy(GestureHost& host) : host(host) { host.SetBusy(true); }
+        ~Busy() {
+            host.SetBusy(false);
+            host.ResetScreenCursor();
+        }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        GestureHost& host;
+    };
+
+    PixelRect Drag() const { return {pressPoint.x(), pressPoint.y(), lastPoint.x(), lastPoint.y()}; }
+    void DrawPreview(const PixelRect& rect);
+    void PickColor(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+
+    void SelectionPress(Qt::MouseButton button);
+    void SelectionMove(QPoint at);
+    void SelectionRelease();
+    void PlacementMove(QPoint at);
+    void PlacementDrop(QPoint at);
+    void BeginPlacement(ToolKind tool);
+    QSize PieceSize() const;
+    void DrawPieceFrame(QPoint center); // inverts: drawn twice it is gone
+    void FinishPlacement();
+
+    ImageDocument& document;
+    GestureHost& host;
+    QPoint pressPoint;
+    QPoint lastPoint;
+    bool tracking = false;
+    uint8_t drawColor = 0;
+    ToolKind windowTool = ToolKind::None;
+    int penSize = 1;
+    QSize pasteSize;
+};
