@@ -500,9 +500,7 @@ void DocumentWindow::EditButtonDownClick() {
 // Mouse input -------------------------------------------------------------------------------------
 
 QPoint DocumentWindow::MapToImage(QPoint pos) const {
-    if (zoomFactor == 0) return pos;
-    // C++ division truncates toward zero, as wanted.
-    return QPoint(pos.x() / zoomFactor, pos.y() / zoomFactor);
+    return ImagePoint(pos, zoomFactor);
 }
 
 void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {

@@ -4,6 +4,12 @@
 
 #include <QPainter>
 
+QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor) {
+    if (zoomFactor <= 0) return zoomedPoint;
+    // C++ division truncates toward zero, as wanted.
+    return QPoint(zoomedPoint.x() / zoomFactor, zoomedPoint.y() / zoomFactor);
+}
+
 PictureView::Damage PictureView::Refresh(const QImage& composed, int zoomFactor, bool grid) {
     Damage damage;
     const std::vector<QRect> changes = shown.Update(composed);

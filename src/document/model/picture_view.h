@@ -10,11 +10,17 @@
 #include "document/model/edit_cycle.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 #include <cstdint>
 #include <vector>
 
 class QPainter;
+
+// A point of the paint box (zoomed pixels) as an image pixel: divided by the
+// zoom factor (0 means 1:1), truncating toward zero, so that points just
+// left of or above the picture still map to column or row 0.
+QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor);
 
 class PictureView {
 public:
