@@ -88,7 +88,29 @@ QMdiSubWindow* NewWindow(const QMdiArea* area, const QList<QPointer<QMdiSubWindo
     return nullptr;
 }
 
-// Changing a document window's state can activate it; the activation order is
+// While the document windows get their states back, activating one must not
+// change the others: by default an area maximizes the window it activates
+// when the active one is maximized, and restores that one. Every change of
+// state activates the window, so without this the states of a maximized and
+// a normal or minimized window would end up swapped.
+class KeepStatesOnActivation {
+public:
+    explicit KeepStatesOnActivation(QMdiArea* area)
+        : area(area), wasSet(area && area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation)) {
+        if (area && !wasSet) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    }
+    ~KeepStatesOnActivation() {
+        if (area && !wasSet) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    }
+    KeepStatesOnActivation(const KeepStatesOnActivation&) = delete;
+    KeepStatesOnActivation& operator=(const KeepStatesOnActivation&) = delete;
+
+private:
+    QPointer<QMdiArea> area;
+    bool wasSet;
+};
+
+// Changing a document window's state activates it; the activation order is
 // what numbers the windows, so it is put back as it was.
 void KeepActivationOrder(QMdiArea* area, const QList<QPointer<QMdiSubWindow>>& order) {
     QList<QPointer<QMdiSubWindow>> alive;
@@ -190,9 +212,15 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
     }
 
     const bool topLevel = window->isWindow();
-    // A document window takes its state first, so that a minimized one moves
-    // its icon to the saved place.
-    if (state && !topLevel) ApplyState(window, *state);
+    // A document window that ends minimized takes its state first, so that
+    // its icon moves to the saved place. Any other one is placed while normal
+    // and takes its state after that: a maximized one keeps filling the area
+    // and goes back to the saved place when it is restored.
+    const Qt::WindowState target = state                   ? *state
+                                   : window->isMinimized() ? Qt::WindowMinimized
+                                   : window->isMaximized() ? Qt::WindowMaximized
+                                                           : Qt::WindowNoState;
+    if (!topLevel) ApplyState(window, target == Qt::WindowMinimized ? target : Qt::WindowNoState);
 
     int left = window->x(), top = window->y(), width = window->width(), height = window->height();
     // Document windows keep the size their open routine gave them.
@@ -207,6 +235,7 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
 
     if (!topLevel) {
         window->setGeometry(left, top, width, height);
+        ApplyState(window, target);
         return;
     }
     // Window managers ignore or undo a new geometry of a maximized window, so
@@ -222,6 +251,7 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
 void DesktopRestorer::RestoreChildren(QWidget* form, WindowItems items) const {
     QMdiArea* area = MdiArea(form);
     if (!area) throw RestorerError(NoMdiFrameMessage);
+    const KeepStatesOnActivation keepStates(area);
     // The list is taken once: restoring a state may change the activation order.
     const QList<QMdiSubWindow*> children = MdiChildren(area);
     const QList<QPointer<QMdiSubWindow>> order(children.begin(), children.end());
@@ -280,6 +310,7 @@ void RestoreDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_
     if (autoSave == 1 || autoSave == 2) restorer.RestoreWindow(mainWindow, wiDefault, -1);
     if (autoSave == 2) {
         if (!area) throw RestorerError(NoMdiFrameMessage);
+        const KeepStatesOnActivation keepStates(area);
         // By saved index rather than by list position: a file that was missing
         // or failed to open must not shift the placements of the others.
         const QList<QMdiSubWindow*> children = DesktopRestorer::MdiChildren(area);

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -262,6 +263,75 @@ private slots:
         Stop();
         QCOMPARE(IntKey("MainForm_WindowState"), 3);
         QVERIFY(Start().isMaximized());
+    }
+
+    // Two documents in different states across a close and the next start:
+    // each comes back with its own state and place, the active one active.
+    void documentStatesAcrossCloseAndStart_data() {
+        QTest::addColumn<int>("stateA"); // the active document, opened last
+        QTest::addColumn<int>("stateB"); // opened first, placed at (300, 200)
+        QTest::newRow("maximized over a normal one") << 3 << 2;
+        QTest::newRow("maximized over a minimized one") << 3 << 1;
+        QTest::newRow("minimized over a normal one") << 1 << 2;
+        QTest::newRow("normal over a minimized one") << 2 << 1;
+    }
+    void documentStatesAcrossCloseAndStart() {
+        QFETCH(int, stateA);
+        QFETCH(int, stateB);
+        WriteSettings("[Options]\nAutoSave=2\n");
+        const QString a = Image("a.bmp"), b = Image("b.bmp");
+        WriteImage(a, 40, 30);
+        WriteImage(b, 50, 35);
+        const auto setState = [](DocumentWindow* d, int state) {
+            if (state == 1) d->showMinimized();
+            if (state == 3) d->showMaximized();
+        };
+        const auto stateOf = [](const DocumentWindow* d) {
+            return d->isMinimized() ? 1 : d->isMaximized() ? 3 : 2;
+        };
+        QPoint placeB, placeA;
+        {
+            Start();
+            DocumentWindow* db = Open(b);
+            QVERIFY(db);
+            db->move(300, 200);
+            setState(db, stateB);
+            placeB = db->pos();
+            DocumentWindow* da = Open(a);
+            QVERIFY(da);
+            da->move(20, 10);
+            setState(da, stateA);
+            placeA = da->pos();
+            QCoreApplication::processEvents();
+            QCOMPARE(Titles(), QStringList({a, b}));
+            QCOMPARE(stateOf(da), stateA);
+            QCOMPARE(stateOf(db), stateB);
+            Stop();
+        }
+        QCOMPARE(IntKey("Form0_WindowState"), stateA);
+        QCOMPARE(IntKey("Form1_WindowState"), stateB);
+
+        MainWindow& f = Start();
+        QCoreApplication::processEvents();
+        QCOMPARE(Titles(), QStringList({a, b}));
+        QCOMPARE(f.ActiveDocument(), Document(a));
+        QCOMPARE(stateOf(Document(a)), stateA);
+        QCOMPARE(stateOf(Document(b)), stateB);
+        const QRect client = f.MdiArea->viewport()->rect();
+        for (const auto& [title, state, place] :
+             {std::tuple(a, stateA, placeA), std::tuple(b, stateB, placeB)}) {
+            if (state == 3)
+                QCOMPARE(Document(title)->geometry(), client);
+            else
+                QCOMPARE(Document(title)->pos(), place);
+        }
+        // Shown normal again, the one saved normal is where it was.
+        if (stateB == 2) {
+            Document(a)->showNormal();
+            QCOMPARE(Document(b)->pos(), QPoint(300, 200));
+            QVERIFY(!Document(b)->isMaximized());
+        }
+        QVERIFY(dialogs->Texts("error").isEmpty());
     }
 
     // A saved file that is gone is skipped without a word, one that no longer
