@@ -1,5 +1,6 @@
 #include "app/desktop_restorer.h"
 
+#include "app/screen_fit.h"
 #include "app/settings_file.h"
 #include "document/dialogs.h"
 
@@ -62,21 +63,29 @@ bool ExplicitlyHidden(const QWidget* w) {
     return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-// The highest n with a key "Form<n>_Title" in the section, -1 when none: a
-// Count far above the saved windows then costs nothing.
-int HighestSavedIndex(const SettingsFile& ini, const QString& section) {
-    int highest = -1;
-    for (const QString& key : ini.ReadSectionKeys(section)) {
-        if (!key.startsWith(QLatin1String("Form"), Qt::CaseInsensitive) ||
-            !key.endsWith(QLatin1String("_Title"), Qt::CaseInsensitive))
+// The saved document titles from Form<count>_Title down to Form0_Title, as
+// (index, title) pairs, read in one pass over the keys that are there: a
+// count far above the saved windows, or a title under a huge index, costs
+// nothing more than the keys it finds.
+std::vector<std::pair<int, QString>> SavedTitles(const SettingsFile& ini, const QString& section, int count) {
+    std::vector<std::pair<int, QString>> titles;
+    const QLatin1String head("Form"), tail("_Title");
+    for (SettingsFile::Entry& entry : ini.ReadSection(section)) {
+        const QString& key = entry.Key;
+        if (key.size() <= head.size() + tail.size() || !key.startsWith(head, Qt::CaseInsensitive) ||
+            !key.endsWith(tail, Qt::CaseInsensitive))
             continue;
-        const QString digits = key.mid(4, key.size() - 4 - 6);
+        const QStringView digits = QStringView(key).mid(head.size(), key.size() - head.size() - tail.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
         bool ok = false;
-        const int n = digits.size() <= 9 ? digits.toInt(&ok) : 0;
-        if (ok && n >= 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-            highest = std::max(highest, n);
+        const int n = digits.toInt(&ok);
+        // Only the spelling that Form<n>_Title has: "Form01_Title" is another key.
+        if (!ok || n > count || QString::number(n) != digits) continue;
+        titles.emplace_back(n, std::move(entry.Value));
     }
-    return highest;
+    std::sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return titles;
 }
 
 // The document window that the open callback made and left open: the most
@@ -243,8 +252,9 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
     // move() places the frame, resize() the inside: the pair that pos() and
     // size() were saved from.
     if (state == Qt::WindowNoState) ApplyState(window, Qt::WindowNoState);
-    window->move(left, top);
-    window->resize(width, height);
+    const QRect place = FitOnScreen(window, QPoint(left, top), QSize(width, height));
+    window->move(place.topLeft());
+    window->resize(place.size());
     if (state && *state != Qt::WindowNoState) ApplyState(window, *state);
 }
 
@@ -290,13 +300,10 @@ void RestoreDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_
     std::vector<Reopened> reopened;
     {
         const SettingsFile ini(restorer.IniFileName());
-        const int count = std::min(ini.ReadInteger(WindowsSection, CountKey, -1),
-                                   HighestSavedIndex(ini, restorer.Section()));
+        const int count = ini.ReadInteger(WindowsSection, CountKey, -1);
         // From the highest index down, so that Form0 ends as the active window
         // and the activation order is the saved one again.
-        for (int i = count; i >= 0; --i) {
-            const QString title =
-                ini.ReadString(restorer.Section(), Prefix(i) + QStringLiteral("_Title"), QString());
+        for (const auto& [i, title] : SavedTitles(ini, restorer.Section(), count)) {
             if (title.isEmpty() || !QFileInfo(title).isFile() || !openDocument) continue;
             QList<QPointer<QMdiSubWindow>> before;
             if (area)

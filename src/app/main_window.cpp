@@ -5,6 +5,7 @@
 #include "app/glyphs.h"
 #include "app/palette_window.h"
 #include "app/preferences_dialog.h"
+#include "app/screen_fit.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "app/text_dialog.h"
@@ -381,7 +382,8 @@ void MainWindow::FormCreate() {
     CarMasks::SetProgram(CarMasks::FromBitmaps(CarMasks::LoadMaskBitmaps(SettingsDirectory())));
 
     paletteWindow = new PaletteWindow(this);
-    paletteWindow->move(paletteX, paletteY);
+    paletteWindow->move(
+        FitOnScreen(paletteWindow, QPoint(paletteX, paletteY), paletteWindow->size()).topLeft());
     paletteWindow->show();
 
     cursors = std::make_unique<CursorTable>();
