@@ -36,6 +36,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -76,9 +77,62 @@ QLabel* MakeStatusPanel(const char* name, int width) {
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setLineWidth(1);
     l->setMouseTracking(true);
-    if (width > 0) l->setFixedWidth(width);
+    if (width > 0) {
+        l->setFixedWidth(width);
+    } else {
+        // A long hint is cut off rather than asking for room.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(0);
+    }
     return l;
 }
+
+// The status bar's panels side by side from its left edge, each at its own
+// width and the last one taking what is left. Placed by hand rather than by
+// a layout: a window narrower than the panels cuts them off at its right
+// edge, and neither the panels nor the hint in the last one make the window
+// wider.
+class StatusPanels final : public QWidget {
+public:
+    StatusPanels() {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumSize(0, 0);
+    }
+    // `width` 0: the rest of the bar.
+    void Add(QLabel* panel, int width) {
+        panel->setParent(this);
+        panels.push_back({panel, width});
+        Arrange();
+    }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (const Panel& p : panels)
+            width += p.Width;
+        return QSize(width, fontMetrics().height() + 6);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Arrange();
+    }
+
+private:
+    struct Panel {
+        QLabel* Label;
+        int Width;
+    };
+    void Arrange() {
+        int x = 0;
+        for (const Panel& p : panels) {
+            const int w = p.Width > 0 ? p.Width : std::max(0, width() - x);
+            p.Label->setGeometry(x, 0, w, height());
+            x += w;
+        }
+    }
+    std::vector<Panel> panels;
+};
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
     QAction* a = menu->addAction(caption);
@@ -162,7 +216,7 @@ void MainWindow::BuildControls() {
     btnFileOpen =
         MakeSpeedButton(GlobalButtons, "btnFileOpen", Glyph::FileOpen, QStringLiteral("Open File"), 4, 6);
     SpeedButton3 =
-        MakeSpeedButton(GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Prgram"), 29, 6);
+        MakeSpeedButton(GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Program"), 29, 6);
     connect(btnFileOpen, &QToolButton::clicked, this, [this] { MDIOpenClick(); });
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { MDICloseClick(); });
 
@@ -276,17 +330,23 @@ void MainWindow::BuildControls() {
     Panel3->setFixedHeight(24);
     QFont statusFont(QStringLiteral("Arial"));
     statusFont.setPixelSize(11);
+    // Set explicitly: a child's font takes every property it leaves unset
+    // from the window's font, which is bold.
+    statusFont.setBold(false);
     Panel3->setFont(statusFont);
     panelSize = MakeStatusPanel("PanelSize", 183);
     panelPos = MakeStatusPanel("PanelPos", 106);
     panelRect = MakeStatusPanel("PanelRect", 197);
     PanelCol = MakeStatusPanel("PanelCol", 135);
     PanelStatus = MakeStatusPanel("PanelStatus", 0);
-    Panel3->addWidget(panelSize);
-    Panel3->addWidget(panelPos);
-    Panel3->addWidget(panelRect);
-    Panel3->addWidget(PanelCol);
-    Panel3->addWidget(PanelStatus, 1);
+    auto* panels = new StatusPanels;
+    panels->setObjectName(QStringLiteral("StatusPanels"));
+    panels->Add(panelSize, 183);
+    panels->Add(panelPos, 106);
+    panels->Add(panelRect, 197);
+    panels->Add(PanelCol, 135);
+    panels->Add(PanelStatus, 0);
+    Panel3->addWidget(panels, 1);
     setStatusBar(Panel3);
 
     // Mouse moves over the frame's own panels reach the active document.
