@@ -1,5 +1,6 @@
 #include "app/desktop_restorer.h"
 
+#include "app/screen_fit.h"
 #include "app/settings_file.h"
 #include "document/dialogs.h"
 
@@ -62,21 +63,29 @@ bool ExplicitlyHidden(const QWidget* w) {
     return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-// The highest n with a key "Form<n>_Title" in the section, -1 when none: a
-// Count far above the saved windows then costs nothing.
-int HighestSavedIndex(const SettingsFile& ini, const QString& section) {
-    int highest = -1;
-    for (const QString& key : ini.ReadSectionKeys(section)) {
-        if (!key.startsWith(QLatin1String("Form"), Qt::CaseInsensitive) ||
-            !key.endsWith(QLatin1String("_Title"), Qt::CaseInsensitive))
+// The saved document titles from Form<count>_Title down to Form0_Title, as
+// (index, title) pairs, read in one pass over the keys that are there: a
+// count far above the saved windows, or a title under a huge index, costs
+// nothing more than the keys it finds.
+std::vector<std::pair<int, QString>> SavedTitles(const SettingsFile& ini, const QString& section, int count) {
+    std::vector<std::pair<int, QString>> titles;
+    const QLatin1String head("Form"), tail("_Title");
+    for (SettingsFile::Entry& entry : ini.ReadSection(section)) {
+        const QString& key = entry.Key;
+        if (key.size() <= head.size() + tail.size() || !key.startsWith(head, Qt::CaseInsensitive) ||
+            !key.endsWith(tail, Qt::CaseInsensitive))
             continue;
-        const QString digits = key.mid(4, key.size() - 4 - 6);
+        const QStringView digits = QStringView(key).mid(head.size(), key.size() - head.size() - tail.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
         bool ok = false;
-        const int n = digits.size() <= 9 ? digits.toInt(&ok) : 0;
-        if (ok && n >= 0 && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-            highest = std::max(highest, n);
+        const int n = digits.toInt(&ok);
+        // Only the spelling that Form<n>_Title has: "Form01_Title" is another key.
+        if (!ok || n > count || QString::number(n) != digits) continue;
+        titles.emplace_back(n, std::move(entry.Value));
     }
-    return highest;
+    std::sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return titles;
 }
 
 // The document window that the open callback made and left open: the most
@@ -88,7 +97,29 @@ QMdiSubWindow* NewWindow(const QMdiArea* area, const QList<QPointer<QMdiSubWindo
     return nullptr;
 }
 
-// Changing a document window's state can activate it; the activation order is
+// While the document windows get their states back, activating one must not
+// change the others: by default an area maximizes the window it activates
+// when the active one is maximized, and restores that one. Every change of
+// state activates the window, so without this the states of a maximized and
+// a normal or minimized window would end up swapped.
+class KeepStatesOnActivation {
+public:
+    explicit KeepStatesOnActivation(QMdiArea* area)
+        : area(area), wasSet(area && area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation)) {
+        if (area && !wasSet) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    }
+    ~KeepStatesOnActivation() {
+        if (area && !wasSet) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    }
+    KeepStatesOnActivation(const KeepStatesOnActivation&) = delete;
+    KeepStatesOnActivation& operator=(const KeepStatesOnActivation&) = delete;
+
+private:
+    QPointer<QMdiArea> area;
+    bool wasSet;
+};
+
+// Changing a document window's state activates it; the activation order is
 // what numbers the windows, so it is put back as it was.
 void KeepActivationOrder(QMdiArea* area, const QList<QPointer<QMdiSubWindow>>& order) {
     QList<QPointer<QMdiSubWindow>> alive;
@@ -190,9 +221,15 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
     }
 
     const bool topLevel = window->isWindow();
-    // A document window takes its state first, so that a minimized one moves
-    // its icon to the saved place.
-    if (state && !topLevel) ApplyState(window, *state);
+    // A document window that ends minimized takes its state first, so that
+    // its icon moves to the saved place. Any other one is placed while normal
+    // and takes its state after that: a maximized one keeps filling the area
+    // and goes back to the saved place when it is restored.
+    const Qt::WindowState target = state                   ? *state
+                                   : window->isMinimized() ? Qt::WindowMinimized
+                                   : window->isMaximized() ? Qt::WindowMaximized
+                                                           : Qt::WindowNoState;
+    if (!topLevel) ApplyState(window, target == Qt::WindowMinimized ? target : Qt::WindowNoState);
 
     int left = window->x(), top = window->y(), width = window->width(), height = window->height();
     // Document windows keep the size their open routine gave them.
@@ -207,6 +244,7 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
 
     if (!topLevel) {
         window->setGeometry(left, top, width, height);
+        ApplyState(window, target);
         return;
     }
     // Window managers ignore or undo a new geometry of a maximized window, so
@@ -214,14 +252,16 @@ void DesktopRestorer::RestoreWindow(QWidget* window, WindowItems items, int inde
     // move() places the frame, resize() the inside: the pair that pos() and
     // size() were saved from.
     if (state == Qt::WindowNoState) ApplyState(window, Qt::WindowNoState);
-    window->move(left, top);
-    window->resize(width, height);
+    const QRect place = FitOnScreen(window, QPoint(left, top), QSize(width, height));
+    window->move(place.topLeft());
+    window->resize(place.size());
     if (state && *state != Qt::WindowNoState) ApplyState(window, *state);
 }
 
 void DesktopRestorer::RestoreChildren(QWidget* form, WindowItems items) const {
     QMdiArea* area = MdiArea(form);
     if (!area) throw RestorerError(NoMdiFrameMessage);
+    const KeepStatesOnActivation keepStates(area);
     // The list is taken once: restoring a state may change the activation order.
     const QList<QMdiSubWindow*> children = MdiChildren(area);
     const QList<QPointer<QMdiSubWindow>> order(children.begin(), children.end());
@@ -260,13 +300,10 @@ void RestoreDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_
     std::vector<Reopened> reopened;
     {
         const SettingsFile ini(restorer.IniFileName());
-        const int count = std::min(ini.ReadInteger(WindowsSection, CountKey, -1),
-                                   HighestSavedIndex(ini, restorer.Section()));
+        const int count = ini.ReadInteger(WindowsSection, CountKey, -1);
         // From the highest index down, so that Form0 ends as the active window
         // and the activation order is the saved one again.
-        for (int i = count; i >= 0; --i) {
-            const QString title =
-                ini.ReadString(restorer.Section(), Prefix(i) + QStringLiteral("_Title"), QString());
+        for (const auto& [i, title] : SavedTitles(ini, restorer.Section(), count)) {
             if (title.isEmpty() || !QFileInfo(title).isFile() || !openDocument) continue;
             QList<QPointer<QMdiSubWindow>> before;
             if (area)
@@ -280,6 +317,7 @@ void RestoreDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_
     if (autoSave == 1 || autoSave == 2) restorer.RestoreWindow(mainWindow, wiDefault, -1);
     if (autoSave == 2) {
         if (!area) throw RestorerError(NoMdiFrameMessage);
+        const KeepStatesOnActivation keepStates(area);
         // By saved index rather than by list position: a file that was missing
         // or failed to open must not shift the placements of the others.
         const QList<QMdiSubWindow*> children = DesktopRestorer::MdiChildren(area);

@@ -5,6 +5,7 @@
 #include "app/glyphs.h"
 #include "app/palette_window.h"
 #include "app/preferences_dialog.h"
+#include "app/screen_fit.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "app/text_dialog.h"
@@ -123,7 +124,8 @@ void MainWindow::FormCreate() {
 
     paletteWindow = new PaletteWindow(this);
     connect(paletteWindow, &PaletteWindow::ColorChosen, this, &MainWindow::ChooseColor);
-    paletteWindow->move(paletteX, paletteY);
+    paletteWindow->move(
+        FitOnScreen(paletteWindow, QPoint(paletteX, paletteY), paletteWindow->size()).topLeft());
     paletteWindow->show();
 
     cursors = std::make_unique<CursorTable>();

@@ -16,7 +16,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // The main window's controls and menu.
 
@@ -45,9 +47,62 @@ QLabel* MakeStatusPanel(const char* name, int width) {
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setLineWidth(1);
     l->setMouseTracking(true);
-    if (width > 0) l->setFixedWidth(width);
+    if (width > 0) {
+        l->setFixedWidth(width);
+    } else {
+        // A long hint is cut off rather than asking for room.
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        l->setMinimumWidth(0);
+    }
     return l;
 }
+
+// The status bar's panels side by side from its left edge, each at its own
+// width and the last one taking what is left. Placed by hand rather than by
+// a layout: a window narrower than the panels cuts them off at its right
+// edge, and neither the panels nor the hint in the last one make the window
+// wider.
+class StatusPanels final : public QWidget {
+public:
+    StatusPanels() {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumSize(0, 0);
+    }
+    // `width` 0: the rest of the bar.
+    void Add(QLabel* panel, int width) {
+        panel->setParent(this);
+        panels.push_back({panel, width});
+        Arrange();
+    }
+    QSize sizeHint() const override {
+        int width = 0;
+        for (const Panel& p : panels)
+            width += p.Width;
+        return QSize(width, fontMetrics().height() + 6);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Arrange();
+    }
+
+private:
+    struct Panel {
+        QLabel* Label;
+        int Width;
+    };
+    void Arrange() {
+        int x = 0;
+        for (const Panel& p : panels) {
+            const int w = p.Width > 0 ? p.Width : std::max(0, width() - x);
+            p.Label->setGeometry(x, 0, w, height());
+            x += w;
+        }
+    }
+    std::vector<Panel> panels;
+};
 
 QAction* AddItem(QMenu* menu, const char* name, const QString& caption, const QString& hint) {
     QAction* a = menu->addAction(caption);
@@ -82,7 +137,7 @@ void MainWindow::BuildControls() {
     ui.btnFileOpen =
         MakeSpeedButton(ui.GlobalButtons, "btnFileOpen", Glyph::FileOpen, QStringLiteral("Open File"), 4, 6);
     ui.SpeedButton3 =
-        MakeSpeedButton(ui.GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Prgram"), 29, 6);
+        MakeSpeedButton(ui.GlobalButtons, "SpeedButton3", Glyph::Exit, QStringLiteral("Exit Program"), 29, 6);
     connect(ui.btnFileOpen, &QToolButton::clicked, this, [this] { MDIOpenClick(); });
     connect(ui.SpeedButton3, &QToolButton::clicked, this, [this] { MDICloseClick(); });
 
@@ -197,17 +252,23 @@ void MainWindow::BuildControls() {
     ui.Panel3->setFixedHeight(24);
     QFont statusFont(QStringLiteral("Arial"));
     statusFont.setPixelSize(11);
+    // Set explicitly: a child's font takes every property it leaves unset
+    // from the window's font, which is bold.
+    statusFont.setBold(false);
     ui.Panel3->setFont(statusFont);
     ui.PanelSize = MakeStatusPanel("PanelSize", 183);
     ui.PanelPos = MakeStatusPanel("PanelPos", 106);
     ui.PanelRect = MakeStatusPanel("PanelRect", 197);
     ui.PanelCol = MakeStatusPanel("PanelCol", 135);
     ui.PanelStatus = MakeStatusPanel("PanelStatus", 0);
-    ui.Panel3->addWidget(ui.PanelSize);
-    ui.Panel3->addWidget(ui.PanelPos);
-    ui.Panel3->addWidget(ui.PanelRect);
-    ui.Panel3->addWidget(ui.PanelCol);
-    ui.Panel3->addWidget(ui.PanelStatus, 1);
+    auto* panels = new StatusPanels;
+    panels->setObjectName(QStringLiteral("StatusPanels"));
+    panels->Add(ui.PanelSize, 183);
+    panels->Add(ui.PanelPos, 106);
+    panels->Add(ui.PanelRect, 197);
+    panels->Add(ui.PanelCol, 135);
+    panels->Add(ui.PanelStatus, 0);
+    ui.Panel3->addWidget(panels, 1);
     setStatusBar(ui.Panel3);
 
     // Mouse moves over the frame's own panels reach the active document.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QtGlobal>
 #include <optional>
 
@@ -30,6 +31,17 @@ QString CleanValue(const QString& value) {
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A text value as read back: at most MaxTextLength characters.
+QString CutText(QString value) {
+    if (value.size() > SettingsFile::MaxTextLength) {
+        // Do not leave half of a surrogate pair at the cut.
+        qsizetype n = SettingsFile::MaxTextLength;
+        if (value[n - 1].isHighSurrogate()) --n;
+        value.truncate(n);
+    }
+    return value;
 }
 
 int HexDigit(QChar c) {
@@ -193,14 +205,7 @@ QString SettingsFile::ReadString(const QString& section, const QString& key,
     if (header < 0) return defaultValue;
     const int k = FindKey(header, CleanName(key));
     if (k < 0) return defaultValue;
-    QString value = lines[size_t(k)].value;
-    if (value.size() > MaxTextLength) {
-        // Do not leave half of a surrogate pair at the cut.
-        qsizetype n = MaxTextLength;
-        if (value[n - 1].isHighSurrogate()) --n;
-        value.truncate(n);
-    }
-    return value;
+    return CutText(lines[size_t(k)].value);
 }
 
 int SettingsFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
@@ -213,14 +218,26 @@ bool SettingsFile::ReadBool(const QString& section, const QString& key, bool def
 
 QStringList SettingsFile::ReadSectionKeys(const QString& section) const {
     QStringList keys;
+    for (Entry& entry : ReadSection(section))
+        keys << std::move(entry.Key);
+    return keys;
+}
+
+std::vector<SettingsFile::Entry> SettingsFile::ReadSection(const QString& section) const {
+    std::vector<Entry> entries;
     const int header = FindSection(CleanName(section));
-    if (header < 0) return keys;
+    if (header < 0) return entries;
     const int end = SectionEnd(header);
+    QSet<QString> seen; // folded names: the first of duplicate keys wins
     for (int i = header + 1; i < end; ++i) {
         const Line& line = lines[size_t(i)];
-        if (line.kind == Kind::Key && !keys.contains(line.name, Qt::CaseInsensitive)) keys << line.name;
+        if (line.kind != Kind::Key) continue;
+        const QString folded = line.name.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        entries.push_back({line.name, CutText(line.value)});
     }
-    return keys;
+    return entries;
 }
 
 void SettingsFile::WriteString(const QString& section, const QString& key, const QString& value) {

@@ -54,6 +54,14 @@ public:
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
     // Names of the keys of a section in file order (as spelt in the file, each once).
     QStringList ReadSectionKeys(const QString& section) const;
+    struct Entry {
+        QString Key;   // as spelt in the file
+        QString Value; // as ReadString gives it
+    };
+    // The keys of a section with their values in file order, each name once
+    // with the value that ReadString gives for it, in one pass: a section of
+    // many keys read key by key would cost a search of the file per key.
+    std::vector<Entry> ReadSection(const QString& section) const;
 
     // An existing key keeps its line (rewritten as "name=value" only when the
     // value changes); a new key follows the last key of its section; a new

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -73,22 +74,22 @@ public:
     FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
                         const QString& filter, const QString& defaultSuffix,
                         const QString& fileName) override {
-        QFileDialog dialog(parent, title, directory, filter);
+        QFileDialog dialog(parent, title, StartDirectory(directory), filter);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(defaultSuffix);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SetOptions(dialog);
         if (!fileName.isEmpty()) dialog.selectFile(fileName);
         return Run(dialog);
     }
     FileChoice SaveFile(QWidget* parent, const QString& title, const QString& directory,
                         const QString& filter, const QString& defaultSuffix,
                         const QString& fileName) override {
-        QFileDialog dialog(parent, title, directory, filter);
+        QFileDialog dialog(parent, title, StartDirectory(directory), filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(defaultSuffix);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        SetOptions(dialog);
         if (!fileName.isEmpty()) dialog.selectFile(fileName);
         return Run(dialog);
     }
@@ -147,6 +148,20 @@ private:
         QPixmap pixmap(16, 16);
         pixmap.fill(QColor::fromRgb(rgb));
         return QIcon(pixmap);
+    }
+
+    // Without a directory Qt's dialog goes back to the last one any file
+    // dialog showed; the program's rule is the current directory.
+    static QString StartDirectory(const QString& directory) {
+        return directory.isEmpty() ? QDir::currentPath() : directory;
+    }
+
+    // Qt's own dialog, in every desktop alike. Read-only for the disk: it
+    // would otherwise delete files and whole folders (Delete) and rename them
+    // (F2) from a list the user only means to choose from.
+    static void SetOptions(QFileDialog& dialog) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setOption(QFileDialog::ReadOnly);
     }
 
     static FileChoice Run(QFileDialog& dialog) {

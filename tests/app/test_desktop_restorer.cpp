@@ -416,6 +416,69 @@ private slots:
         QCOMPARE(w[1]->size(), OpenSize);
     }
 
+    // Two documents whose states differ: each gets back its own state and
+    // place, and the saved one stays the active one. Maximizing or activating
+    // one window in an MDI area changes the others, so the order of the steps
+    // matters.
+    void statesStayWithTheirWindows_data() {
+        QTest::addColumn<int>("state0"); // Form0, the active one
+        QTest::addColumn<int>("state1");
+        QTest::newRow("normal, maximized") << 2 << 3;
+        QTest::newRow("maximized, normal") << 3 << 2;
+        QTest::newRow("minimized, maximized") << 1 << 3;
+        QTest::newRow("maximized, minimized") << 3 << 1;
+        QTest::newRow("normal, minimized") << 2 << 1;
+        QTest::newRow("minimized, normal") << 1 << 2;
+        QTest::newRow("both maximized") << 3 << 3;
+    }
+    void statesStayWithTheirWindows() {
+        QFETCH(int, state0);
+        QFETCH(int, state1);
+        const int states[] = {state0, state1};
+        const QPoint places[] = {{300, 200}, {40, 30}};
+        const QString titles[] = {File("a.bmp"), File("b.bmp")};
+        QByteArray ini = "[Windows]\nCount=1\n[WindowsRestorer]\n";
+        for (int i = 0; i < 2; ++i) {
+            WriteBytes(titles[i], "BM");
+            const QByteArray p = "Form" + QByteArray::number(i);
+            ini += p + "_Title=" + titles[i].toUtf8() + "\n" + p +
+                   "_Left=" + QByteArray::number(places[i].x()) + "\n" + p +
+                   "_Top=" + QByteArray::number(places[i].y()) + "\n" + p +
+                   "_WindowState=" + QByteArray::number(states[i]) + "\n";
+        }
+        WriteBytes(home->IniPath(), ini);
+
+        Desktop d;
+        QStringList log;
+        const DesktopRestorer r(Program, false, MainItems);
+        RestoreDesktop(r, d.Main.get(), 2, Opener(d, log));
+        QCoreApplication::processEvents();
+        QCOMPARE(log, QStringList({titles[1], titles[0]}));
+        QCOMPARE(d.Titles(), QStringList({titles[0], titles[1]}));
+        QCOMPARE(d.Area->activeSubWindow()->windowTitle(), titles[0]);
+        const QList<QMdiSubWindow*> w = DesktopRestorer::MdiChildren(d.Area);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(StateOf(w[i]), states[i]);
+            if (states[i] == 3)
+                QCOMPARE(w[i]->geometry(), d.Area->viewport()->rect());
+            else
+                QCOMPARE(w[i]->pos(), places[i]);
+            if (states[i] == 2) QCOMPARE(w[i]->size(), OpenSize);
+        }
+
+        // The next close writes the same states again.
+        QVERIFY(SaveDesktop(r, d.Main.get(), 2));
+        for (int i = 0; i < 2; ++i) {
+            const QString p = "Form" + QString::number(i);
+            QCOMPARE(Key(p + "_Title"), titles[i]);
+            QCOMPARE(IntKey(p + "_WindowState"), states[i]);
+            if (states[i] != 3) {
+                QCOMPARE(IntKey(p + "_Left"), places[i].x());
+                QCOMPARE(IntKey(p + "_Top"), places[i].y());
+            }
+        }
+    }
+
     // A file that is gone, or that fails to open, takes no placement from the
     // others: every window that opened gets the one saved for its own file.
     void missingOrFailingFile_data() {

@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(f.PCXTool()->width(), 58);
         QVERIFY(!f.PCXTool()->isEnabled());
         QCOMPARE(f.btnFileOpen()->toolTip(), QStringLiteral("Open File"));
-        QCOMPARE(f.SpeedButton3()->toolTip(), QStringLiteral("Exit Prgram"));
+        QCOMPARE(f.SpeedButton3()->toolTip(), QStringLiteral("Exit Program"));
+        QCOMPARE(f.SpeedButton3()->statusTip(), QStringLiteral("Exit Program"));
         QCOMPARE(f.ClearButton()->text(), QStringLiteral("Clear"));
         QCOMPARE(f.ClearButton()->statusTip(), QStringLiteral("Clears the whole car"));
         QCOMPARE(f.UndoButton()->text(), QStringLiteral("Undo"));
@@ -708,6 +709,57 @@ private slots:
         QTRY_COMPARE(f.PanelStatus()->text(), QStringLiteral("Clears the whole car"));
         // The statusbar's own message line is never used.
         QCOMPARE(f.statusBar()->currentMessage(), QString());
+    }
+
+    // The status bar never makes the window wider: not a hint shown in it,
+    // not a width restored below what its panels take. It is drawn in Arial
+    // 11 px, regular, although the window's own font is bold.
+    void statusBarKeepsTheWindowsWidth_data() {
+        QTest::addColumn<int>("width"); // restored; 0: the designed 770
+        QTest::newRow("designed width") << 0;
+        QTest::newRow("restored 600") << 600;
+        QTest::newRow("restored 300") << 300;
+    }
+    void statusBarKeepsTheWindowsWidth() {
+        QFETCH(int, width);
+        if (width > 0)
+            FreshConfig(
+                "[Options]\nAutoSave=1\n[WindowsRestorer]\nMainForm_Width=" + QByteArray::number(width) +
+                "\nMainForm_Height=400\nMainForm_Left=10\nMainForm_Top=10\n");
+        MainWindow& f = MakeForm();
+        const int expected = width > 0 ? width : 770;
+        QCOMPARE(f.width(), expected);
+        QVERIFY(f.minimumSizeHint().width() <= expected);
+        // Every hint of the main menu, as the menus show them.
+        for (QMenu* menu : {f.CmFile(), f.Tools1(), f.CmWindow(), f.CmHelpMenu()}) {
+            menu->popup(f.mapToGlobal(QPoint(10, 10)));
+            for (QAction* a : menu->actions()) {
+                a->showStatusText(f.menuBar());
+                QCoreApplication::processEvents();
+                QCOMPARE(f.PanelStatus()->text(), a->statusTip());
+                QCOMPARE(f.width(), expected);
+            }
+            menu->hide();
+        }
+        f.PanelStatus()->setText(QString(200, QLatin1Char('W')));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.width(), expected);
+        if (width > 0) {
+            f.MDIClose()->trigger();
+            QCOMPARE(Settings().ReadInteger("WindowsRestorer", "MainForm_Width", -1), width);
+        }
+    }
+
+    void statusBarFont() {
+        MainWindow& f = MakeForm();
+        QVERIFY(f.font().bold());
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Panel3(), f.PanelSize(), f.PanelPos(),
+                                                          f.PanelRect(), f.PanelCol(), f.PanelStatus()}) {
+            QCOMPARE(w->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(w->font().pixelSize(), 11);
+            QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
+            QVERIFY(!QFontInfo(w->font()).bold());
+        }
     }
 
     void mouseMoveWithoutDocumentEmptiesPanelPos() {

@@ -3,8 +3,11 @@
 // file in a fresh configuration directory.
 
 #include "app/main_window.h"
+#include "app/palette_window.h"
 #include "app/preferences_dialog.h"
 #include "app/settings_file.h"
+#include "app/text_dialog.h"
+#include "app/text_history.h"
 #include "document/document_window.h"
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -21,8 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <climits>
 #include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -263,6 +269,176 @@ private slots:
         Stop();
         QCOMPARE(IntKey("MainForm_WindowState"), 3);
         QVERIFY(Start().isMaximized());
+    }
+
+    // Two documents in different states across a close and the next start:
+    // each comes back with its own state and place, the active one active.
+    void documentStatesAcrossCloseAndStart_data() {
+        QTest::addColumn<int>("stateA"); // the active document, opened last
+        QTest::addColumn<int>("stateB"); // opened first, placed at (300, 200)
+        QTest::newRow("maximized over a normal one") << 3 << 2;
+        QTest::newRow("maximized over a minimized one") << 3 << 1;
+        QTest::newRow("minimized over a normal one") << 1 << 2;
+        QTest::newRow("normal over a minimized one") << 2 << 1;
+    }
+    void documentStatesAcrossCloseAndStart() {
+        QFETCH(int, stateA);
+        QFETCH(int, stateB);
+        WriteSettings("[Options]\nAutoSave=2\n");
+        const QString a = Image("a.bmp"), b = Image("b.bmp");
+        WriteImage(a, 40, 30);
+        WriteImage(b, 50, 35);
+        const auto setState = [](DocumentWindow* d, int state) {
+            if (state == 1) d->showMinimized();
+            if (state == 3) d->showMaximized();
+        };
+        const auto stateOf = [](const DocumentWindow* d) {
+            return d->isMinimized() ? 1 : d->isMaximized() ? 3 : 2;
+        };
+        QPoint placeB, placeA;
+        {
+            Start();
+            DocumentWindow* db = Open(b);
+            QVERIFY(db);
+            db->move(300, 200);
+            setState(db, stateB);
+            placeB = db->pos();
+            DocumentWindow* da = Open(a);
+            QVERIFY(da);
+            da->move(20, 10);
+            setState(da, stateA);
+            placeA = da->pos();
+            QCoreApplication::processEvents();
+            QCOMPARE(Titles(), QStringList({a, b}));
+            QCOMPARE(stateOf(da), stateA);
+            QCOMPARE(stateOf(db), stateB);
+            Stop();
+        }
+        QCOMPARE(IntKey("Form0_WindowState"), stateA);
+        QCOMPARE(IntKey("Form1_WindowState"), stateB);
+
+        MainWindow& f = Start();
+        QCoreApplication::processEvents();
+        QCOMPARE(Titles(), QStringList({a, b}));
+        QCOMPARE(f.ActiveDocument(), Document(a));
+        QCOMPARE(stateOf(Document(a)), stateA);
+        QCOMPARE(stateOf(Document(b)), stateB);
+        const QRect client = f.MdiArea()->viewport()->rect();
+        for (const auto& [title, state, place] :
+             {std::tuple(a, stateA, placeA), std::tuple(b, stateB, placeB)}) {
+            if (state == 3)
+                QCOMPARE(Document(title)->geometry(), client);
+            else
+                QCOMPARE(Document(title)->pos(), place);
+        }
+        // Shown normal again, the one saved normal is where it was.
+        if (stateB == 2) {
+            Document(a)->showNormal();
+            QCOMPARE(Document(b)->pos(), QPoint(300, 200));
+            QVERIFY(!Document(b)->isMaximized());
+        }
+        QVERIFY(dialogs->Texts("error").isEmpty());
+    }
+
+    // Settings that no run of the program writes, but a hand or another
+    // desktop may: the start costs what the file holds, every window comes
+    // up within reach of the screen (offscreen: 800 x 800), and the next
+    // close writes back what was shown. $A and $B stand for two pictures.
+    void settingsOutOfBounds_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QRect>("main");     // pos() and size() after the start
+        QTest::addColumn<QPoint>("palette"); // the palette window's pos()
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QStringList>("history"); // the text dialog's list, with a document open
+        const QByteArray desktop = "[Options]\nAutoSave=1\n[WindowsRestorer]\nMainForm_WindowState=2\n";
+        const QByteArray mainPlace =
+            "MainForm_Left=60\nMainForm_Top=70\nMainForm_Width=700\nMainForm_Height=500\n";
+        const QRect shown(60, 70, 700, 500);
+        const QPoint palette(468, 315);
+        auto place = [&](int left, int top, int width, int height) {
+            return desktop + "MainForm_Left=" + QByteArray::number(left) +
+                   "\nMainForm_Top=" + QByteArray::number(top) +
+                   "\nMainForm_Width=" + QByteArray::number(width) +
+                   "\nMainForm_Height=" + QByteArray::number(height) + "\n";
+        };
+        // The offscreen frame is 2 pixels wide: a 700 x 500 window is 704 x 504 outside.
+        QTest::newRow("giant main window") << place(118, 104, 100000, 100000) << QRect(0, 0, 796, 796)
+                                           << palette << QStringList() << QStringList();
+        QTest::newRow("main window far right and below")
+            << place(100000, 100000, 700, 500) << QRect(96, 296, 700, 500) << palette << QStringList()
+            << QStringList();
+        QTest::newRow("main window far left and above")
+            << place(-100000, -100000, 700, 500) << QRect(0, 0, 700, 500) << palette << QStringList()
+            << QStringList();
+        QTest::newRow("title bar above the screen") << place(50, -10, 700, 500) << QRect(50, 0, 700, 500)
+                                                    << palette << QStringList() << QStringList();
+        QTest::newRow("partly over the right edge stays")
+            << place(500, 100, 700, 500) << QRect(500, 100, 700, 500) << palette << QStringList()
+            << QStringList();
+        QTest::newRow("largest values") << place(INT_MAX, INT_MIN, INT_MAX, INT_MAX) << QRect(0, 0, 796, 796)
+                                        << palette << QStringList() << QStringList();
+        QTest::newRow("palette far right and above")
+            << desktop + mainPlace + "[Palette]\nX=100000\nY=-100000\n"
+            << shown << QPoint(800 - PaletteWindow::ClientWidth, 0) << QStringList() << QStringList();
+        QTest::newRow("palette far left and below")
+            << desktop + mainPlace + "[Palette]\nX=-2147483648\nY=2147483647\n"
+            << shown << QPoint(0, 800 - PaletteWindow::ClientHeight) << QStringList() << QStringList();
+        QTest::newRow("count far above the saved windows")
+            << "[Options]\nAutoSave=2\n[Windows]\nCount=999999999\n[WindowsRestorer]\n" + mainPlace +
+                   "Form0_Title=$A\nForm999999999_Title=$B\n"
+            << shown << palette << QStringList({"$A", "$B"}) << QStringList();
+        QTest::newRow("count at the largest integer")
+            << "[Options]\nAutoSave=2\n[Windows]\nCount=2147483647\n[WindowsRestorer]\n" + mainPlace +
+                   "Form2147483647_Title=$B\nform5_title=$A\n"
+            << shown << palette << QStringList({"$A", "$B"}) << QStringList();
+        QByteArray history = "[History]\n";
+        QStringList newest;
+        for (int i = 0; i < 60000; ++i) {
+            history += "History_" + QByteArray::number(i) + "=text " + QByteArray::number(i) + "\n";
+            if (i >= 60000 - MaxTextHistory) newest << QStringLiteral("text %1").arg(i);
+        }
+        QTest::newRow("text history of 60000 entries")
+            << "[Options]\nAutoSave=2\n[Windows]\nCount=0\n[WindowsRestorer]\n" + mainPlace +
+                   "Form0_Title=$A\n" + history
+            << shown << palette << QStringList({"$A"}) << newest;
+    }
+    void settingsOutOfBounds() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QRect, main);
+        QFETCH(QPoint, palette);
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, history);
+        WriteImage(Image("a.bmp"), 40, 30);
+        WriteImage(Image("b.bmp"), 30, 20);
+        ini.replace("$A", Image("a.bmp").toUtf8()).replace("$B", Image("b.bmp").toUtf8());
+        documents.replaceInStrings("$A", Image("a.bmp")).replaceInStrings("$B", Image("b.bmp"));
+        WriteSettings(ini);
+
+        MainWindow& f = Start();
+        QCOMPARE(f.pos(), main.topLeft());
+        QCOMPARE(f.size(), main.size());
+        QVERIFY(f.Palette()->isVisible());
+        QCOMPARE(f.Palette()->pos(), palette);
+        QCOMPARE(Titles(), documents);
+        if (!documents.isEmpty()) {
+            QStringList listed{"<not shown>"};
+            f.SetTextDialogExec([&listed](TextDialog& d) {
+                listed = d.History();
+                return int(TextDialog::mrCancel);
+            });
+            f.btnFont()->click();
+            QCOMPARE(listed, history);
+        }
+
+        Stop();
+        QCOMPARE(IntKey("MainForm_Left"), main.left());
+        QCOMPARE(IntKey("MainForm_Top"), main.top());
+        QCOMPARE(IntKey("MainForm_Width"), main.width());
+        QCOMPARE(IntKey("MainForm_Height"), main.height());
+        QCOMPARE(SettingsFile().ReadInteger("Palette", "X", -99), palette.x());
+        QCOMPARE(SettingsFile().ReadInteger("Palette", "Y", -99), palette.y());
+        if (!documents.isEmpty()) QCOMPARE(Count(), int(documents.size()) - 1);
+        QVERIFY(dialogs->Texts("error").isEmpty());
     }
 
     // A saved file that is gone is skipped without a word, one that no longer

@@ -444,7 +444,24 @@ private slots:
         Fixture(
             "[WindowsRestorer]\nMainForm_Title=RadUzuzi\n; note\nMainForm_Left=3\nmainform_left=4\n"
             "Form0_Left=5\nForm0_Title=a.bmp\n[Empty]\n\n[Windows]\nCount=0\n[WindowsRestorer]\nLater=1\n");
-        QCOMPARE(SettingsFile().ReadSectionKeys(section), expected);
+        const SettingsFile ini;
+        QCOMPARE(ini.ReadSectionKeys(section), expected);
+        // The whole section at once gives each key with what ReadString gives.
+        const std::vector<SettingsFile::Entry> entries = ini.ReadSection(section);
+        QCOMPARE(qsizetype(entries.size()), expected.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            QCOMPARE(entries[i].Key, expected[qsizetype(i)]);
+            QCOMPARE(entries[i].Value, ini.ReadString(section, expected[qsizetype(i)], "<none>"));
+        }
+    }
+
+    // Values of a section read at once are cut as ReadString cuts them.
+    void readSectionCutsLongValues() {
+        Fixture("[History]\nHistory_0=" + QByteArray(300, 'x') + "\nHistory_1=b\n");
+        const std::vector<SettingsFile::Entry> entries = SettingsFile().ReadSection("History");
+        QCOMPARE(entries.size(), size_t(2));
+        QCOMPARE(entries[0].Value, QString(SettingsFile::MaxTextLength, 'x'));
+        QCOMPARE(entries[1].Value, QString("b"));
     }
 
     void directoryCreatedWhenFirstWritten() {

@@ -3,6 +3,7 @@
 #include "app/shadow_group_box.h"
 #include "app/styled_text_label.h"
 #include "app/text_dialog.h"
+#include "app/text_history.h"
 #include "document/document_host.h"
 #include "image/game_palette.h"
 #include "support/file_bytes.h"
@@ -439,7 +440,8 @@ private slots:
                             "History_1=Two\nHistory_2=two\nHistory_3=Fifth\nHistory_4=Last\n"));
     }
 
-    // An empty text is not added; the list has no length limit.
+    // An empty text is not added; a new one joins the end of the list and
+    // the oldest go, so the list keeps the newest MaxTextHistory texts.
     void historyGrows() {
         QByteArray file = "[History]\n";
         for (int i = 0; i < 300; ++i)
@@ -453,9 +455,12 @@ private slots:
             return TextDialog::mrRetry;
         });
         const SettingsFile ini;
-        QCOMPARE(ini.ReadString("History", "History_299", "-"), QString("t299"));
-        QCOMPARE(ini.ReadString("History", "History_300", "-"), QString("new"));
-        QCOMPARE(ini.ReadString("History", "History_301", "-"), QString("-"));
+        QCOMPARE(MaxTextHistory, 100);
+        QCOMPARE(ini.ReadString("History", "History_0", "-"), QString("t201"));
+        QCOMPARE(ini.ReadString("History", "History_98", "-"), QString("t299"));
+        QCOMPARE(ini.ReadString("History", "History_99", "-"), QString("new"));
+        QCOMPARE(ini.ReadString("History", "History_100", "-"), QString("-"));
+        QCOMPARE(ini.ReadSectionKeys("History").size(), 100);
     }
 
     // The two paste buttons and Enter hand back the settings and the picture.

@@ -165,14 +165,46 @@ private slots:
         QCOMPARE(list, expected);
     }
 
-    void noLengthLimit() {
-        QStringList list;
-        for (int i = 0; i < 150; ++i)
+    // The list keeps the newest MaxTextHistory texts: each text added beyond
+    // them pushes out the oldest, the first of the list.
+    void newestTextsKept() {
+        QCOMPARE(MaxTextHistory, 100);
+        QStringList list, newest;
+        for (int i = 0; i < 150; ++i) {
             QVERIFY(AddTextToHistory(list, QString("text %1").arg(i)));
+            if (i >= 50) newest << QString("text %1").arg(i);
+        }
+        QCOMPARE(list, newest);
         QVERIFY(SaveTextHistory(list));
-        const QStringList back = LoadTextHistory();
-        QCOMPARE(back.size(), 150);
-        QCOMPARE(back, list);
+        QCOMPARE(LoadTextHistory(), newest);
+    }
+
+    // A longer list, from the file or handed to the writer, keeps its last
+    // MaxTextHistory entries in their order.
+    void longListsCut_data() {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("read") << true;
+        QTest::newRow("written") << false;
+    }
+    void longListsCut() {
+        QFETCH(bool, fromFile);
+        QStringList all, newest;
+        QByteArray file = "[History]\n";
+        for (int i = 0; i < 250; ++i) {
+            all << QString("t%1").arg(i);
+            file += "History_" + QByteArray::number(i) + "=t" + QByteArray::number(i) + "\n";
+            if (i >= 150) newest << QString("t%1").arg(i);
+        }
+        if (fromFile)
+            WriteBytes(home->IniPath(), file);
+        else
+            QVERIFY(SaveTextHistory(all));
+        QCOMPARE(LoadTextHistory(), newest);
+        if (fromFile) return;
+        const SettingsFile ini;
+        QCOMPARE(ini.ReadSectionKeys("History").size(), 100);
+        QCOMPARE(ini.ReadString("History", "History_0", "-"), QString("t150"));
+        QCOMPARE(ini.ReadString("History", "History_99", "-"), QString("t249"));
     }
 };
 
