@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -428,6 +429,11 @@ void MainWindow::FormShow() {
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(fileName);
     });
+    // A file that fails shows its message, and the next one still opens.
+    for (const QString& fileName : std::exchange(StartFiles, {})) {
+        DocumentWindow* d = NewDocumentWindow();
+        d->OpenImageFile(fileName);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -104,6 +105,10 @@ public:
 
     // The name the open dialog had when it last closed with a choice.
     QString OpenDialogFileName;
+
+    // Files named on the command line: opened at the first show, after the
+    // desktop restore, each as File > Open opens its choice.
+    QStringList StartFiles;
 
     enum class TileModes { Vertical, Horizontal };
     TileModes TileMode = TileModes::Vertical;
