@@ -3,8 +3,10 @@
 #include "app/about_box.h"
 #include "app/color_well.h"
 #include "app/glyphs.h"
+#include "app/help_window.h"
 #include "app/palette_window.h"
 #include "app/preferences_dialog.h"
+#include "app/program_icon.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "app/text_dialog.h"
@@ -111,6 +113,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     TextDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
+    // Every window of the program shows its icon: dialogs, and the document
+    // windows' title bars, which take it from the application.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPixelSize(16);
     formFont.setBold(true);
@@ -347,6 +353,9 @@ void MainWindow::BuildMenu() {
 
     CmHelpMenu = new QMenu(QStringLiteral("&Help"), this);
     CmHelpMenu->setObjectName(QStringLiteral("CmHelpMenu"));
+    CmHelp = AddItem(CmHelpMenu, "CmHelp", QStringLiteral("RadUzuzi Help"), QStringLiteral("Show the Guide"));
+    CmHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(CmHelp, &QAction::triggered, this, [this] { CmHelpClick(); });
     CmAbout = AddItem(CmHelpMenu, "CmAbout", QStringLiteral("&Info"), QStringLiteral("About the Program"));
     connect(CmAbout, &QAction::triggered, this, [this] { CmAboutClick(); });
 
@@ -900,4 +909,11 @@ void MainWindow::InvalidateDocuments() {
 void MainWindow::CmAboutClick() {
     AboutBox about(this);
     about.exec();
+}
+
+void MainWindow::CmHelpClick() {
+    if (!helpWindow) helpWindow = new HelpWindow(this);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }

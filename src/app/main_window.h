@@ -28,6 +28,7 @@ class QToolButton;
 class ColorWell;
 class TextDialog;
 class DocumentWindow;
+class HelpWindow;
 class PreferencesDialog;
 class PaletteWindow;
 class SpeedButtonGroup;
@@ -84,6 +85,8 @@ public:
     void CmCloseAllClick();
     void CmShowPaletteClick();
     void CmAboutClick();
+    // Shows the guide, made at its first use; the one window comes to the front.
+    void CmHelpClick();
     void cmPrefClick();
     void UpdateMenuItems();
     void FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
@@ -154,6 +157,7 @@ public:
     QAction* CmCloseAll = nullptr;
     QMenu* CmHelpMenu = nullptr;
     QAction* CmAbout = nullptr;
+    QAction* CmHelp = nullptr;
     // The entries of the open document windows at the end of "&Window".
     QList<QAction*> WindowListActions() const { return windowList; }
     void RebuildWindowList();
@@ -185,6 +189,7 @@ private:
     SharedState state;
     std::unique_ptr<CursorTable> cursors;
     PaletteWindow* paletteWindow = nullptr;
+    QPointer<HelpWindow> helpWindow;
     QLabel* panelSize = nullptr;
     QLabel* panelPos = nullptr;
     QLabel* panelRect = nullptr;
