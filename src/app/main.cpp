@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     splash->ShowAndPaint();
 
     QApplication::setApplicationName(QStringLiteral("RadUzuzi"));
+    // Lets the desktop match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.raduzuzi"));
 
     auto mainForm = std::make_unique<MainWindow>();
     mainForm->StartFiles = line.Files;
