@@ -2,6 +2,8 @@
 # make test   build and run every test (also in a sanitizer build)
 # make bench  build and run the benchmarks
 # make fuzz   run the BMP reader fuzzer for FUZZ_SECONDS
+# make install   install into PREFIX (/usr/local), below DESTDIR when given
+# make package   build a Debian package (build/raduzuzi_*.deb)
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -9,9 +11,11 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX      ?= /usr/local
+DESTDIR     ?=
 CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz fuzz-smoke format clean
+.PHONY: all deps build run test test-plain test-asan bench fuzz fuzz-smoke install package format clean
 
 all: build
 
@@ -24,6 +28,12 @@ build: deps
 
 run: build
 	./$(BUILD)/raduzuzi
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cmake --build $(BUILD) --target package
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

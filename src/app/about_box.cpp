@@ -1,6 +1,7 @@
 #include "app/about_box.h"
 
 #include "app/pictures.h"
+#include "app/program_icon.h"
 #include "app/splash_screen.h"
 
 #include <QFrame>
@@ -15,6 +16,7 @@ AboutBox::AboutBox(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
+    setWindowIcon(ProgramIcon());
     setModal(true);
 
     ui.Panel1 = MakeTitlePanel(this, &ui.CstBitmap1, &ui.CstBitmap2, &ui.CstStatic1);

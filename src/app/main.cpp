@@ -1,11 +1,19 @@
+#include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <memory>
 
 int main(int argc, char** argv) {
+    // --help and --version need no display.
+    if (const std::optional<int> answered = AnswerWithoutWindows(argc, argv)) return *answered;
+
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out by now.
+    const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    if (line.What != CommandLine::Action::Run) return PrintAnswer(line);
 
     // The splash stays up for the whole construction of the main window and
     // goes away also when the construction throws.
@@ -13,8 +21,11 @@ int main(int argc, char** argv) {
     splash->ShowAndPaint();
 
     QApplication::setApplicationName(QStringLiteral("RadUzuzi"));
+    // Lets the desktop match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.raduzuzi"));
 
     auto mainForm = std::make_unique<MainWindow>();
+    mainForm->SetStartFiles(line.Files);
     splash.reset();
 
     mainForm->show();

@@ -3,8 +3,10 @@
 #include "app/about_box.h"
 #include "app/color_well.h"
 #include "app/glyphs.h"
+#include "app/help_window.h"
 #include "app/palette_window.h"
 #include "app/preferences_dialog.h"
+#include "app/program_icon.h"
 #include "app/screen_fit.h"
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,10 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     textDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
+    // Every window of the program shows its icon: dialogs, and the document
+    // windows' title bars, which take it from the application.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(ProgramIcon());
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPixelSize(16);
     formFont.setBold(true);
@@ -172,6 +179,11 @@ void MainWindow::FormShow() {
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(fileName);
     });
+    // A file that fails shows its message, and the next one still opens.
+    for (const QString& fileName : std::exchange(startFiles, {})) {
+        DocumentWindow* d = NewDocumentWindow();
+        d->OpenImageFile(fileName);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -654,4 +666,11 @@ void MainWindow::InvalidateDocuments() {
 void MainWindow::CmAboutClick() {
     AboutBox about(this);
     about.exec();
+}
+
+void MainWindow::CmHelpClick() {
+    if (!helpWindow) helpWindow = new HelpWindow(this);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }

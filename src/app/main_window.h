@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,7 @@ class QToolButton;
 class ColorWell;
 class TextDialog;
 class DocumentWindow;
+class HelpWindow;
 class PreferencesDialog;
 class PaletteWindow;
 class SpeedButtonGroup;
@@ -87,6 +89,8 @@ public:
     void CmCloseAllClick();
     void CmShowPaletteClick();
     void CmAboutClick();
+    // Shows the guide, made at its first use; the one window comes to the front.
+    void CmHelpClick();
     void cmPrefClick();
     void UpdateMenuItems();
     void FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
@@ -107,6 +111,10 @@ public:
 
     // Stores the desktop at close and brings it back at the first show.
     const DesktopRestorer& Restorer() const { return *restorer; }
+
+    // Files named on the command line: opened at the first show, after the
+    // desktop restore, each as File > Open opens its choice.
+    void SetStartFiles(const QStringList& files) { startFiles = files; }
 
     // The name the open dialog had when it last closed with a choice.
     const QString& OpenDialogFileName() const { return openDialogFileName; }
@@ -157,6 +165,7 @@ public:
     QAction* CmCloseAll() const { return ui.CmCloseAll; }
     QMenu* CmHelpMenu() const { return ui.CmHelpMenu; }
     QAction* CmAbout() const { return ui.CmAbout; }
+    QAction* CmHelp() const { return ui.CmHelp; }
     // The entries of the open document windows at the end of "&Window".
     QList<QAction*> WindowListActions() const { return windowList; }
     void RebuildWindowList();
@@ -217,6 +226,7 @@ private:
         QAction* CmCloseAll = nullptr;
         QMenu* CmHelpMenu = nullptr;
         QAction* CmAbout = nullptr;
+        QAction* CmHelp = nullptr;
     };
 
     void FormCreate();
@@ -236,6 +246,8 @@ private:
     std::unique_ptr<CursorTable> cursors;
     std::unique_ptr<DesktopRestorer> restorer;
     PaletteWindow* paletteWindow = nullptr;
+    QPointer<HelpWindow> helpWindow;
+    QStringList startFiles;
     QToolBar* reservedBar = nullptr;
     QToolBar* toolBar = nullptr;
     QList<MenuEntry> mainMenus;

@@ -330,6 +330,10 @@ void MainWindow::BuildMenu() {
 
     ui.CmHelpMenu = new QMenu(QStringLiteral("&Help"), this);
     ui.CmHelpMenu->setObjectName(QStringLiteral("CmHelpMenu"));
+    ui.CmHelp =
+        AddItem(ui.CmHelpMenu, "CmHelp", QStringLiteral("RadUzuzi Help"), QStringLiteral("Show the Guide"));
+    ui.CmHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(ui.CmHelp, &QAction::triggered, this, [this] { CmHelpClick(); });
     ui.CmAbout =
         AddItem(ui.CmHelpMenu, "CmAbout", QStringLiteral("&Info"), QStringLiteral("About the Program"));
     connect(ui.CmAbout, &QAction::triggered, this, [this] { CmAboutClick(); });

@@ -26,19 +26,21 @@ bool XDesktop::Start(QString* why) {
         return false;
     }
     for (int n = 100 + int(QCoreApplication::applicationPid() % 200); n < 700; n += 7) {
-        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+        if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+            QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
             continue;
         display = QString(":%1").arg(n);
         server.start(xvfb, {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         if (!server.waitForStarted(5000)) continue;
-        for (int i = 0; i < 50 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(100);
+        for (int i = 0; i < 50 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            QThread::msleep(100);
         if (server.state() == QProcess::Running) return true;
     }
     *why = "could not start Xvfb";
     return false;
 }
 
-bool XDesktop::StartProgram(const QString& configHome, const QString& workDir) {
+bool XDesktop::StartProgram(const QString& configHome, const QString& workDir, const QStringList& arguments) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -47,11 +49,13 @@ bool XDesktop::StartProgram(const QString& configHome, const QString& workDir) {
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     app.setProcessEnvironment(env);
     app.setWorkingDirectory(workDir);
-    app.start(QStringLiteral(RADUZUZI_BINARY_DIR "/raduzuzi"), {});
+    app.start(QStringLiteral(RADUZUZI_BINARY_DIR "/raduzuzi"), arguments);
     return app.waitForStarted(10000);
 }
 
-bool XDesktop::WaitProgramExit(int ms) { return app.waitForFinished(ms); }
+bool XDesktop::WaitProgramExit(int ms) {
+    return app.waitForFinished(ms);
+}
 
 QString XDesktop::Tool(const QStringList& args, int timeoutMs) {
     QProcess p;
@@ -72,7 +76,9 @@ QString XDesktop::WaitWindow(const QString& pattern, int ms) {
     return {};
 }
 
-void XDesktop::Focus(const QString& windowId) { Tool({"windowfocus", "--sync", windowId}); }
+void XDesktop::Focus(const QString& windowId) {
+    Tool({"windowfocus", "--sync", windowId});
+}
 
 void XDesktop::Keys(const QStringList& keys) {
     for (const QString& k : keys) {
@@ -81,7 +87,9 @@ void XDesktop::Keys(const QStringList& keys) {
     }
 }
 
-void XDesktop::Type(const QString& text) { Tool({"type", "--delay", "20", text}); }
+void XDesktop::Type(const QString& text) {
+    Tool({"type", "--delay", "20", text});
+}
 
 QString XDesktop::StartAndOpen(const QString& configHome, const QString& workDir, const QString& path,
                                QString* why) {

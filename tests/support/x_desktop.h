@@ -18,13 +18,15 @@ public:
     // xdotool is missing or the server does not come up.
     bool Start(QString* why);
 
-    // Starts build/raduzuzi on the display with a settings home of its own.
-    bool StartProgram(const QString& configHome, const QString& workDir);
+    // Starts build/raduzuzi on the display with a settings home of its own,
+    // in `workDir`, with `arguments` on its command line.
+    bool StartProgram(const QString& configHome, const QString& workDir, const QStringList& arguments = {});
     bool WaitProgramExit(int ms);
     // Starts the program as StartProgram does and opens `path` through
     // File > Open with the keyboard. The main window's id; empty with the
     // reason in `why` when the program or one of its windows did not come up.
-    QString StartAndOpen(const QString& configHome, const QString& workDir, const QString& path, QString* why);
+    QString StartAndOpen(const QString& configHome, const QString& workDir, const QString& path,
+                         QString* why);
 
     // xdotool with `args`; its standard output, trimmed.
     QString Tool(const QStringList& args, int timeoutMs = 15000);

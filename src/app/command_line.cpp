@@ -1,0 +1,82 @@
+#include "app/command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdio>
+
+#ifndef RADUZUZI_VERSION
+#define RADUZUZI_VERSION "0"
+#endif
+
+namespace {
+
+const QString ProgramName = QStringLiteral("RadUzuzi");
+
+// The name the user typed the program by, for messages.
+QString CalledAs(const QStringList& arguments) {
+    return arguments.isEmpty() ? QStringLiteral("raduzuzi") : QFileInfo(arguments.first()).fileName();
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingDirectory) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Paint program for the liveries of racing-game cars: 8-bit BMP pictures in the "
+                       "game's 256-colour palette."));
+    // Our own help and version options: Qt's would add --help-all and end
+    // the process from inside the parser.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help and exits."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Displays the version and exits."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral(
+            "A BMP file to open in a document window of its own; several open in the order given."),
+        QStringLiteral("[FILE...]"));
+
+    CommandLine line;
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        line.What = CommandLine::Action::Help;
+        line.Text = parser.helpText();
+        return line;
+    }
+    if (parser.isSet(version)) {
+        line.What = CommandLine::Action::Version;
+        line.Text = ProgramName + QLatin1Char(' ') + QStringLiteral(RADUZUZI_VERSION) + QLatin1Char('\n');
+        return line;
+    }
+    if (!parsed) {
+        line.What = CommandLine::Action::Error;
+        line.Text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
+                        .arg(CalledAs(arguments), parser.errorText());
+        return line;
+    }
+    const QDir base(workingDirectory);
+    for (const QString& name : parser.positionalArguments())
+        line.Files.append(QDir::cleanPath(base.absoluteFilePath(name)));
+    return line;
+}
+
+int PrintAnswer(const CommandLine& line) {
+    const QByteArray text = line.Text.toLocal8Bit();
+    std::FILE* out = line.What == CommandLine::Action::Error ? stderr : stdout;
+    std::fwrite(text.constData(), 1, size_t(text.size()), out);
+    std::fflush(out);
+    return line.What == CommandLine::Action::Error ? 1 : 0;
+}
+
+std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
+    const QCoreApplication core(argc, argv);
+    const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
+    if (line.What != CommandLine::Action::Help && line.What != CommandLine::Action::Version)
+        return std::nullopt;
+    return PrintAnswer(line);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The program's command line: `raduzuzi [FILE...]`, with --help and
+// --version. Both are answered before the window system is reached, so they
+// work without a display; further options join the one parser in
+// ParseCommandLine.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct CommandLine {
+    enum class Action {
+        Run,     // start the program and open Files
+        Help,    // print Text on standard output and end
+        Version, // print Text on standard output and end
+        Error,   // print Text on standard error and end with failure
+    };
+    Action What = Action::Run;
+    // The files to open, absolute and in the order given.
+    QStringList Files;
+    // What to print for every action but Run, ending in a newline.
+    QString Text;
+};
+
+// Parses `arguments`, the program's name first (as QCoreApplication::arguments()
+// gives them). Relative file names are resolved against `workingDirectory`.
+CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingDirectory);
+
+// Prints the text of a Help, Version or Error answer where it belongs and
+// returns the program's exit code.
+int PrintAnswer(const CommandLine& line);
+
+// Looks at the arguments with a core application only, before any GUI
+// platform is loaded, and answers --help and --version there. The exit code
+// when the run ends here; nothing when the program goes on. Errors wait for
+// the second look after QApplication has taken out Qt's own options.
+std::optional<int> AnswerWithoutWindows(int& argc, char** argv);

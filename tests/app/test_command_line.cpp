@@ -1,0 +1,80 @@
+#include "app/command_line.h"
+
+#include <QTest>
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private slots:
+    void files_data();
+    void files();
+    void answers_data();
+    void answers();
+};
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+void TestCommandLine::files_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    const QString wd = QStringLiteral("/home/painter/cars");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("relative") << QStringList{"CAR.BMP"} << QStringList{wd + "/CAR.BMP"};
+    QTest::newRow("relative in a folder") << QStringList{"sub/car.bmp"} << QStringList{wd + "/sub/car.bmp"};
+    QTest::newRow("dot dot") << QStringList{"../other/A.BMP"} << QStringList{"/home/painter/other/A.BMP"};
+    QTest::newRow("absolute") << QStringList{"/tmp/x/B.BMP"} << QStringList{"/tmp/x/B.BMP"};
+    QTest::newRow("order kept, duplicates kept")
+        << QStringList{"B.BMP", "/abs/A.BMP", "B.BMP", "C.BMP"}
+        << QStringList{wd + "/B.BMP", "/abs/A.BMP", wd + "/B.BMP", wd + "/C.BMP"};
+    QTest::newRow("spaces and unicode") << QStringList{"my car ü.bmp"} << QStringList{wd + "/my car ü.bmp"};
+    QTest::newRow("dash dash ends the options")
+        << QStringList{"--", "-v", "--help"} << QStringList{wd + "/-v", wd + "/--help"};
+}
+
+void TestCommandLine::files() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    arguments.prepend(QStringLiteral("/usr/bin/raduzuzi"));
+    const CommandLine line = ParseCommandLine(arguments, QStringLiteral("/home/painter/cars"));
+    QCOMPARE(line.What, CommandLine::Action::Run);
+    QCOMPARE(line.Files, files);
+    QVERIFY(line.Text.isEmpty());
+}
+
+void TestCommandLine::answers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QStringList>("textHas");
+    const QStringList help{"[FILE...]", "--help", "--version"};
+    const QStringList version{"RadUzuzi 1.3\n"};
+    QTest::newRow("--help") << QStringList{"--help"} << CommandLine::Action::Help << help;
+    QTest::newRow("-h with files") << QStringList{"A.BMP", "-h"} << CommandLine::Action::Help << help;
+    QTest::newRow("--version") << QStringList{"--version"} << CommandLine::Action::Version << version;
+    QTest::newRow("-v") << QStringList{"-v", "B.BMP"} << CommandLine::Action::Version << version;
+    QTest::newRow("unknown long option") << QStringList{"A.BMP", "--frobnicate"} << CommandLine::Action::Error
+                                         << QStringList{"raduzuzi: ", "'frobnicate'", "raduzuzi --help"};
+    QTest::newRow("unknown short option")
+        << QStringList{"-x"} << CommandLine::Action::Error << QStringList{"raduzuzi: ", "'x'"};
+    // Before QApplication has taken out Qt's own options they look unknown;
+    // help is answered all the same.
+    QTest::newRow("help beside a Qt option")
+        << QStringList{"-platform", "offscreen", "--help"} << CommandLine::Action::Help << help;
+    QTest::newRow("missing file after an unknown option")
+        << QStringList{"--bogus", "A.BMP"} << CommandLine::Action::Error << QStringList{"'bogus'"};
+}
+
+void TestCommandLine::answers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QStringList, textHas);
+    arguments.prepend(QStringLiteral("/usr/bin/raduzuzi"));
+    const CommandLine line = ParseCommandLine(arguments, QStringLiteral("/tmp"));
+    QCOMPARE(line.What, action);
+    // Nothing is opened when the run ends with an answer.
+    QVERIFY(line.Files.isEmpty());
+    QVERIFY(line.Text.endsWith(QLatin1Char('\n')));
+    for (const QString& part : textHas)
+        QVERIFY2(line.Text.contains(part), qPrintable(line.Text));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
