@@ -118,6 +118,7 @@ void ImageDocument::TakeSnapshot() {
 }
 
 bool ImageDocument::Undo() {
+    const bool wasAvailable = undo.UndoAvailable();
     std::optional<tools::UndoHistory::Snapshot> state = undo.Undo();
     if (state) {
         orientation = state->Orientation;
@@ -129,7 +130,7 @@ bool ImageDocument::Undo() {
         emit maskChanged();
         emit pixelsChanged();
     }
-    if (!undo.UndoAvailable()) emit undoAvailableChanged(false);
+    if (wasAvailable && !undo.UndoAvailable()) emit undoAvailableChanged(false);
     return bool(state);
 }
 
