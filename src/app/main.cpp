@@ -1,3 +1,4 @@
+#include "app/car_check_command.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
 
@@ -5,6 +6,9 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // The car-file checker runs on the console, before any window or display.
+    if (IsCarCheckCommand(argc, argv)) return CarCheckCommandMain(argc, argv);
+
     QApplication app(argc, argv);
 
     // The splash stays up for the whole construction of the main window and
