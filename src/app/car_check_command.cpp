@@ -26,11 +26,12 @@ constexpr qint64 ReadLimit = 65536;
 // blocks on a FIFO, and a device never ends); anything that cannot be read
 // arrives empty, which the reader refuses as no valid bitmap file, as it
 // does for the program's own open.
-QByteArray ReadCandidate(const QString& path) {
+// `data` is reused from file to file.
+void ReadCandidate(const QString& path, QByteArray& data) {
+    data.resize(0);
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    QByteArray data;
+    if (fd < 0) return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         data.resize(qsizetype(std::clamp<qint64>(st.st_size, 0, ReadLimit)));
@@ -44,7 +45,6 @@ QByteArray ReadCandidate(const QString& path) {
         data.resize(got);
     }
     ::close(fd);
-    return data;
 }
 
 struct Outcome {
@@ -85,10 +85,13 @@ Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path) {
 
 int RunCarCheck(CarCheckMode mode, const QStringList& files, QTextStream& out) {
     int status = CarCheckAllOk;
+    QByteArray bytes;
+    bytes.reserve(ReadLimit);
     for (const QString& path : files) {
+        ReadCandidate(path, bytes);
         // One store per file: nothing of one file stays for the next.
         ImageStore store;
-        const CarFileFindings findings = InspectCarFile(ReadCandidate(path), store);
+        const CarFileFindings findings = InspectCarFile(bytes, store);
         const Outcome outcome =
             mode == CarCheckMode::Check ? Check(findings, path) : Fix(findings, store, path);
         status = std::max(status, outcome.Status);

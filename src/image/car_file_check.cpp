@@ -11,6 +11,14 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RZ_HAVE_AVX2_COUNT 1
+#endif
+
 namespace {
 
 constexpr uint32_t GameHeaderSize = 40;
@@ -65,9 +73,63 @@ qsizetype CountByteDifferences(const QByteArray& a, const QByteArray& b) {
     qsizetype differences = std::max(a.size(), b.size()) - common;
     const char* pa = a.constData();
     const char* pb = b.constData();
+    if (std::memcmp(pa, pb, size_t(common)) == 0) return differences; // the usual case, at memory speed
     for (qsizetype i = 0; i < common; ++i)
         differences += pa[i] != pb[i];
     return differences;
+}
+
+// Pixels of a run of rows that the mask forces (forced index not 0) and that show
+// another index; in the instruction set of `kernel`. The vector loops keep
+// one counter per byte lane and sum them up before any can reach 256.
+#if defined(RZ_HAVE_AVX2_COUNT)
+// Returns the count of the first `done` bytes.
+__attribute__((target("avx2"))) qsizetype CountForcedAvx2(const uint8_t* row, const uint8_t* forced,
+                                                          qsizetype n, qsizetype& done) {
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
+    qsizetype count = 0, i = 0;
+    while (i + 32 <= n) {
+        __m256i counters = zero;
+        for (int chunk = 0; chunk < 255 && i + 32 <= n; ++chunk, i += 32) {
+            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forced + i));
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+            const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(f, zero), _mm256_cmpeq_epi8(p, f));
+            counters = _mm256_add_epi8(counters, _mm256_andnot_si256(fine, one));
+        }
+        const __m256i sums = _mm256_sad_epu8(counters, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
+    }
+    done = i;
+    return count;
+}
+#endif
+
+qsizetype CountForcedDifferences(const uint8_t* row, const uint8_t* forced, qsizetype n,
+                                 ColorMatcher::Kernel kernel) {
+    qsizetype count = 0, i = 0;
+#if defined(RZ_HAVE_AVX2_COUNT)
+    if (kernel == ColorMatcher::Kernel::Avx2) count += CountForcedAvx2(row, forced, n, i);
+#endif
+#if defined(__SSE2__)
+    if (kernel != ColorMatcher::Kernel::Portable) {
+        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+        while (i + 16 <= n) {
+            __m128i counters = zero;
+            for (int chunk = 0; chunk < 255 && i + 16 <= n; ++chunk, i += 16) {
+                const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(forced + i));
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                const __m128i fine = _mm_or_si128(_mm_cmpeq_epi8(f, zero), _mm_cmpeq_epi8(p, f));
+                counters = _mm_add_epi8(counters, _mm_andnot_si128(fine, one));
+            }
+            const __m128i sums = _mm_sad_epu8(counters, zero);
+            count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        count += forced[i] != 0 && row[i] != forced[i];
+    return count;
 }
 
 struct MaskFit {
@@ -81,15 +143,11 @@ struct MaskFit {
 MaskFit FitMask(const QImage& picture, int orientation) {
     const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
     const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
+    const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
     MaskFit fit;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* row = picture.constScanLine(y);
-        const uint8_t* f = forced.data() + qsizetype(y) * w;
-        int n = 0;
-        for (int x = 0; x < w; ++x)
-            n += (f[x] != 0) & (row[x] != f[x]);
-        fit.Reserved += n;
-    }
+    for (int y = 0; y < h; ++y)
+        fit.Reserved +=
+            CountForcedDifferences(picture.constScanLine(y), forced.data() + qsizetype(y) * w, w, kernel);
     if (orientation == 0)
         for (size_t k = 0; k < ReferenceColumn.size(); ++k) {
             const int y = ReferenceColumnTop + int(k);
@@ -141,6 +199,7 @@ CarFit FindCar(const QImage& picture) {
             best.Orientation = k;
             best.Fit = fit;
         }
+        if (best.Fit.Total() == 0) break; // no later orientation fits better
     }
     return best;
 }
