@@ -22,11 +22,10 @@ namespace {
 // refuse a larger one; a huge file is never read whole.
 constexpr qint64 ReadLimit = 65536;
 
-// The file's bytes for the reader. Only a regular file is read (opening never
-// blocks on a FIFO, and a device never ends); anything that cannot be read
-// arrives empty, which the reader refuses as no valid bitmap file, as it
-// does for the program's own open.
-// `data` is reused from file to file.
+// The file's bytes for the reader, into `data` (reused from file to file).
+// Only a regular file is read (opening never blocks on a FIFO, and a device
+// never ends); anything that cannot be read arrives empty, which the reader
+// refuses as no valid bitmap file, as it does for the program's own open.
 void ReadCandidate(const QString& path, QByteArray& data) {
     data.resize(0);
     const QByteArray name = QFile::encodeName(path);
