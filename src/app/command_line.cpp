@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/car_check_command.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -33,8 +35,16 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
                                   QStringLiteral("Displays this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Displays the version and exits."));
+    const QCommandLineOption check(
+        QStringLiteral("check"), QStringLiteral("Checks each FILE as a car file for the game and prints what "
+                                                "is wrong with it; opens no window."));
+    const QCommandLineOption fix(QStringLiteral("fix"),
+                                 QStringLiteral("Rewrites each FILE that is a car image as the program saves "
+                                                "it after an edit; opens no window."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(check);
+    parser.addOption(fix);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral(
@@ -53,10 +63,27 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         line.Text = ProgramName + QLatin1Char(' ') + QStringLiteral(RADUZUZI_VERSION) + QLatin1Char('\n');
         return line;
     }
+    line.Console = parser.isSet(check) || parser.isSet(fix);
     if (!parsed) {
         line.What = CommandLine::Action::Error;
         line.Text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
                         .arg(CalledAs(arguments), parser.errorText());
+        return line;
+    }
+    if (line.Console) {
+        line.Files = parser.positionalArguments();
+        if (parser.isSet(check) && parser.isSet(fix)) {
+            line.What = CommandLine::Action::Error;
+            line.Text = QStringLiteral("%1: --check and --fix go one at a time\n").arg(CalledAs(arguments));
+            return line;
+        }
+        if (line.Files.isEmpty()) {
+            line.What = CommandLine::Action::Error;
+            line.Text = QStringLiteral("Usage: raduzuzi --check FILE...\n       raduzuzi --fix FILE...\n");
+            line.ErrorStatus = CarCheckUnreadable;
+            return line;
+        }
+        line.What = parser.isSet(check) ? CommandLine::Action::Check : CommandLine::Action::Fix;
         return line;
     }
     const QDir base(workingDirectory);
@@ -70,13 +97,27 @@ int PrintAnswer(const CommandLine& line) {
     std::FILE* out = line.What == CommandLine::Action::Error ? stderr : stdout;
     std::fwrite(text.constData(), 1, size_t(text.size()), out);
     std::fflush(out);
-    return line.What == CommandLine::Action::Error ? 1 : 0;
+    return line.What == CommandLine::Action::Error ? line.ErrorStatus : 0;
 }
 
 std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
     const QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("RadUzuzi"));
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
-    if (line.What != CommandLine::Action::Help && line.What != CommandLine::Action::Version)
+    switch (line.What) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        return PrintAnswer(line);
+    case CommandLine::Action::Check:
+        return RunCarCheckCommand(CarCheckMode::Check, line.Files);
+    case CommandLine::Action::Fix:
+        return RunCarCheckCommand(CarCheckMode::Fix, line.Files);
+    case CommandLine::Action::Error:
+        // A console run has no second look: Qt's own options mean nothing to it.
+        if (line.Console) return PrintAnswer(line);
         return std::nullopt;
-    return PrintAnswer(line);
+    case CommandLine::Action::Run:
+        break;
+    }
+    return std::nullopt;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The program's command line: `raduzuzi [FILE...]`, with --help and
-// --version. Both are answered before the window system is reached, so they
-// work without a display; further options join the one parser in
-// ParseCommandLine.
+// --version, and the car-file checker `raduzuzi --check FILE...` and
+// `raduzuzi --fix FILE...`. All but the plain start are answered before the
+// window system is reached, so they work without a display.
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +14,18 @@ struct CommandLine {
         Run,     // start the program and open Files
         Help,    // print Text on standard output and end
         Version, // print Text on standard output and end
-        Error,   // print Text on standard error and end with failure
+        Error,   // print Text on standard error and end with ErrorStatus
+        Check,   // check Files as car files on the console
+        Fix,     // rewrite Files as the program saves car files
     };
     Action What = Action::Run;
-    // The files to open, absolute and in the order given.
+    // The files to open, absolute and in the order given; for Check and Fix
+    // as given, since their lines name each file as the user typed it.
     QStringList Files;
+    // The run is a console one (--check or --fix was given), also when the
+    // rest of the line is wrong: it is answered without windows.
+    bool Console = false;
+    int ErrorStatus = 1;
     // What to print for every action but Run, ending in a newline.
     QString Text;
 };

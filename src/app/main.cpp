@@ -7,7 +7,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
-    // --help and --version need no display.
+    // --help, --version, --check and --fix need no display.
     if (const std::optional<int> answered = AnswerWithoutWindows(argc, argv)) return *answered;
 
     QApplication app(argc, argv);

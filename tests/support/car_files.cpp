@@ -1,0 +1,122 @@
+#include "support/car_files.h"
+
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/game_palette.h"
+#include "support/bmp_fixture.h"
+#include "support/document_fixture.h"
+
+#include <array>
+
+namespace CarFiles {
+
+namespace {
+
+void Put16(QByteArray& b, uint32_t v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void Put32(QByteArray& b, uint32_t v) {
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+int StrideOf(int width) {
+    return (width + 3) / 4 * 4;
+}
+
+// Runs of up to 255 equal bytes, an end of line after every row and an end
+// of the bitmap.
+QByteArray RunLength(const QList<QByteArray>& rows) {
+    QByteArray out;
+    for (const QByteArray& row : rows) {
+        for (qsizetype x = 0; x < row.size();) {
+            qsizetype n = 1;
+            while (x + n < row.size() && n < 255 && row[x + n] == row[x])
+                ++n;
+            out.append(char(n));
+            out.append(row[x]);
+            x += n;
+        }
+        out.append('\0');
+        out.append('\0');
+    }
+    out.append('\0');
+    out.append('\1');
+    return out;
+}
+
+} // namespace
+
+QImage Fresh(int orientation) {
+    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
+    QImage p = BmpFixture::Picture(w, h, 0);
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 8; x < 7 * w / 8; ++x)
+            p.scanLine(y)[x] = uint8_t(40 + (x / 8 + y / 8) % 20);
+    const std::array<QPoint, 4> corners = {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1),
+                                           QPoint(w - 1, h - 1)};
+    for (const QPoint& c : corners)
+        if (DocumentFixture::MaskByte(orientation, c.x(), c.y()) == MaskFree) p.setPixel(c, 7);
+    return p;
+}
+
+QImage Clean(int orientation) {
+    return DocumentFixture::Masked(Fresh(orientation), orientation);
+}
+
+QPoint FreePixel(int orientation) {
+    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
+    for (int y = h / 2; y < 3 * h / 4; ++y)
+        for (int x = w / 2; x < 7 * w / 8; ++x)
+            if (DocumentFixture::MaskByte(orientation, x, y) == MaskFree) return {x, y};
+    return {-1, -1};
+}
+
+QByteArray Layout::Bytes(const QImage& picture) const {
+    const int w = picture.width(), h = picture.height(), stride = StrideOf(w);
+    const QList<QRgb> table = Table.isEmpty() ? GameColorTable() : Table;
+    QList<QByteArray> rows; // in file order
+    for (int r = 0; r < h; ++r) {
+        const int y = TopDown ? r : h - 1 - r;
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < w; ++x) {
+            const uint8_t i = picture.constScanLine(y)[x];
+            row[x] = char(i == 0 ? BackgroundByte : i);
+        }
+        rows.append(row);
+    }
+    const QByteArray pixels = RunLength ? CarFiles::RunLength(rows) : rows.join();
+    const uint32_t pixelStart = 14 + HeaderSize + 4 * uint32_t(table.size());
+
+    QByteArray b("BM");
+    Put32(b, pixelStart + uint32_t(pixels.size()));
+    Put32(b, 0);
+    Put32(b, PixelOffsetField >= 0 ? uint32_t(PixelOffsetField) : pixelStart);
+    Put32(b, HeaderSize);
+    Put32(b, uint32_t(w));
+    Put32(b, uint32_t(TopDown ? -h : h));
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, RunLength ? 1 : 0);
+    Put32(b, uint32_t(pixels.size()));
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 256);
+    Put32(b, 256);
+    while (b.size() < qsizetype(14 + HeaderSize))
+        b.append('\0');
+    for (QRgb c : table) {
+        b.append(char(qBlue(c)));
+        b.append(char(qGreen(c)));
+        b.append(char(qRed(c)));
+        b.append('\0');
+    }
+    return b + pixels;
+}
+
+int PixelOffset(const QImage& picture, int x, int y) {
+    return 1078 + (picture.height() - 1 - y) * StrideOf(picture.width()) + x;
+}
+
+} // namespace CarFiles

@@ -1,0 +1,47 @@
+#pragma once
+
+// Car pictures in every orientation and BMP files of them made to measure:
+// the layout the program writes, or another header size, pixel offset, row
+// order, run-length data or way of storing the background.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRgb>
+#include <cstdint>
+
+namespace CarFiles {
+
+// A car of orientation `orientation` as a painter brings it: the background
+// in the three corners the car test examines (so the program's test finds
+// this orientation), colours in the middle, the reserved pixels not yet
+// forced, the fourth corner in colour 7.
+QImage Fresh(int orientation);
+// The same car as the program saves it after an edit: the mask of its
+// orientation forced, in orientation 0 the reference column.
+QImage Clean(int orientation);
+// A pixel of `picture` that no mask of its orientation forces, in the
+// painted middle.
+QPoint FreePixel(int orientation);
+
+struct Layout {
+    uint32_t HeaderSize = 40;      // the colour table follows the header
+    int64_t PixelOffsetField = -1; // -1: where the pixels really start
+    bool TopDown = false;          // a negative height, rows top row first
+    bool RunLength = false;        // 8-bit run-length data (compression 1)
+    uint8_t BackgroundByte = 255;  // how index 0 is stored
+    QList<QRgb> Table;             // empty: the game palette
+
+    // The file of `picture` (game indices, canonical). The defaults give the
+    // bytes the program writes.
+    QByteArray Bytes(const QImage& picture) const;
+};
+
+// Offset of colour-table entry `index` in a file of the default layout.
+constexpr int TableEntryOffset(int index) {
+    return 54 + 4 * index;
+}
+// Offset of pixel (x, y) in a file of the default layout.
+int PixelOffset(const QImage& picture, int x, int y);
+
+} // namespace CarFiles
