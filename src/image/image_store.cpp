@@ -5,6 +5,7 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/pixel_kernels.h"
+#include "image/safe_file_write.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -183,63 +184,6 @@ void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMa
 #endif
     for (; i < n; ++i)
         row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// Writes `bytes` to a new file beside the target and moves it over the target
-// only once every byte is on disk, so a failed save never destroys the
-// existing file. Returns 0 or a file message number.
-uint16_t ReplaceFile(const QString& fileName, const QByteArray& bytes) {
-    QFileInfo info(fileName);
-    if (info.isSymLink()) { // replace the file the link names, not the link
-        const QString resolved = info.symLinkTarget();
-        if (!resolved.isEmpty()) info = QFileInfo(resolved);
-    }
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    // The rename would bypass the target's own permissions, so a file that is
-    // not writable (also for root: no write bit at all) is left alone.
-    if (exists &&
-        (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-        return MsgCreate;
-
-    const QString dir = info.absolutePath();
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(dir + QStringLiteral("/.raduzuzi-") +
-                                 QString::number(QRandomGenerator::global()->generate64(), 36) +
-                                 QStringLiteral(".tmp"));
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return MsgCreate;
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
-
-    bool written = WriteAll(fd, bytes);
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-        ::unlink(temp.constData());
-        return MsgWrite;
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
-        return MsgCreate;
-    }
-    return 0;
 }
 
 } // namespace
@@ -605,7 +549,17 @@ QByteArray ImageStore::EncodeFile() {
 
 void ImageStore::SaveToFile(const QString& fileName) {
     ErrorCode = 0;
-    ErrorCode = ReplaceFile(fileName, EncodeFile());
+    // The whole file is encoded before anything is written.
+    switch (WriteWholeFile(fileName, EncodeFile())) {
+    case FileWriteResult::Written:
+        break;
+    case FileWriteResult::CannotCreate:
+        ErrorCode = MsgCreate;
+        break;
+    case FileWriteResult::WriteFailed:
+        ErrorCode = MsgWrite;
+        break;
+    }
 }
 
 QString FileMessage(int number) {

@@ -4,15 +4,25 @@
 
 #include "image/game_palette.h"
 #include "image/image_store.h"
+#include "image/safe_file_write.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +157,78 @@ QStringList LeftoverFiles(const QString& dir, const QString& keep) {
     return names;
 }
 
+// Everything in a folder, links and folders too, sorted.
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The failures a save meets; all gone when it is destroyed.
+class InjectedFaults {
+public:
+    InjectedFaults() = default;
+    InjectedFaults(const InjectedFaults&) = delete;
+    InjectedFaults& operator=(const InjectedFaults&) = delete;
+    ~InjectedFaults() { FileWriteFaultsForTesting() = FileWriteFaults{}; }
+
+    void RefuseTemporary() { FileWriteFaultsForTesting().refuseTemporary = true; }
+    // Writes take `bytes` more bytes, then fail as on a full disk.
+    void DiskFullAfter(qsizetype bytes) {
+        room = bytes;
+        FileWriteFaultsForTesting().write = [this](int fd, const void* data, size_t size) -> ssize_t {
+            if (room <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            const ssize_t n = ::write(fd, data, std::min(size, size_t(room)));
+            if (n > 0) room -= n;
+            return n;
+        };
+    }
+    void SyncFails() {
+        FileWriteFaultsForTesting().sync = [](int) {
+            errno = EIO;
+            return -1;
+        };
+    }
+    void CloseFails() {
+        FileWriteFaultsForTesting().close = [](int fd) {
+            ::close(fd);
+            errno = EIO;
+            return -1;
+        };
+    }
+
+private:
+    qsizetype room = 0;
+};
+
+// Runs the rest of a scope with another effective user and group.
+class EffectiveUser {
+public:
+    EffectiveUser(uid_t uid, gid_t gid) { active = ::setegid(gid) == 0 && ::seteuid(uid) == 0; }
+    ~EffectiveUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) qFatal("cannot become root again");
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+    bool active = false;
+};
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 } // namespace
 
 class TestBmpFile : public QObject {
@@ -191,6 +273,11 @@ private slots:
     void failedWriteKeepsOriginal();
     void replacingKeepsPermissions();
     void saveThroughSymlinkReplacesItsTarget();
+    void saveFaults_data();
+    void saveFaults();
+    void replacingKeepsOwnerAndGroup();
+    void writableFileInUnwritableFolder();
+    void deadTemporariesAreRemoved();
 };
 
 void TestBmpFile::messages_data() {
@@ -741,6 +828,209 @@ void TestBmpFile::saveThroughSymlinkReplacesItsTarget() {
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadFile(real).size(), 1078 + 16);
+}
+
+// One set-up for the ways a save can go: a car file "the previous save"
+// with mode 640 (at `real`), links to it, a save to `saved` under `fault`.
+// Names starting with '@' are made absolute in the test folder.
+void TestBmpFile::saveFaults_data() {
+    QTest::addColumn<QStringList>("links"); // "link>target"
+    QTest::addColumn<QString>("real");      // the file the save must change; empty: none
+    QTest::addColumn<bool>("realExists");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("inPlace"); // the real file keeps its inode
+
+    const QStringList none;
+    const QStringList chain{"car.bmp>l2.bmp", "l2.bmp>real.bmp"};
+    QTest::newRow("plain file") << none << "car.bmp" << true << "car.bmp"
+                                << "" << 0 << false;
+    QTest::newRow("chain of links") << chain << "real.bmp" << true << "car.bmp"
+                                    << "" << 0 << false;
+    QTest::newRow("absolute link into another folder")
+        << QStringList{"car.bmp>@sub/l2.bmp", "sub/l2.bmp>real.bmp"} << "sub/real.bmp" << true << "car.bmp"
+        << "" << 0 << false;
+    QTest::newRow("dangling link makes its file")
+        << QStringList{"car.bmp>sub/new.bmp"} << "sub/new.bmp" << false << "car.bmp"
+        << "" << 0 << false;
+    QTest::newRow("loop of links") << QStringList{"car.bmp>l2.bmp", "l2.bmp>car.bmp"} << "" << false
+                                   << "car.bmp"
+                                   << "" << 2 << false;
+    QTest::newRow("no temporary: in place") << none << "car.bmp" << true << "car.bmp"
+                                            << "no temporary" << 0 << true;
+    QTest::newRow("no temporary: in place through links") << chain << "real.bmp" << true << "car.bmp"
+                                                          << "no temporary" << 0 << true;
+    QTest::newRow("no temporary and no file") << none << "car.bmp" << false << "car.bmp"
+                                              << "no temporary" << 2 << false;
+    QTest::newRow("disk full after 4096 bytes") << chain << "real.bmp" << true << "car.bmp"
+                                                << "disk full after 4096" << 4 << false;
+    QTest::newRow("disk full at once") << none << "car.bmp" << true << "car.bmp"
+                                       << "disk full after 0" << 4 << false;
+    QTest::newRow("sync fails") << none << "car.bmp" << true << "car.bmp"
+                                << "sync fails" << 4 << false;
+    QTest::newRow("close fails") << none << "car.bmp" << true << "car.bmp"
+                                 << "close fails" << 4 << false;
+    QTest::newRow("in place, disk full") << none << "car.bmp" << true << "car.bmp"
+                                         << "no temporary, disk full after 4096" << 4 << true;
+    QTest::newRow("in place, sync fails") << none << "car.bmp" << true << "car.bmp"
+                                          << "no temporary, sync fails" << 4 << true;
+}
+
+void TestBmpFile::saveFaults() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, real);
+    QFETCH(bool, realExists);
+    QFETCH(QString, saved);
+    QFETCH(QString, fault);
+    QFETCH(int, message);
+    QFETCH(bool, inPlace);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    auto absolute = [&](QString name) { return name.startsWith('@') ? dir.filePath(name.mid(1)) : name; };
+    const QByteArray old = "the previous save";
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    if (realExists) {
+        QVERIFY(WriteFile(dir.filePath(real), old));
+        QVERIFY(QFile::setPermissions(dir.filePath(real), mode));
+    }
+    for (const QString& link : links) {
+        const QStringList ends = link.split('>');
+        QVERIFY(::symlink(QFile::encodeName(absolute(ends[1])).constData(),
+                          QFile::encodeName(dir.filePath(ends[0])).constData()) == 0);
+    }
+    const QStringList before = Entries(dir.path()) + Entries(dir.filePath("sub"));
+    const ino_t oldInode = realExists ? Inode(dir.filePath(real)) : 0;
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x + y) % 192; }));
+    const QByteArray expected = store.EncodeFile();
+    {
+        InjectedFaults faults;
+        if (fault.contains("no temporary")) faults.RefuseTemporary();
+        if (fault.contains("disk full after")) faults.DiskFullAfter(fault.section(' ', -1).toInt());
+        if (fault.contains("sync fails")) faults.SyncFails();
+        if (fault.contains("close fails")) faults.CloseFails();
+        store.SaveToFile(dir.filePath(saved));
+    }
+    QCOMPARE(int(store.ErrorCode), message);
+
+    // The links stay links to what they named.
+    for (const QString& link : links) {
+        const QStringList ends = link.split('>');
+        const QByteArray path = QFile::encodeName(dir.filePath(ends[0]));
+        char target[4096] = {};
+        QVERIFY(::readlink(path.constData(), target, sizeof target - 1) > 0);
+        QCOMPARE(QFile::decodeName(target), absolute(ends[1]));
+    }
+    // Nothing left beside the files: no temporary, no replaced link.
+    QStringList after = Entries(dir.path()) + Entries(dir.filePath("sub"));
+    if (message == 0 && !realExists) after.removeOne(QFileInfo(real).fileName());
+    QCOMPARE(after, before);
+
+    if (message == 0) {
+        QCOMPARE(ReadFile(dir.filePath(real)), expected);
+        if (realExists) QCOMPARE(QFile::permissions(dir.filePath(real)) & 0xF0FF, mode & 0xF0FF);
+        if (inPlace) QCOMPARE(Inode(dir.filePath(real)), oldInode);
+    } else if (realExists && !inPlace) {
+        QCOMPARE(ReadFile(dir.filePath(real)), old);
+    } else if (!realExists && !real.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(dir.filePath(real)));
+    }
+}
+
+void TestBmpFile::replacingKeepsOwnerAndGroup() {
+    if (::geteuid() != 0) QSKIP("only root can give a file to another user");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) QSKIP("no user 'nobody' here");
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.bmp"), link = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(real, "theirs"));
+    const QByteArray realName = QFile::encodeName(real);
+    QVERIFY(::chown(realName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    QVERIFY(::chmod(realName.constData(), 0640) == 0);
+    QVERIFY(QFile::link("real.bmp", link));
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 9; }));
+    store.SaveToFile(link);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    struct stat st {};
+    QVERIFY(::stat(realName.constData(), &st) == 0);
+    QCOMPARE(st.st_uid, nobody->pw_uid);
+    QCOMPARE(st.st_gid, nobody->pw_gid);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(ReadFile(real), store.EncodeFile());
+}
+
+void TestBmpFile::writableFileInUnwritableFolder() {
+    // A folder the user may not write, holding a file the user may: the file
+    // is written in place. Root writes every folder, so root plays 'nobody'.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(path, "the previous save"));
+    const QByteArray dirName = QFile::encodeName(dir.path()), fileName = QFile::encodeName(path);
+    QVERIFY(::chmod(dirName.constData(), 0555) == 0);
+    const auto writable = qScopeGuard([&] { ::chmod(dirName.constData(), 0755); });
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) QSKIP("root needs the user 'nobody' for this test");
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        QVERIFY(::chown(fileName.constData(), uid, gid) == 0);
+    }
+    const ino_t inode = Inode(path);
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int) { return x % 192; }));
+    {
+        std::optional<EffectiveUser> user;
+        if (uid != ::geteuid()) {
+            user.emplace(uid, gid);
+            QVERIFY(user->active);
+        }
+        QVERIFY(::faccessat(AT_FDCWD, dirName.constData(), W_OK, AT_EACCESS) != 0); // takes no new file
+        store.SaveToFile(path);
+    }
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path), store.EncodeFile());
+    QCOMPARE(Inode(path), inode);
+    QCOMPARE(LeftoverFiles(dir.path(), "car.bmp"), QStringList());
+}
+
+void TestBmpFile::deadTemporariesAreRemoved() {
+    QTemporaryDir dir;
+    QProcess live;
+    live.start("sleep", {"60"});
+    QVERIFY(live.waitForStarted());
+    const pid_t dead = DeadProcessId();
+    QVERIFY(dead > 0);
+
+    const QString deadOne = TemporaryFileName(dead, 1);
+    QString otherHost = TemporaryFileName(dead, 2);
+    const QString tag = otherHost.section('-', 2, 2);
+    otherHost.replace('-' + tag + '-', tag == "00000000" ? "-11111111-" : "-00000000-");
+    const QStringList kept = {
+        TemporaryFileName(pid_t(live.processId()), 3), // a save in progress in another process
+        TemporaryFileName(::getpid(), 4),              // and one of this process
+        otherHost,                                     // another machine's process ids mean nothing here
+        ".raduzuzi-notes.tmp",                         // not a temporary of ours
+    };
+    for (const QString& name : kept + QStringList{deadOne})
+        QVERIFY(WriteFile(dir.filePath(name), "partial"));
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 3; }));
+    store.SaveToFile(dir.filePath("car.bmp"));
+    live.kill();
+    live.waitForFinished();
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QStringList expected = kept + QStringList{"car.bmp"};
+    expected.sort();
+    QCOMPARE(Entries(dir.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBmpFile)
