@@ -5,6 +5,7 @@
 #include "image/game_palette.h"
 #include "image/image_store.h"
 #include "image/safe_file_write.h"
+#include "support/file_faults.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,46 +169,6 @@ ino_t Inode(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The failures a save meets; all gone when it is destroyed.
-class InjectedFaults {
-public:
-    InjectedFaults() = default;
-    InjectedFaults(const InjectedFaults&) = delete;
-    InjectedFaults& operator=(const InjectedFaults&) = delete;
-    ~InjectedFaults() { FileWriteFaultsForTesting() = FileWriteFaults{}; }
-
-    void RefuseTemporary() { FileWriteFaultsForTesting().refuseTemporary = true; }
-    // Writes take `bytes` more bytes, then fail as on a full disk.
-    void DiskFullAfter(qsizetype bytes) {
-        room = bytes;
-        FileWriteFaultsForTesting().write = [this](int fd, const void* data, size_t size) -> ssize_t {
-            if (room <= 0) {
-                errno = ENOSPC;
-                return -1;
-            }
-            const ssize_t n = ::write(fd, data, std::min(size, size_t(room)));
-            if (n > 0) room -= n;
-            return n;
-        };
-    }
-    void SyncFails() {
-        FileWriteFaultsForTesting().sync = [](int) {
-            errno = EIO;
-            return -1;
-        };
-    }
-    void CloseFails() {
-        FileWriteFaultsForTesting().close = [](int fd) {
-            ::close(fd);
-            errno = EIO;
-            return -1;
-        };
-    }
-
-private:
-    qsizetype room = 0;
-};
-
 // Runs the rest of a scope with another effective user and group.
 class EffectiveUser {
 public:
@@ -278,6 +239,8 @@ private slots:
     void replacingKeepsOwnerAndGroup();
     void writableFileInUnwritableFolder();
     void deadTemporariesAreRemoved();
+    void fullDiskKeepsOriginal_data();
+    void fullDiskKeepsOriginal();
 };
 
 void TestBmpFile::messages_data() {
@@ -908,10 +871,7 @@ void TestBmpFile::saveFaults() {
     const QByteArray expected = store.EncodeFile();
     {
         InjectedFaults faults;
-        if (fault.contains("no temporary")) faults.RefuseTemporary();
-        if (fault.contains("disk full after")) faults.DiskFullAfter(fault.section(' ', -1).toInt());
-        if (fault.contains("sync fails")) faults.SyncFails();
-        if (fault.contains("close fails")) faults.CloseFails();
+        faults.Apply(fault);
         store.SaveToFile(dir.filePath(saved));
     }
     QCOMPARE(int(store.ErrorCode), message);
@@ -1031,6 +991,41 @@ void TestBmpFile::deadTemporariesAreRemoved() {
     QStringList expected = kept + QStringList{"car.bmp"};
     expected.sort();
     QCOMPARE(Entries(dir.path()), expected);
+}
+
+void TestBmpFile::fullDiskKeepsOriginal_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("replaced") << "";
+    // The space is reserved before the first byte goes over the old ones.
+    QTest::newRow("in place") << "no temporary";
+}
+
+void TestBmpFile::fullDiskKeepsOriginal() {
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    SmallFilesystem small(disk, 64);
+    if (!small.active()) QSKIP("no right to mount a file system here");
+    const QString path = disk + "/car.bmp";
+    QVERIFY(WriteFile(path, "the previous save"));
+    QVERIFY(small.LeaveFree(8192)); // a car file needs 43 062 bytes
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x * y) % 192; }));
+    {
+        InjectedFaults faults;
+        faults.Apply(fault);
+        store.SaveToFile(path);
+    }
+    QCOMPARE(store.ErrorCode, uint16_t(4));
+    QCOMPARE(ReadFile(path), QByteArray("the previous save"));
+    QCOMPARE(LeftoverFiles(disk, "car.bmp"), QStringList{SmallFilesystem::FillName});
+
+    QVERIFY(QFile::remove(disk + "/" + SmallFilesystem::FillName));
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path), store.EncodeFile());
 }
 
 QTEST_GUILESS_MAIN(TestBmpFile)
