@@ -453,15 +453,23 @@ void ImageStore::LoadFromData(const QByteArray& data) {
     const int64_t pixelBytes = int64_t(stride) * height;
 
     // A standard game file has its 256-entry table at 54 and pixels at 1078.
-    // Other writers put the table right after a longer header and may store
-    // fewer entries; their offsets are followed when they make sense.
+    // Other writers put the table right after a longer header, may store
+    // fewer entries and may leave a gap before the pixels. Their offset is
+    // followed only where it cannot be a lie: at or after the end of the table
+    // the header describes, with every row inside the file.
     int64_t tableStart = StandardTableOffset, tableEntries = 256, pixelStart = StandardPixelOffset;
     const int64_t headerSize = InfoHeader.Size, pixelOffset = FileHeader.OffBits;
-    if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
-        pixelOffset >= FileHeaderBytes + headerSize && pixelOffset <= size) {
-        tableStart = FileHeaderBytes + headerSize;
-        tableEntries = std::min<int64_t>(256, (pixelOffset - tableStart) / 4);
-        pixelStart = pixelOffset;
+    if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+        const int64_t described =
+            InfoHeader.ClrUsed == 0 || InfoHeader.ClrUsed > 256 ? 256 : int64_t(InfoHeader.ClrUsed);
+        const int64_t tableEnd = FileHeaderBytes + headerSize + 4 * described;
+        // Run-length rows have no length of their own; they must start inside the file.
+        const bool rowsFit = rle ? pixelOffset < size : pixelOffset + pixelBytes <= size;
+        if (pixelOffset >= tableEnd && rowsFit) {
+            tableStart = FileHeaderBytes + headerSize;
+            tableEntries = described;
+            pixelStart = pixelOffset;
+        }
     }
     if (tableStart + 4 * tableEntries > size) return fail(MsgTableRead);
     QList<QRgb> table;

@@ -222,6 +222,8 @@ private slots:
     void longerHeaders();
     void invalidOffsetsFallBackToStandard_data();
     void invalidOffsetsFallBackToStandard();
+    void validOffsetsAreFollowed_data();
+    void validOffsetsAreFollowed();
     void negativeHeightIsTopDown();
     void rle8Decodes();
     void rle8Errors_data();
@@ -606,22 +608,37 @@ void TestBmpFile::longerHeaders() {
 void TestBmpFile::invalidOffsetsFallBackToStandard_data() {
     QTest::addColumn<int>("headerSize");
     QTest::addColumn<int>("pixelOffset");
-    QTest::newRow("pixel offset 0") << 40 << 0;
-    QTest::newRow("pixel offset inside the header") << 40 << 20;
-    QTest::newRow("pixel offset past the end") << 40 << 1000000;
-    QTest::newRow("header size 56") << 56 << 1078;
-    QTest::newRow("header size 12") << 12 << 1078;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("pixel offset 0") << 40 << 0 << 3 << 2;
+    QTest::newRow("pixel offset inside the header") << 40 << 20 << 3 << 2;
+    QTest::newRow("pixel offset past the end") << 40 << 1000000 << 3 << 2;
+    QTest::newRow("header size 56") << 56 << 1078 << 3 << 2;
+    QTest::newRow("header size 12") << 12 << 1078 << 3 << 2;
+    // The offset is followed only at or after the end of the 256-entry table
+    // the header describes, and only where the rows still fit in the file.
+    QTest::newRow("car file, pixel offset 1000") << 40 << 1000 << 256 << 164;
+    QTest::newRow("car file, pixel offset 2000") << 40 << 2000 << 256 << 164;
+    QTest::newRow("car file, pixel offset 1077") << 40 << 1077 << 256 << 164;
+    QTest::newRow("car file, pixel offset 1079") << 40 << 1079 << 256 << 164;
+    QTest::newRow("pixel offset inside the table") << 40 << 1000 << 3 << 2;
+    QTest::newRow("rows beyond the end") << 40 << 1080 << 3 << 2;
+    QTest::newRow("version 5 header, pixel offset 1078") << 124 << 1078 << 3 << 2;
 }
 
 void TestBmpFile::invalidOffsetsFallBackToStandard() {
     QFETCH(int, headerSize);
     QFETCH(int, pixelOffset);
+    QFETCH(int, width);
+    QFETCH(int, height);
     // A standard layout whose fields lie: table at 54, pixels at 1078.
+    auto value = [](int x, int r) { return uint8_t(1 + (x * 3 + r * 7) % 191); };
     Bmp b;
-    b.width = 3;
-    b.height = 2;
-    b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(40 + x + 3 * r); });
+    b.width = width;
+    b.height = height;
+    b.pixels = StoredRows(width, height, value);
     QByteArray file = b.Bytes();
+    QCOMPARE(file.size(), 1078 + StrideOf(width) * height);
     for (int i = 0; i < 4; ++i) {
         file[10 + i] = char(uint8_t(uint32_t(pixelOffset) >> (8 * i)));
         file[14 + i] = char(uint8_t(uint32_t(headerSize) >> (8 * i)));
@@ -629,7 +646,52 @@ void TestBmpFile::invalidOffsetsFallBackToStandard() {
     ImageStore store;
     store.LoadFromData(file);
     QCOMPARE(store.ErrorCode, uint16_t(0));
-    QCOMPARE(Pixels(store.Image), QList<int>({43, 44, 45, 40, 41, 42}));
+    QList<int> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            expected.append(value(x, height - 1 - y)); // rows bottom-up
+    QCOMPARE(Pixels(store.Image), expected);
+}
+
+void TestBmpFile::validOffsetsAreFollowed_data() {
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("colorsUsed"); // 0: 256
+    QTest::addColumn<int>("gap");        // bytes between the table and the pixels
+    QTest::newRow("gap after the table") << 40 << 256 << 22;
+    QTest::newRow("colours used 0 means 256, with a gap") << 40 << 0 << 4;
+    QTest::newRow("16 colours, pixels right after them") << 40 << 16 << 0;
+    QTest::newRow("16 colours, then a gap") << 40 << 16 << 100;
+    QTest::newRow("version 4 header, pixels at 1146") << 108 << 256 << 0;
+    QTest::newRow("version 5 header, pixels at 1162") << 124 << 256 << 0;
+    QTest::newRow("version 5 header, 2 colours") << 124 << 2 << 0;
+}
+
+void TestBmpFile::validOffsetsAreFollowed() {
+    QFETCH(int, headerSize);
+    QFETCH(int, colorsUsed);
+    QFETCH(int, gap);
+    const int entries = colorsUsed == 0 ? 256 : colorsUsed;
+    Bmp b;
+    b.headerSize = uint32_t(headerSize);
+    b.colorsUsed = uint32_t(colorsUsed);
+    b.width = 6;
+    b.height = 2;
+    b.table.clear();
+    for (int i = 0; i < entries; ++i) // entry i holds game colour i + 1
+        b.table.append(GameColor(i + 1));
+    const int offset = 14 + headerSize + 4 * entries + gap;
+    b.pixelOffset = offset;
+    b.pixels = StoredRows(6, 2, [&](int x, int r) { return uint8_t((x + 5 * r) % entries); });
+    const QByteArray file = b.Bytes();
+    QCOMPARE(U32(file, 10), uint32_t(offset));
+    ImageStore store;
+    store.LoadFromData(file);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QList<int> expected;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            expected.append(1 + (x + 5 * (1 - y)) % entries);
+    QCOMPARE(Pixels(store.Image), expected);
 }
 
 void TestBmpFile::negativeHeightIsTopDown() {
