@@ -8,8 +8,6 @@
 #include "image/safe_file_write.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -184,6 +182,20 @@ void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMa
 #endif
     for (; i < n; ++i)
         row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
+}
+
+// Up to `limit` bytes from the start of the file; fewer when it ends or fails early.
+QByteArray ReadUpTo(int fd, qsizetype limit) {
+    QByteArray data(limit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    data.truncate(got);
+    return data;
 }
 
 } // namespace
@@ -396,20 +408,29 @@ void ImageStore::PixelsMoved(bool canonical) {
 }
 
 void ImageStore::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    QByteArray data; // a file that cannot be opened reads as empty: "no valid bitmap file"
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const qint64 size = file.size();
-        if (size >= LoadSizeLimit) {
-            FileHeader = BitmapFileHeader{};
-            InfoHeader = BitmapInfoHeader{};
-            ErrorCode = MsgTooLarge;
-            LoadFailed = true;
-            return;
+    // Only a regular file is read: opening a FIFO waits for a writer, and a
+    // device may do anything on opening. The check is repeated on the opened
+    // file, in case the name changed hands in between, and the opening does
+    // not wait. A file that cannot be read counts as empty: "no valid bitmap file".
+    const QByteArray name = QFile::encodeName(fileName);
+    QByteArray data;
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                if (st.st_size >= LoadSizeLimit) {
+                    ::close(fd);
+                    FileHeader = BitmapFileHeader{};
+                    InfoHeader = BitmapInfoHeader{};
+                    ErrorCode = MsgTooLarge;
+                    LoadFailed = true;
+                    return;
+                }
+                data = ReadUpTo(fd, qsizetype(st.st_size));
+            }
+            ::close(fd);
         }
-        // A pipe or device has no size: read up to the limit, which the
-        // reader then judges like a file of that size.
-        data = file.read(file.isSequential() ? LoadSizeLimit : size);
     }
     LoadFromData(data);
 }

@@ -15,13 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +214,8 @@ private slots:
     void readerChecks_data();
     void readerChecks();
     void directoryIsNoBitmap();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void sizeLimit_data();
     void sizeLimit();
     void failedLoadLeavesStoreEmpty();
@@ -476,6 +481,46 @@ void TestBmpFile::directoryIsNoBitmap() {
     store.LoadFromFile(dir.path());
     QCOMPARE(store.ErrorCode, uint16_t(5));
     QVERIFY(store.LoadFailed);
+}
+
+void TestBmpFile::onlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << "fifo"; // opening it for reading would wait for ever
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device") << "device";
+}
+
+void TestBmpFile::onlyRegularFilesAreRead() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("car.bmp");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind.contains("fifo")) {
+        const QString fifo = dir.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        if (kind == "fifo")
+            path = fifo;
+        else
+            QVERIFY(QFile::link(fifo, path));
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+    } else {
+        path = "/dev/zero"; // endless bytes: not read up to a limit either
+    }
+    ImageStore store;
+    store.LoadFromFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(5));
+    QVERIFY(store.LoadFailed);
+    QVERIFY(store.Image.isNull());
 }
 
 void TestBmpFile::sizeLimit_data() {
