@@ -132,12 +132,12 @@ int CreateTemporary(const QByteArray& directory, mode_t mode, QByteArray* name) 
     return -1;
 }
 
+// Only root may give a file away; others may still keep its group when they
+// belong to it. The mode comes after: a change of owner clears set-id bits.
 void KeepOwnerAndMode(int fd, const struct stat& old) {
-    // Only root may give a file away; others may still keep its group when they belong to it.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) { // after the owner: a change of owner clears set-id bits
-    }
+    [[maybe_unused]] const bool owned =
+        ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+    ::fchmod(fd, old.st_mode & 07777);
 }
 
 void SyncDirectory(const QByteArray& directory) {
@@ -150,8 +150,9 @@ void SyncDirectory(const QByteArray& directory) {
 // Overwrites the file itself: used when no temporary file can take its place.
 FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) {
     // Not truncated on opening: the old bytes stay until the new ones arrive.
-    // Non-blocking, in case the name has become a FIFO since it was checked.
-    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The name was resolved and checked: should it have become a link or a
+    // FIFO since, the opening fails rather than follow it or wait.
+    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return FileWriteResult::CannotCreate;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -177,11 +178,6 @@ QString TemporaryFileName(pid_t pid, quint64 unique) {
     return QLatin1String(TemporaryPrefix) + QString::number(pid) + QLatin1Char('-') +
            QStringLiteral("%1").arg(HostTag(), 8, 16, QLatin1Char('0')) + QLatin1Char('-') +
            QString::number(unique, 16) + QLatin1String(TemporarySuffix);
-}
-
-QString FileWriteTarget(const QString& path) {
-    const QByteArray resolved = ResolveLinks(QFile::encodeName(path));
-    return resolved.isEmpty() ? QString() : QFile::decodeName(resolved);
 }
 
 FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes) {

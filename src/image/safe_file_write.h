@@ -30,11 +30,6 @@ enum class FileWriteResult {
 // Writes `bytes` as the whole content of the file `path` names.
 FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 
-// The file a write to `path` changes: `path` with every symbolic link followed
-// (relative targets taken from the link's directory), also a last one that
-// names no file yet. Empty for a loop of links.
-QString FileWriteTarget(const QString& path);
-
 // The name (without directory) of a temporary file of process `pid` on this
 // machine; `unique` tells apart the temporaries of one process.
 QString TemporaryFileName(pid_t pid, quint64 unique);
@@ -45,6 +40,6 @@ struct FileWriteFaults {
     bool refuseTemporary = false; // creating the temporary file fails with EACCES
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
     std::function<int(int fd)> sync;
-    std::function<int(int fd)> close; // the descriptor is closed before it is called
+    std::function<int(int fd)> close; // instead of ::close: must still close `fd`
 };
 FileWriteFaults& FileWriteFaultsForTesting();
