@@ -1,5 +1,5 @@
 // The image store's costs against the plain work they wrap: loading and
-// saving a car file against raw reads and writes of its 43 062 bytes, one
+// saving a car file against raw reads and synced writes of its 43 062 bytes, one
 // commit of a car image against copying its 41 984 index bytes, and mapping
 // a true-colour picture to game indices. A summary of the ratios follows the
 // table.
@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,12 +124,34 @@ void BM_SaveToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveToFile)->Repetitions(5)->DisplayAggregatesOnly(true);
 
+QByteArray CarFileContent() {
+    QFile file(CarFile());
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// What a save must do at the least to be safe from a power cut: write the
+// bytes, sync them, and sync the folder that names them.
+void BM_RawWriteSynced(benchmark::State& state) {
+    const QByteArray bytes = CarFileContent();
+    const QByteArray path = QFile::encodeName(WorkDir().filePath("RAW.BMP"));
+    const QByteArray dir = QFile::encodeName(WorkDir().path());
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() &&
+                  ::fsync(fd) == 0;
+        if (fd >= 0 && ::close(fd) != 0) ok = false;
+        const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0 || ::fsync(dirFd) != 0) ok = false;
+        if (dirFd >= 0) ::close(dirFd);
+        if (!ok) state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_RawWriteSynced)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+// The same without the syncs: what the disk's cache alone costs.
 void BM_RawWrite(benchmark::State& state) {
-    const QByteArray bytes = [] {
-        QFile file(CarFile());
-        file.open(QIODevice::ReadOnly);
-        return file.readAll();
-    }();
+    const QByteArray bytes = CarFileContent();
     const QString path = WorkDir().filePath("RAW.BMP");
     for (auto _ : state) {
         QFile file(path);
@@ -201,7 +225,9 @@ int main(int argc, char** argv) {
         argc, argv,
         [buildMs](const bench::RatioReporter& r) {
             r.PrintRatio("LoadFromFile / raw read of 43 062 bytes", "BM_LoadFromFile", "BM_RawRead", 2);
-            r.PrintRatio("SaveToFile / raw write of 43 062 bytes", "BM_SaveToFile", "BM_RawWrite", 2);
+            r.PrintRatio("SaveToFile / raw write + sync of 43 062 bytes", "BM_SaveToFile",
+                         "BM_RawWriteSynced", 2);
+            r.PrintRatio("(raw write + sync / raw write without)", "BM_RawWriteSynced", "BM_RawWrite");
             r.PrintRatio("commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit", "BM_Memcpy", 8);
             r.PrintRate("map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
             r.PrintRate("map 640x480, uniformly random colours", "BM_MapRandomColours");

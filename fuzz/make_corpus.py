@@ -50,6 +50,8 @@ def main():
         "compression2.bmp": bmp(4, 2, b"\0" * 8, compression=2),
         "bm_20_bytes.bin": bmp(4, 2, b"")[:20],
         "not_bmp.bin": b"MB" + bytes(range(40)),
+        "car_offset_1000.bmp": bmp(256, 164, rows(256, 164, lambda x, r: (x + r) % 192), offset=1000),
+        "gap_before_pixels_4x2.bmp": bmp(4, 2, b"\0" * 12 + rows(4, 2, lambda x, r: x), offset=1078 + 12),
         "car_256x164.bmp": bmp(256, 164, rows(256, 164, lambda x, r: 255 if (x + r) % 9 == 0 else (x * 3 + r) % 192)),
     }
     for name, data in files.items():

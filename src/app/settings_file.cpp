@@ -1,9 +1,10 @@
 #include "app/settings_file.h"
 
+#include "image/safe_file_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtGlobal>
 #include <optional>
@@ -303,12 +304,11 @@ bool SettingsFile::UpdateFile() {
     const QFileInfo info(fileName);
     bool ok = !readFailed && QDir().mkpath(info.absolutePath());
     if (ok) {
-        QSaveFile out(fileName);
-        ok = out.open(QIODevice::WriteOnly);
-        for (size_t i = 0; ok && i < lines.size(); ++i)
-            ok = out.write(lines[i].text) == lines[i].text.size() &&
-                 out.write(lines[i].eol) == lines[i].eol.size();
-        ok = ok && out.commit(); // without commit the temporary file is discarded
+        QByteArray text;
+        for (const Line& line : lines)
+            text += line.text + line.eol;
+        // Every failed write, sync or close keeps the old file and is reported.
+        ok = WriteWholeFile(fileName, text) == FileWriteResult::Written;
     }
     if (!ok) lastError = QStringLiteral("Unable to write to %1").arg(info.absoluteFilePath());
     return ok;

@@ -5,10 +5,9 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/pixel_kernels.h"
+#include "image/safe_file_write.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -185,61 +184,18 @@ void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMa
         row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
+// Up to `limit` bytes from the start of the file; fewer when it ends or fails early.
+QByteArray ReadUpTo(int fd, qsizetype limit) {
+    QByteArray data(limit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(limit - got));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= n;
+        if (n <= 0) break;
+        got += n;
     }
-    return true;
-}
-
-// Writes `bytes` to a new file beside the target and moves it over the target
-// only once every byte is on disk, so a failed save never destroys the
-// existing file. Returns 0 or a file message number.
-uint16_t ReplaceFile(const QString& fileName, const QByteArray& bytes) {
-    QFileInfo info(fileName);
-    if (info.isSymLink()) { // replace the file the link names, not the link
-        const QString resolved = info.symLinkTarget();
-        if (!resolved.isEmpty()) info = QFileInfo(resolved);
-    }
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    struct stat st {};
-    const bool exists = ::stat(target.constData(), &st) == 0;
-    // The rename would bypass the target's own permissions, so a file that is
-    // not writable (also for root: no write bit at all) is left alone.
-    if (exists &&
-        (!S_ISREG(st.st_mode) || ::access(target.constData(), W_OK) != 0 || (st.st_mode & 0222) == 0))
-        return MsgCreate;
-
-    const QString dir = info.absolutePath();
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-        temp = QFile::encodeName(dir + QStringLiteral("/.raduzuzi-") +
-                                 QString::number(QRandomGenerator::global()->generate64(), 36) +
-                                 QStringLiteral(".tmp"));
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return MsgCreate;
-    if (exists) ::fchmod(fd, st.st_mode & 07777);
-
-    bool written = WriteAll(fd, bytes);
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-        ::unlink(temp.constData());
-        return MsgWrite;
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
-        return MsgCreate;
-    }
-    return 0;
+    data.truncate(got);
+    return data;
 }
 
 } // namespace
@@ -452,20 +408,29 @@ void ImageStore::PixelsMoved(bool canonical) {
 }
 
 void ImageStore::LoadFromFile(const QString& fileName) {
-    QFile file(fileName);
-    QByteArray data; // a file that cannot be opened reads as empty: "no valid bitmap file"
-    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const qint64 size = file.size();
-        if (size >= LoadSizeLimit) {
-            FileHeader = BitmapFileHeader{};
-            InfoHeader = BitmapInfoHeader{};
-            ErrorCode = MsgTooLarge;
-            LoadFailed = true;
-            return;
+    // Only a regular file is read: opening a FIFO waits for a writer, and a
+    // device may do anything on opening. The check is repeated on the opened
+    // file, in case the name changed hands in between, and the opening does
+    // not wait. A file that cannot be read counts as empty: "no valid bitmap file".
+    const QByteArray name = QFile::encodeName(fileName);
+    QByteArray data;
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+                if (st.st_size >= LoadSizeLimit) {
+                    ::close(fd);
+                    FileHeader = BitmapFileHeader{};
+                    InfoHeader = BitmapInfoHeader{};
+                    ErrorCode = MsgTooLarge;
+                    LoadFailed = true;
+                    return;
+                }
+                data = ReadUpTo(fd, qsizetype(st.st_size));
+            }
+            ::close(fd);
         }
-        // A pipe or device has no size: read up to the limit, which the
-        // reader then judges like a file of that size.
-        data = file.read(file.isSequential() ? LoadSizeLimit : size);
     }
     LoadFromData(data);
 }
@@ -509,15 +474,23 @@ void ImageStore::LoadFromData(const QByteArray& data) {
     const int64_t pixelBytes = int64_t(stride) * height;
 
     // A standard game file has its 256-entry table at 54 and pixels at 1078.
-    // Other writers put the table right after a longer header and may store
-    // fewer entries; their offsets are followed when they make sense.
+    // Other writers put the table right after a longer header, may store
+    // fewer entries and may leave a gap before the pixels. Their offset is
+    // followed only where it cannot be a lie: at or after the end of the table
+    // the header describes, with every row inside the file.
     int64_t tableStart = StandardTableOffset, tableEntries = 256, pixelStart = StandardPixelOffset;
     const int64_t headerSize = InfoHeader.Size, pixelOffset = FileHeader.OffBits;
-    if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
-        pixelOffset >= FileHeaderBytes + headerSize && pixelOffset <= size) {
-        tableStart = FileHeaderBytes + headerSize;
-        tableEntries = std::min<int64_t>(256, (pixelOffset - tableStart) / 4);
-        pixelStart = pixelOffset;
+    if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+        const int64_t described =
+            InfoHeader.ClrUsed == 0 || InfoHeader.ClrUsed > 256 ? 256 : int64_t(InfoHeader.ClrUsed);
+        const int64_t tableEnd = FileHeaderBytes + headerSize + 4 * described;
+        // Run-length rows have no length of their own; they must start inside the file.
+        const bool rowsFit = rle ? pixelOffset < size : pixelOffset + pixelBytes <= size;
+        if (pixelOffset >= tableEnd && rowsFit) {
+            tableStart = FileHeaderBytes + headerSize;
+            tableEntries = described;
+            pixelStart = pixelOffset;
+        }
     }
     if (tableStart + 4 * tableEntries > size) return fail(MsgTableRead);
     QList<QRgb> table;
@@ -605,7 +578,17 @@ QByteArray ImageStore::EncodeFile() {
 
 void ImageStore::SaveToFile(const QString& fileName) {
     ErrorCode = 0;
-    ErrorCode = ReplaceFile(fileName, EncodeFile());
+    // The whole file is encoded before anything is written.
+    switch (WriteWholeFile(fileName, EncodeFile())) {
+    case FileWriteResult::Written:
+        break;
+    case FileWriteResult::CannotCreate:
+        ErrorCode = MsgCreate;
+        break;
+    case FileWriteResult::WriteFailed:
+        ErrorCode = MsgWrite;
+        break;
+    }
 }
 
 QString FileMessage(int number) {

@@ -1,11 +1,15 @@
 #include "app/settings_file.h"
 #include "support/file_bytes.h"
+#include "support/file_faults.h"
 #include "support/temp_config_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,30 @@ void Apply(SettingsFile& ini, const QStringList& ops) {
         else
             QFAIL(qPrintable("bad op " + op));
     }
+}
+
+// About 12 KB of settings, as a long text history makes them.
+QByteArray LongSettings(char letter) {
+    QByteArray text = "[Options]\nAutoSave=1\n\n[History]\n";
+    for (int i = 0; text.size() < 12 * 1024; ++i)
+        text += "History_" + QByteArray::number(i) + "=" + QByteArray(60, letter) + "\n";
+    return text;
+}
+
+// Writes every history entry of LongSettings with `letter`.
+void RewriteHistory(SettingsFile& ini, char letter) {
+    for (const QString& key : ini.ReadSectionKeys("History"))
+        ini.WriteString("History", key, QString(60, QLatin1Char(letter)));
+}
+
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -543,6 +571,94 @@ private slots:
         QDir::setCurrent(oldCurrent);
         QVERIFY(!written);
         QCOMPARE(ini.LastError(), "Unable to write to " + home->Root() + "/plain/sub/RADUZUZI.INI");
+    }
+
+    // One set-up for the ways a write can go: 12 KB of settings with mode 640
+    // in `real`, RADUZUZI.INI itself or a chain of links to it, every history
+    // entry rewritten under `fault`.
+    void writeFaults_data() {
+        QTest::addColumn<bool>("linked"); // RADUZUZI.INI -> l2.ini -> real.ini
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<bool>("inPlace"); // the file keeps its inode
+        QTest::newRow("plain file") << false << "" << true << false;
+        QTest::newRow("chain of links") << true << "" << true << false;
+        QTest::newRow("no temporary: in place") << false << "no temporary" << true << true;
+        QTest::newRow("no temporary: in place through links") << true << "no temporary" << true << true;
+        QTest::newRow("disk full after 4096 bytes") << false << "disk full after 4096" << false << false;
+        QTest::newRow("disk full after 4096 bytes, through links")
+            << true << "disk full after 4096" << false << false;
+        QTest::newRow("disk full at once") << false << "disk full after 0" << false << false;
+        QTest::newRow("sync fails") << false << "sync fails" << false << false;
+        QTest::newRow("close fails") << false << "close fails" << false << false;
+        QTest::newRow("in place, disk full")
+            << false << "no temporary, disk full after 4096" << false << true;
+    }
+    void writeFaults() {
+        QFETCH(bool, linked);
+        QFETCH(QString, fault);
+        QFETCH(bool, written);
+        QFETCH(bool, inPlace);
+        const QString dir = home->ConfigHome() + "/RadUzuzi";
+        const QString real = linked ? dir + "/real.ini" : home->IniPath();
+        const QByteArray old = LongSettings('a');
+        WriteBytes(real, old);
+        const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(real, mode));
+        if (linked) {
+            QVERIFY(QFile::link("l2.ini", home->IniPath()));
+            QVERIFY(QFile::link("real.ini", dir + "/l2.ini"));
+        }
+        const QStringList before = Entries(dir);
+        const ino_t inode = Inode(real);
+
+        SettingsFile ini;
+        RewriteHistory(ini, 'b');
+        bool ok = false;
+        {
+            InjectedFaults faults;
+            faults.Apply(fault);
+            ok = ini.UpdateFile();
+        }
+        QCOMPARE(ok, written);
+        QCOMPARE(Entries(dir), before); // no temporary left, the links still links
+        if (linked) {
+            QCOMPARE(QFileInfo(home->IniPath()).symLinkTarget(), dir + "/l2.ini");
+            QCOMPARE(QFileInfo(dir + "/l2.ini").symLinkTarget(), real);
+        }
+        if (written) {
+            QCOMPARE(ReadBytes(real), LongSettings('b'));
+            QCOMPARE(QFile::permissions(real) & 0xF0FF, mode & 0xF0FF);
+            if (inPlace) QCOMPARE(Inode(real), inode);
+        } else {
+            QCOMPARE(ini.LastError(), "Unable to write to " + home->IniPath());
+            if (!inPlace) QCOMPARE(ReadBytes(real), old);
+        }
+    }
+
+    void fullDiskKeepsTheOldFile() {
+        const QString dir = home->ConfigHome() + "/RadUzuzi";
+        QVERIFY(QDir().mkpath(dir));
+        SmallFilesystem small(dir, 64);
+        if (!small.active()) QSKIP("no right to mount a file system here");
+        const QByteArray old = LongSettings('a');
+        WriteBytes(home->IniPath(), old);
+        QVERIFY(small.LeaveFree(8192)); // less than the new file needs
+        {
+            SettingsFile ini;
+            RewriteHistory(ini, 'b');
+            QVERIFY(!ini.UpdateFile());
+            QCOMPARE(ini.LastError(), "Unable to write to " + home->IniPath());
+        }
+        QCOMPARE(ReadBytes(home->IniPath()), old);
+        QCOMPARE(Entries(dir), QStringList({SmallFilesystem::FillName, "RADUZUZI.INI"}));
+
+        // With room again the same change is written.
+        QVERIFY(QFile::remove(dir + "/" + SmallFilesystem::FillName));
+        SettingsFile ini;
+        RewriteHistory(ini, 'b');
+        QVERIFY(ini.UpdateFile());
+        QCOMPARE(ReadBytes(home->IniPath()), LongSettings('b'));
     }
 };
 

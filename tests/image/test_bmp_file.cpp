@@ -4,15 +4,29 @@
 
 #include "image/game_palette.h"
 #include "image/image_store.h"
+#include "image/safe_file_write.h"
+#include "support/file_faults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +161,38 @@ QStringList LeftoverFiles(const QString& dir, const QString& keep) {
     return names;
 }
 
+// Everything in a folder, links and folders too, sorted.
+QStringList Entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Runs the rest of a scope with another effective user and group.
+class EffectiveUser {
+public:
+    EffectiveUser(uid_t uid, gid_t gid) { active = ::setegid(gid) == 0 && ::seteuid(uid) == 0; }
+    ~EffectiveUser() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) qFatal("cannot become root again");
+    }
+    EffectiveUser(const EffectiveUser&) = delete;
+    EffectiveUser& operator=(const EffectiveUser&) = delete;
+    bool active = false;
+};
+
+// A process id that no process has: a child that has ended and been reaped.
+pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
 } // namespace
 
 class TestBmpFile : public QObject {
@@ -168,6 +214,8 @@ private slots:
     void readerChecks_data();
     void readerChecks();
     void directoryIsNoBitmap();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void sizeLimit_data();
     void sizeLimit();
     void failedLoadLeavesStoreEmpty();
@@ -179,6 +227,8 @@ private slots:
     void longerHeaders();
     void invalidOffsetsFallBackToStandard_data();
     void invalidOffsetsFallBackToStandard();
+    void validOffsetsAreFollowed_data();
+    void validOffsetsAreFollowed();
     void negativeHeightIsTopDown();
     void rle8Decodes();
     void rle8Errors_data();
@@ -191,6 +241,13 @@ private slots:
     void failedWriteKeepsOriginal();
     void replacingKeepsPermissions();
     void saveThroughSymlinkReplacesItsTarget();
+    void saveFaults_data();
+    void saveFaults();
+    void replacingKeepsOwnerAndGroup();
+    void writableFileInUnwritableFolder();
+    void deadTemporariesAreRemoved();
+    void fullDiskKeepsOriginal_data();
+    void fullDiskKeepsOriginal();
 };
 
 void TestBmpFile::messages_data() {
@@ -426,6 +483,46 @@ void TestBmpFile::directoryIsNoBitmap() {
     QVERIFY(store.LoadFailed);
 }
 
+void TestBmpFile::onlyRegularFilesAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << "fifo"; // opening it for reading would wait for ever
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("device") << "device";
+}
+
+void TestBmpFile::onlyRegularFilesAreRead() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("car.bmp");
+    const QByteArray name = QFile::encodeName(path);
+    if (kind.contains("fifo")) {
+        const QString fifo = dir.filePath("fifo");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        if (kind == "fifo")
+            path = fifo;
+        else
+            QVERIFY(QFile::link(fifo, path));
+    } else if (kind == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+    } else {
+        path = "/dev/zero"; // endless bytes: not read up to a limit either
+    }
+    ImageStore store;
+    store.LoadFromFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(5));
+    QVERIFY(store.LoadFailed);
+    QVERIFY(store.Image.isNull());
+}
+
 void TestBmpFile::sizeLimit_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("bitmap");
@@ -556,22 +653,37 @@ void TestBmpFile::longerHeaders() {
 void TestBmpFile::invalidOffsetsFallBackToStandard_data() {
     QTest::addColumn<int>("headerSize");
     QTest::addColumn<int>("pixelOffset");
-    QTest::newRow("pixel offset 0") << 40 << 0;
-    QTest::newRow("pixel offset inside the header") << 40 << 20;
-    QTest::newRow("pixel offset past the end") << 40 << 1000000;
-    QTest::newRow("header size 56") << 56 << 1078;
-    QTest::newRow("header size 12") << 12 << 1078;
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("pixel offset 0") << 40 << 0 << 3 << 2;
+    QTest::newRow("pixel offset inside the header") << 40 << 20 << 3 << 2;
+    QTest::newRow("pixel offset past the end") << 40 << 1000000 << 3 << 2;
+    QTest::newRow("header size 56") << 56 << 1078 << 3 << 2;
+    QTest::newRow("header size 12") << 12 << 1078 << 3 << 2;
+    // The offset is followed only at or after the end of the 256-entry table
+    // the header describes, and only where the rows still fit in the file.
+    QTest::newRow("car file, pixel offset 1000") << 40 << 1000 << 256 << 164;
+    QTest::newRow("car file, pixel offset 2000") << 40 << 2000 << 256 << 164;
+    QTest::newRow("car file, pixel offset 1077") << 40 << 1077 << 256 << 164;
+    QTest::newRow("car file, pixel offset 1079") << 40 << 1079 << 256 << 164;
+    QTest::newRow("pixel offset inside the table") << 40 << 1000 << 3 << 2;
+    QTest::newRow("rows beyond the end") << 40 << 1080 << 3 << 2;
+    QTest::newRow("version 5 header, pixel offset 1078") << 124 << 1078 << 3 << 2;
 }
 
 void TestBmpFile::invalidOffsetsFallBackToStandard() {
     QFETCH(int, headerSize);
     QFETCH(int, pixelOffset);
+    QFETCH(int, width);
+    QFETCH(int, height);
     // A standard layout whose fields lie: table at 54, pixels at 1078.
+    auto value = [](int x, int r) { return uint8_t(1 + (x * 3 + r * 7) % 191); };
     Bmp b;
-    b.width = 3;
-    b.height = 2;
-    b.pixels = StoredRows(3, 2, [](int x, int r) { return uint8_t(40 + x + 3 * r); });
+    b.width = width;
+    b.height = height;
+    b.pixels = StoredRows(width, height, value);
     QByteArray file = b.Bytes();
+    QCOMPARE(file.size(), 1078 + StrideOf(width) * height);
     for (int i = 0; i < 4; ++i) {
         file[10 + i] = char(uint8_t(uint32_t(pixelOffset) >> (8 * i)));
         file[14 + i] = char(uint8_t(uint32_t(headerSize) >> (8 * i)));
@@ -579,7 +691,52 @@ void TestBmpFile::invalidOffsetsFallBackToStandard() {
     ImageStore store;
     store.LoadFromData(file);
     QCOMPARE(store.ErrorCode, uint16_t(0));
-    QCOMPARE(Pixels(store.Image), QList<int>({43, 44, 45, 40, 41, 42}));
+    QList<int> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            expected.append(value(x, height - 1 - y)); // rows bottom-up
+    QCOMPARE(Pixels(store.Image), expected);
+}
+
+void TestBmpFile::validOffsetsAreFollowed_data() {
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("colorsUsed"); // 0: 256
+    QTest::addColumn<int>("gap");        // bytes between the table and the pixels
+    QTest::newRow("gap after the table") << 40 << 256 << 22;
+    QTest::newRow("colours used 0 means 256, with a gap") << 40 << 0 << 4;
+    QTest::newRow("16 colours, pixels right after them") << 40 << 16 << 0;
+    QTest::newRow("16 colours, then a gap") << 40 << 16 << 100;
+    QTest::newRow("version 4 header, pixels at 1146") << 108 << 256 << 0;
+    QTest::newRow("version 5 header, pixels at 1162") << 124 << 256 << 0;
+    QTest::newRow("version 5 header, 2 colours") << 124 << 2 << 0;
+}
+
+void TestBmpFile::validOffsetsAreFollowed() {
+    QFETCH(int, headerSize);
+    QFETCH(int, colorsUsed);
+    QFETCH(int, gap);
+    const int entries = colorsUsed == 0 ? 256 : colorsUsed;
+    Bmp b;
+    b.headerSize = uint32_t(headerSize);
+    b.colorsUsed = uint32_t(colorsUsed);
+    b.width = 6;
+    b.height = 2;
+    b.table.clear();
+    for (int i = 0; i < entries; ++i) // entry i holds game colour i + 1
+        b.table.append(GameColor(i + 1));
+    const int offset = 14 + headerSize + 4 * entries + gap;
+    b.pixelOffset = offset;
+    b.pixels = StoredRows(6, 2, [&](int x, int r) { return uint8_t((x + 5 * r) % entries); });
+    const QByteArray file = b.Bytes();
+    QCOMPARE(U32(file, 10), uint32_t(offset));
+    ImageStore store;
+    store.LoadFromData(file);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QList<int> expected;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            expected.append(1 + (x + 5 * (1 - y)) % entries);
+    QCOMPARE(Pixels(store.Image), expected);
 }
 
 void TestBmpFile::negativeHeightIsTopDown() {
@@ -741,6 +898,241 @@ void TestBmpFile::saveThroughSymlinkReplacesItsTarget() {
     QCOMPARE(store.ErrorCode, uint16_t(0));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(ReadFile(real).size(), 1078 + 16);
+}
+
+// One set-up for the ways a save can go: a car file "the previous save"
+// with mode 640 (at `real`), links to it, a save to `saved` under `fault`.
+// Names starting with '@' are made absolute in the test folder.
+void TestBmpFile::saveFaults_data() {
+    QTest::addColumn<QStringList>("links"); // "link>target"
+    QTest::addColumn<QString>("real");      // the file the save must change; empty: none
+    QTest::addColumn<bool>("realExists");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("inPlace"); // the real file keeps its inode
+
+    const QStringList none;
+    const QStringList chain{"car.bmp>l2.bmp", "l2.bmp>real.bmp"};
+    QTest::newRow("plain file") << none << "car.bmp" << true << "car.bmp"
+                                << "" << 0 << false;
+    QTest::newRow("chain of links") << chain << "real.bmp" << true << "car.bmp"
+                                    << "" << 0 << false;
+    QTest::newRow("absolute link into another folder")
+        << QStringList{"car.bmp>@sub/l2.bmp", "sub/l2.bmp>real.bmp"} << "sub/real.bmp" << true << "car.bmp"
+        << "" << 0 << false;
+    QTest::newRow("dangling link makes its file")
+        << QStringList{"car.bmp>sub/new.bmp"} << "sub/new.bmp" << false << "car.bmp"
+        << "" << 0 << false;
+    QTest::newRow("loop of links") << QStringList{"car.bmp>l2.bmp", "l2.bmp>car.bmp"} << "" << false
+                                   << "car.bmp"
+                                   << "" << 2 << false;
+    QTest::newRow("no temporary: in place") << none << "car.bmp" << true << "car.bmp"
+                                            << "no temporary" << 0 << true;
+    QTest::newRow("no temporary: in place through links") << chain << "real.bmp" << true << "car.bmp"
+                                                          << "no temporary" << 0 << true;
+    QTest::newRow("no temporary and no file") << none << "car.bmp" << false << "car.bmp"
+                                              << "no temporary" << 2 << false;
+    QTest::newRow("disk full after 4096 bytes") << chain << "real.bmp" << true << "car.bmp"
+                                                << "disk full after 4096" << 4 << false;
+    QTest::newRow("disk full at once") << none << "car.bmp" << true << "car.bmp"
+                                       << "disk full after 0" << 4 << false;
+    QTest::newRow("sync fails") << none << "car.bmp" << true << "car.bmp"
+                                << "sync fails" << 4 << false;
+    QTest::newRow("close fails") << none << "car.bmp" << true << "car.bmp"
+                                 << "close fails" << 4 << false;
+    QTest::newRow("in place, disk full") << none << "car.bmp" << true << "car.bmp"
+                                         << "no temporary, disk full after 4096" << 4 << true;
+    QTest::newRow("in place, sync fails") << none << "car.bmp" << true << "car.bmp"
+                                          << "no temporary, sync fails" << 4 << true;
+}
+
+void TestBmpFile::saveFaults() {
+    QFETCH(QStringList, links);
+    QFETCH(QString, real);
+    QFETCH(bool, realExists);
+    QFETCH(QString, saved);
+    QFETCH(QString, fault);
+    QFETCH(int, message);
+    QFETCH(bool, inPlace);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    auto absolute = [&](QString name) { return name.startsWith('@') ? dir.filePath(name.mid(1)) : name; };
+    const QByteArray old = "the previous save";
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    if (realExists) {
+        QVERIFY(WriteFile(dir.filePath(real), old));
+        QVERIFY(QFile::setPermissions(dir.filePath(real), mode));
+    }
+    for (const QString& link : links) {
+        const QStringList ends = link.split('>');
+        QVERIFY(::symlink(QFile::encodeName(absolute(ends[1])).constData(),
+                          QFile::encodeName(dir.filePath(ends[0])).constData()) == 0);
+    }
+    const QStringList before = Entries(dir.path()) + Entries(dir.filePath("sub"));
+    const ino_t oldInode = realExists ? Inode(dir.filePath(real)) : 0;
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x + y) % 192; }));
+    const QByteArray expected = store.EncodeFile();
+    {
+        InjectedFaults faults;
+        faults.Apply(fault);
+        store.SaveToFile(dir.filePath(saved));
+    }
+    QCOMPARE(int(store.ErrorCode), message);
+
+    // The links stay links to what they named.
+    for (const QString& link : links) {
+        const QStringList ends = link.split('>');
+        const QByteArray path = QFile::encodeName(dir.filePath(ends[0]));
+        char target[4096] = {};
+        QVERIFY(::readlink(path.constData(), target, sizeof target - 1) > 0);
+        QCOMPARE(QFile::decodeName(target), absolute(ends[1]));
+    }
+    // Nothing left beside the files: no temporary, no replaced link.
+    QStringList after = Entries(dir.path()) + Entries(dir.filePath("sub"));
+    if (message == 0 && !realExists) after.removeOne(QFileInfo(real).fileName());
+    QCOMPARE(after, before);
+
+    if (message == 0) {
+        QCOMPARE(ReadFile(dir.filePath(real)), expected);
+        if (realExists) QCOMPARE(QFile::permissions(dir.filePath(real)) & 0xF0FF, mode & 0xF0FF);
+        if (inPlace) QCOMPARE(Inode(dir.filePath(real)), oldInode);
+    } else if (realExists && !inPlace) {
+        QCOMPARE(ReadFile(dir.filePath(real)), old);
+    } else if (!realExists && !real.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(dir.filePath(real)));
+    }
+}
+
+void TestBmpFile::replacingKeepsOwnerAndGroup() {
+    if (::geteuid() != 0) QSKIP("only root can give a file to another user");
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) QSKIP("no user 'nobody' here");
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.bmp"), link = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(real, "theirs"));
+    const QByteArray realName = QFile::encodeName(real);
+    QVERIFY(::chown(realName.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+    QVERIFY(::chmod(realName.constData(), 0640) == 0);
+    QVERIFY(QFile::link("real.bmp", link));
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 9; }));
+    store.SaveToFile(link);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    struct stat st {};
+    QVERIFY(::stat(realName.constData(), &st) == 0);
+    QCOMPARE(st.st_uid, nobody->pw_uid);
+    QCOMPARE(st.st_gid, nobody->pw_gid);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(ReadFile(real), store.EncodeFile());
+}
+
+void TestBmpFile::writableFileInUnwritableFolder() {
+    // A folder the user may not write, holding a file the user may: the file
+    // is written in place. Root writes every folder, so root plays 'nobody'.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(path, "the previous save"));
+    const QByteArray dirName = QFile::encodeName(dir.path()), fileName = QFile::encodeName(path);
+    QVERIFY(::chmod(dirName.constData(), 0555) == 0);
+    const auto writable = qScopeGuard([&] { ::chmod(dirName.constData(), 0755); });
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (nobody == nullptr) QSKIP("root needs the user 'nobody' for this test");
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        QVERIFY(::chown(fileName.constData(), uid, gid) == 0);
+    }
+    const ino_t inode = Inode(path);
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int) { return x % 192; }));
+    {
+        std::optional<EffectiveUser> user;
+        if (uid != ::geteuid()) {
+            user.emplace(uid, gid);
+            QVERIFY(user->active);
+        }
+        QVERIFY(::faccessat(AT_FDCWD, dirName.constData(), W_OK, AT_EACCESS) != 0); // takes no new file
+        store.SaveToFile(path);
+    }
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path), store.EncodeFile());
+    QCOMPARE(Inode(path), inode);
+    QCOMPARE(LeftoverFiles(dir.path(), "car.bmp"), QStringList());
+}
+
+void TestBmpFile::deadTemporariesAreRemoved() {
+    QTemporaryDir dir;
+    QProcess live;
+    live.start("sleep", {"60"});
+    QVERIFY(live.waitForStarted());
+    const pid_t dead = DeadProcessId();
+    QVERIFY(dead > 0);
+
+    const QString deadOne = TemporaryFileName(dead, 1);
+    QString otherHost = TemporaryFileName(dead, 2);
+    const QString tag = otherHost.section('-', 2, 2);
+    otherHost.replace('-' + tag + '-', tag == "00000000" ? "-11111111-" : "-00000000-");
+    const QStringList kept = {
+        TemporaryFileName(pid_t(live.processId()), 3), // a save in progress in another process
+        TemporaryFileName(::getpid(), 4),              // and one of this process
+        otherHost,                                     // another machine's process ids mean nothing here
+        ".raduzuzi-notes.tmp",                         // not a temporary of ours
+    };
+    for (const QString& name : kept + QStringList{deadOne})
+        QVERIFY(WriteFile(dir.filePath(name), "partial"));
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(4, 4, [](int, int) { return 3; }));
+    store.SaveToFile(dir.filePath("car.bmp"));
+    live.kill();
+    live.waitForFinished();
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QStringList expected = kept + QStringList{"car.bmp"};
+    expected.sort();
+    QCOMPARE(Entries(dir.path()), expected);
+}
+
+void TestBmpFile::fullDiskKeepsOriginal_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("replaced") << "";
+    // The space is reserved before the first byte goes over the old ones.
+    QTest::newRow("in place") << "no temporary";
+}
+
+void TestBmpFile::fullDiskKeepsOriginal() {
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    SmallFilesystem small(disk, 64);
+    if (!small.active()) QSKIP("no right to mount a file system here");
+    const QString path = disk + "/car.bmp";
+    QVERIFY(WriteFile(path, "the previous save"));
+    QVERIFY(small.LeaveFree(8192)); // a car file needs 43 062 bytes
+
+    ImageStore store;
+    store.ReplaceImage(GamePicture(256, 164, [](int x, int y) { return (x * y) % 192; }));
+    {
+        InjectedFaults faults;
+        faults.Apply(fault);
+        store.SaveToFile(path);
+    }
+    QCOMPARE(store.ErrorCode, uint16_t(4));
+    QCOMPARE(ReadFile(path), QByteArray("the previous save"));
+    QCOMPARE(LeftoverFiles(disk, "car.bmp"), QStringList{SmallFilesystem::FillName});
+
+    QVERIFY(QFile::remove(disk + "/" + SmallFilesystem::FillName));
+    store.SaveToFile(path);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(ReadFile(path), store.EncodeFile());
 }
 
 QTEST_GUILESS_MAIN(TestBmpFile)

@@ -1,0 +1,45 @@
+#pragma once
+
+// Writing a whole file so that a failure never costs the user the file that
+// was there: the bytes go to a temporary file beside the target, are synced to
+// the disk and only then renamed over it. Used for pictures and settings.
+//
+// - Symbolic links are followed to the real file, which is replaced; the
+//   links stay links. A dangling link creates the file it names.
+// - The replaced file's permission bits are kept, and its owner and group
+//   when this process may set them.
+// - When the directory takes no new file (or no rename over the target) but
+//   the target itself is writable, the target is overwritten in place; the
+//   caller has the whole content ready, so only the writing can still fail.
+// - Temporary files are named after the process that writes them, so a later
+//   write into the same directory removes those a killed process left.
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <sys/types.h>
+
+enum class FileWriteResult {
+    Written,      // every byte is on disk under the target's name
+    CannotCreate, // nothing could be opened for writing, or the target is no writable regular file
+    WriteFailed,  // a write, sync or close failed: a replaced target is as it was, one
+                  // overwritten in place may be cut short
+};
+
+// Writes `bytes` as the whole content of the file `path` names.
+FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// The name (without directory) of a temporary file of process `pid` on this
+// machine; `unique` tells apart the temporaries of one process.
+QString TemporaryFileName(pid_t pid, quint64 unique);
+
+// Failures that neither root nor an ordinary disk can be made to show on
+// demand, for tests. Empty functions call the system.
+struct FileWriteFaults {
+    bool refuseTemporary = false; // creating the temporary file fails with EACCES
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> sync;
+    std::function<int(int fd)> close; // instead of ::close: must still close `fd`
+};
+FileWriteFaults& FileWriteFaultsForTesting();
