@@ -317,14 +317,6 @@ int CarFileOrientation(const QImage& picture) {
     return FindCar(GameIndexed(picture)).Orientation;
 }
 
-void StampReferenceColumn(QImage& picture) {
-    if (picture.format() != QImage::Format_Indexed8 || picture.width() < 1 ||
-        picture.height() < ReferenceColumnTop + int(ReferenceColumn.size()))
-        return;
-    for (size_t i = 0; i < ReferenceColumn.size(); ++i)
-        picture.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
-}
-
 void FixCarPicture(ImageStore& store, int orientation) {
     // The commit of an edit that draws nothing: the store takes the shown
     // picture over and forces the mask.

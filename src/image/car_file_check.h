@@ -79,6 +79,3 @@ int CarFileOrientation(const QImage& picture);
 // then writes the program's bytes.
 void FixCarPicture(ImageStore& store, int orientation);
 
-// Writes the reference column into a game-index picture of the home
-// orientation (as the save does into the displayed picture).
-void StampReferenceColumn(QImage& picture);

@@ -53,3 +53,11 @@ int RecognizeCarImage(const QImage& image) {
 bool IsHomeCarImage(const QImage& image) {
     return !image.isNull() && RowHolds(image, CarTest[0]);
 }
+
+void StampReferenceColumn(QImage& picture) {
+    if (picture.format() != QImage::Format_Indexed8 || picture.width() < 1 ||
+        picture.height() < ReferenceColumnTop + int(ReferenceColumn.size()))
+        return;
+    for (size_t i = 0; i < ReferenceColumn.size(); ++i)
+        picture.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
+}

@@ -29,6 +29,10 @@ constexpr int ReferenceColumnTop = 1;
 inline QRect ProtectedRect() { return QRect(133, 21, 40, 8); }      // (133, 21, 173, 29)
 inline QRect ReferenceColumnRect() { return QRect(0, 1, 1, 31); }   // (0, 1, 1, 32)
 
+// Writes the reference column into a home-orientation picture (game
+// indices) that is tall enough for it; other pictures are left alone.
+void StampReferenceColumn(QImage& picture);
+
 // The orientation of a car image, or -1 when `image` is no car image. The
 // corners are compared by colour with game entry 0 (97AB7F), not by index.
 int RecognizeCarImage(const QImage& image);

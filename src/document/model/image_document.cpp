@@ -60,11 +60,9 @@ int ImageDocument::Open(const QString& name) {
 }
 
 int ImageDocument::Write() {
-    if (maskOn && orientation == 0 && display.format() == QImage::Format_Indexed8 &&
-        display.height() >= ReferenceColumnTop + int(ReferenceColumn.size()) && display.width() > 0) {
+    if (maskOn && orientation == 0) {
         // The picture itself carries the reference column from now on.
-        for (size_t i = 0; i < ReferenceColumn.size(); ++i)
-            display.scanLine(ReferenceColumnTop + int(i))[0] = ReferenceColumn[i];
+        StampReferenceColumn(display);
         emit pixelsChanged();
     }
     store.ReplaceImage(display);
