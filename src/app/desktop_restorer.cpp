@@ -2,6 +2,7 @@
 
 #include "app/screen_fit.h"
 #include "app/settings_file.h"
+#include "document/window_caption.h"
 #include "document/dialogs.h"
 
 #include <QFileInfo>
@@ -27,23 +28,9 @@ QString Prefix(int index) {
     return index == -1 ? QStringLiteral("MainForm") : QStringLiteral("Form") + QString::number(index);
 }
 
-// The caption without Qt's "[*]" modification placeholder ("[*][*]" stands for
-// a literal "[*]"), so a document's title is its file name again.
+// The caption the window shows, so a document's title is its file name again.
 QString Caption(const QWidget* window) {
-    const QString title = window->windowTitle();
-    if (!title.contains(QLatin1String("[*]"))) return title;
-    QString out;
-    for (qsizetype i = 0; i < title.size();) {
-        if (title.mid(i, 6) == QLatin1String("[*][*]")) {
-            out += QLatin1String("[*]");
-            i += 6;
-        } else if (title.mid(i, 3) == QLatin1String("[*]")) {
-            i += 3;
-        } else {
-            out += title[i++];
-        }
-    }
-    return out;
+    return CaptionOfTitle(window->windowTitle());
 }
 
 int StateValue(const QWidget* window) {

@@ -14,6 +14,7 @@
 #include "document/dialogs.h"
 #include "document/document_window.h"
 #include "document/wait_cursor.h"
+#include "document/window_caption.h"
 #include "edit/clipboard_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -415,7 +416,7 @@ void MainWindow::RebuildWindowList() {
     const DocumentWindow* active = ActiveDocument();
     int number = 1;
     for (QMdiSubWindow* w : windows) {
-        QString title = w->windowTitle();
+        QString title = CaptionOfTitle(w->windowTitle());
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title;
         QAction* a = ui.CmWindow->addAction(text);

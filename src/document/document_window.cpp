@@ -3,6 +3,7 @@
 #include "document/dialogs.h"
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
+#include "document/window_caption.h"
 #include "edit/paste_ops.h"
 #include "image/game_palette.h"
 
@@ -192,7 +193,7 @@ void DocumentWindow::FitToPicture() {
 void DocumentWindow::OpenImageFile(const QString& fileName) {
     const WaitCursor hourglass;
     const RepaintScope repaint(*this);
-    setWindowTitle(fileName);
+    setWindowTitle(TitleForCaption(fileName));
     const int message = document.Open(fileName);
     if (message != 0) {
         Dialogs::Current().Error(this, FormatFileMessage(message, fileName));
@@ -209,7 +210,7 @@ void DocumentWindow::OpenImageFile(const QString& fileName) {
 void DocumentWindow::LoadFromClipboard(const ClipboardPiece& piece) {
     const WaitCursor hourglass;
     const RepaintScope repaint(*this);
-    setWindowTitle(UnnamedDocumentName);
+    setWindowTitle(TitleForCaption(UnnamedDocumentName));
     document.LoadFromClipboard(piece, host->State().TextAsImage);
     UpdateSizePanel();
 }
@@ -422,7 +423,7 @@ void DocumentWindow::CmSaveAsClick() {
     if (!choice.Accepted) return;
     saveDialogFileName = choice.FileName;
     document.SetFileName(choice.FileName);
-    setWindowTitle(choice.FileName);
+    setWindowTitle(TitleForCaption(choice.FileName));
     WriteImageFile();
 }
 
@@ -440,7 +441,7 @@ bool DocumentWindow::WriteImageFile() {
 
 bool DocumentWindow::FormCloseQuery() {
     if (!document.Modified()) return true;
-    const QString text = windowTitle() + QStringLiteral(" is changed. Do you want save ?");
+    const QString text = CaptionOfTitle(windowTitle()) + QStringLiteral(" is changed. Do you want save ?");
     switch (Dialogs::Current().Confirm(this, text)) {
     case Dialogs::Answer::Yes:
         CmSaveClick();

@@ -9,6 +9,7 @@
 #include "app/text_dialog.h"
 #include "app/text_history.h"
 #include "document/document_window.h"
+#include "document/window_caption.h"
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
 
@@ -475,6 +476,41 @@ private slots:
         QCOMPARE(Key("Form0_Title"), Image("a.bmp"));
         QCOMPARE(Key("Form1_Title"), Image("c.bmp"));
         QCOMPARE(Key("Form2_Title"), QStringLiteral("<none>"));
+    }
+
+    // Qt reads "[*]" in a title as the place of its modification mark: a file
+    // of that name still shows, is saved and comes back under its own name.
+    void placeholderInTheFileName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one") << "x[*].bmp";
+        QTest::newRow("two") << "x[*][*].bmp";
+        QTest::newRow("at the end") << "car.bmp[*]";
+    }
+    void placeholderInTheFileName() {
+        QFETCH(QString, name);
+        WriteSettings("[Options]\nAutoSave=2\n");
+        const QString path = Image(name);
+        WriteImage(path, 40, 30);
+        WriteImage(Image("x.bmp"), 20, 20); // the file a lost "[*]" names
+        {
+            Start();
+            DocumentWindow* d = Open(path);
+            QVERIFY(d);
+            QCOMPARE(CaptionOfTitle(d->windowTitle()), path);
+            QCOMPARE(d->Document().FileName(), path);
+            // The window list and the close query name it exactly too.
+            form->RebuildWindowList();
+            QVERIFY(form->WindowListActions().first()->text().endsWith(path));
+            d->Document().TakeSnapshot();
+            dialogs->ConfirmAnswers = {Dialogs::Answer::No};
+            Stop();
+            QCOMPARE(dialogs->Texts("confirm"), QStringList{path + " is changed. Do you want save ?"});
+        }
+        QCOMPARE(Key("Form0_Title"), path);
+        Start();
+        QCOMPARE(form->DocumentCount(), 1);
+        QCOMPARE(form->ActiveDocument()->Document().FileName(), path);
+        QVERIFY(dialogs->Texts("error").isEmpty());
     }
 
     // A never saved picture is stored as "NONAME" like any other window and
