@@ -16,6 +16,7 @@
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
 #include "edit/clipboard_image.h"
+#include "edit/clipboard_watch.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
@@ -143,10 +144,9 @@ void MainWindow::FormCreate() {
     // A picture copied in another program while a document is active would
     // otherwise find its Paste items (and their shortcuts, which a disabled
     // submenu blocks) off until the document is activated again.
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        connect(clipboard, &QClipboard::dataChanged, this, [this] {
-            if (DocumentWindow* d = ActiveDocument()) d->ClipboardChanged();
-        });
+    connect(&ClipboardWatch::Instance(), &ClipboardWatch::changed, this, [this] {
+        if (DocumentWindow* d = ActiveDocument()) d->ClipboardChanged();
+    });
 
     state.BackIndex = 31;
     state.ForeIndex = 1;

@@ -4,6 +4,7 @@
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
+#include "edit/clipboard_watch.h"
 #include "edit/paste_ops.h"
 #include "image/game_palette.h"
 
@@ -215,13 +216,27 @@ void DocumentWindow::LoadFromClipboard(const ClipboardPiece& piece) {
     UpdateSizePanel();
 }
 
+const QImage& DocumentWindow::ComposedPicture() {
+    switch (gesture.WindowTool()) {
+    case ToolKind::PlacePaste:
+        return document.Compose(true);
+    case ToolKind::PlaceText: {
+        // The whole text piece floats, as a pasted piece does.
+        const QImage& text = document.TextPiece();
+        return document.Compose(text, PieceTopLeft(gesture.LastPoint(), text.size()));
+    }
+    default:
+        return document.Compose(false);
+    }
+}
+
 void DocumentWindow::PaintBoxPaint() {
     repaintPending = false;
     if (!document.HasImage()) return;
     // Only the pixels that differ from the screen are drawn again, unless
     // the zoom or the grid changed since the screen was drawn.
     const PictureView::Damage damage =
-        view.Refresh(document.Compose(PieceFloats()), zoomFactor, zoomFactor > 4 && host->State().ShowGrid);
+        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid);
     if (damage.Whole)
         ui.PaintBox->update();
     else if (!damage.Region.isEmpty())
@@ -230,8 +245,8 @@ void DocumentWindow::PaintBoxPaint() {
 
 void DocumentWindow::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
     if (!document.HasImage()) return;
-    const PictureView::Damage damage = view.Paint(painter, document.Compose(PieceFloats()), zoomFactor,
-                                                  zoomFactor > 4 && host->State().ShowGrid, exposed);
+    const PictureView::Damage damage =
+        view.Paint(painter, ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, exposed);
     if (!damage.Region.isEmpty()) ui.PaintBox->update(damage.Region);
     if (damage.Whole) ui.PaintBox->update();
 }
@@ -659,13 +674,11 @@ void DocumentWindow::StartTextPlacement(const QImage& piece) {
 // Commands of the selection and the clipboard -----------------------------------------------------------
 
 ClipboardPiece DocumentWindow::ClipboardPicture() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return PieceFromMimeData(clipboard ? clipboard->mimeData() : nullptr);
+    return ClipboardWatch::Instance().Piece();
 }
 
 bool DocumentWindow::ClipboardHoldsBitmap() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && HasClipboardPicture(clipboard->mimeData());
+    return ClipboardWatch::Instance().HoldsPicture();
 }
 
 void DocumentWindow::ReportRefused(const ClipboardPiece& piece) {

@@ -303,7 +303,8 @@ private:
     // Shows the refusal of a clipboard picture.
     void ReportRefused(const ClipboardPiece& piece);
     void TransformCommand(Transform transform);
-    bool PieceFloats() const { return gesture.WindowTool() == ToolKind::PlacePaste; }
+    // The picture for the screen, with the piece that floats over it.
+    const QImage& ComposedPicture();
 
     DocumentHost* host;
     ImageDocument document;

@@ -62,13 +62,18 @@ ClipboardPiece Decode(const QByteArray& bytes, const QByteArray& formatHint) {
 
 // Image types to try, best first: the two that carry the game palette
 // losslessly, then whatever else the data offers and Qt can read.
-QStringList CandidateTypes(const QMimeData* data) {
-    QStringList types = {QString::fromLatin1(PngMimeType), QString::fromLatin1(BmpMimeType)};
+QStringList CandidateTypes(const QStringList& formats) {
+    QStringList types;
+    for (const char* best : {PngMimeType, BmpMimeType})
+        if (formats.contains(QLatin1String(best))) types.append(QString::fromLatin1(best));
     const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    for (const QString& format : data->formats())
+    for (const QString& format : formats)
         if (!types.contains(format) && readable.contains(format.toLatin1())) types.append(format);
     return types;
 }
+
+// Qt's own image form, which it offers beside the image types.
+const QLatin1String QtImageType("application/x-qt-image");
 
 } // namespace
 
@@ -103,26 +108,30 @@ QString PictureUnreadableMessage() {
 }
 
 bool HasClipboardPicture(const QMimeData* data) {
-    if (!data) return false;
-    if (data->hasImage()) return true;
-    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
-    for (const QString& format : data->formats())
-        if (readable.contains(format.toLatin1())) return true;
-    return false;
+    return data && HasClipboardPicture(data->formats());
+}
+
+bool HasClipboardPicture(const QStringList& formats) {
+    return formats.contains(QtImageType) || !CandidateTypes(formats).isEmpty();
 }
 
 ClipboardPiece PieceFromMimeData(const QMimeData* data) {
+    return data ? PieceFromMimeData(data, data->formats()) : ClipboardPiece();
+}
+
+ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& formats) {
     if (!data) return ClipboardPiece();
     bool unreadable = false;
-    for (const QString& type : CandidateTypes(data)) {
-        if (!data->hasFormat(type)) continue;
+    for (const QString& type : CandidateTypes(formats)) {
         const QByteArray bytes = data->data(type);
-        if (bytes.isEmpty()) continue;
+        // Each type asked for may cost its owner's whole answer time; an
+        // empty answer is the owner's last word.
+        if (bytes.isEmpty()) return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
         ClipboardPiece piece = Decode(bytes, type.mid(type.indexOf(u'/') + 1).toLatin1());
         if (piece.status != ClipboardPiece::Status::Unreadable) return piece;
         unreadable = true;
     }
-    if (data->hasImage()) {
+    if (formats.contains(QtImageType)) {
         const QImage picture = qvariant_cast<QImage>(data->imageData());
         if (!picture.isNull()) return PieceFromImage(picture);
     }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QMimeData;
@@ -54,10 +55,17 @@ QString PictureUnreadableMessage();
 
 // Whether `data` offers a picture that PieceFromMimeData can try.
 bool HasClipboardPicture(const QMimeData* data);
+// The same for data offering `formats` (as its owner listed them).
+bool HasClipboardPicture(const QStringList& formats);
 
 // The clipboard picture as a game-indexed piece. Tried in order: image/png,
 // image/bmp, any other image type Qt can read, then Qt's own image form.
+// A type whose data comes back empty (nothing, or an owner that did not
+// answer) ends the search as unreadable: no further type is asked for.
 ClipboardPiece PieceFromMimeData(const QMimeData* data);
+// The same, with the data's formats already known, so that they are not
+// asked of the clipboard's owner again.
+ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& formats);
 
 // A decoded picture as a game-indexed piece (the size limit applies).
 ClipboardPiece PieceFromImage(const QImage& picture);

@@ -322,27 +322,6 @@ void Shape(const Canvas& c, Sink& sink, ShapeKind kind, int x1, int y1, int x2, 
         Ellipse(c, sink, box, filled, w);
 }
 
-// The letters of a text piece: its pixels whose colour differs from that of
-// its pixel (0, 0), the background that the drop makes transparent.
-void InvertLetters(const Canvas& c, const QImage& piece, int64_t left, int64_t top) {
-    if (piece.isNull()) return;
-    const auto& table = PreviewInversionTable();
-    const bool indexed = piece.format() == QImage::Format_Indexed8;
-    const uint8_t backIndex = indexed ? CanonicalIndex(piece.constScanLine(0)[0]) : 0;
-    const QRgb backColor = piece.pixel(0, 0);
-    const int64_t yLo = std::max<int64_t>(0, -top), yHi = std::min<int64_t>(piece.height(), c.height - top);
-    const int64_t xLo = std::max<int64_t>(0, -left), xHi = std::min<int64_t>(piece.width(), c.width - left);
-    for (int64_t j = yLo; j < yHi; ++j) {
-        uchar* row = c.bits + (top + j) * c.stride;
-        const uchar* src = piece.constScanLine(int(j));
-        for (int64_t i = xLo; i < xHi; ++i) {
-            const bool letter =
-                indexed ? CanonicalIndex(src[i]) != backIndex : piece.pixel(int(i), int(j)) != backColor;
-            if (letter) row[left + i] = table[row[left + i]];
-        }
-    }
-}
-
 std::array<uint8_t, 256> BuildInversionTable() {
     std::array<uint8_t, 256> table{};
     std::iota(table.begin(), table.end(), 0);
@@ -426,8 +405,7 @@ void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, i
     }
 }
 
-void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize,
-                 const QImage* textPiece) {
+void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize) {
     const ToolTraits& traits = Traits(tool);
     if (traits.Preview == PreviewKind::None) return;
     const auto c = OpenCanvas(canvas);
@@ -437,10 +415,7 @@ void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, in
     case PreviewKind::None:
         break;
     case PreviewKind::Frame:
-    case PreviewKind::FrameAndLetters:
         Shape(*c, sink, ShapeKind::Rectangle, left, top, right, bottom, false, 1);
-        if (traits.Preview == PreviewKind::FrameAndLetters && textPiece)
-            InvertLetters(*c, *textPiece, Coord(left), Coord(top));
         break;
     case PreviewKind::Figure:
         if (traits.Figure == FigureKind::Line)

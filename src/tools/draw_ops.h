@@ -59,13 +59,11 @@ void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, i
 
 // The rubber band of `tool` for the rectangle (left, top, right, bottom), drawn
 // by inverting every pixel it covers once with PreviewInvert. Drawing the same
-// preview again restores every pixel exactly. The selection and the pasted
-// piece show a 1-pixel frame, the text piece the same frame and the letters of
-// `textPiece` (its pixels that differ in colour from its pixel (0, 0)) with
-// their top-left corner at (left, top); line and shape tools show their figure
-// with `penSize`; others nothing.
-void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize,
-                 const QImage* textPiece = nullptr);
+// preview again restores every pixel exactly. The selection and the floating
+// pieces show a 1-pixel frame (a floating piece itself is composed over the
+// picture for the screen); line and shape tools show their figure with
+// `penSize`; others nothing.
+void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize);
 
 // The preview's inversion of a pixel index. It is its own inverse on all 256
 // indices, so previews erase themselves exactly, and it always gives a

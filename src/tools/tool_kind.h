@@ -43,9 +43,8 @@ enum class FigureKind : uint8_t { None, Line, Rectangle, Ellipse };
 // What the inverted rubber band of a tool shows.
 enum class PreviewKind : uint8_t {
     None,
-    Frame,           // a one-pixel frame (selection, pasted piece)
-    FrameAndLetters, // the frame and the letters of the text piece
-    Figure,          // the tool's own figure with the pen size
+    Frame,  // a one-pixel frame (selection, floating pieces)
+    Figure, // the tool's own figure with the pen size
 };
 
 struct ToolTraits {
@@ -58,18 +57,18 @@ struct ToolTraits {
 };
 
 inline constexpr std::array<ToolTraits, ToolKindCount> ToolTable{{
-    {crDefault, false, FigureKind::None, false, PreviewKind::None, false},       // None
-    {crCross, false, FigureKind::None, false, PreviewKind::Frame, false},        // Selection
-    {crPen, false, FigureKind::None, false, PreviewKind::None, false},           // Pen
-    {crPick, false, FigureKind::None, false, PreviewKind::None, false},          // PickColor
-    {crCross, false, FigureKind::Line, false, PreviewKind::Figure, false},       // Line
-    {crFill, false, FigureKind::None, false, PreviewKind::None, false},          // Floodfill
-    {crCross, false, FigureKind::Rectangle, false, PreviewKind::Figure, false},  // HollowRect
-    {crCross, false, FigureKind::Rectangle, true, PreviewKind::Figure, false},   // FilledRect
-    {crCross, false, FigureKind::Ellipse, false, PreviewKind::Figure, false},    // HollowEllipse
-    {crCross, false, FigureKind::Ellipse, true, PreviewKind::Figure, false},     // FilledEllipse
-    {crMove, true, FigureKind::None, false, PreviewKind::FrameAndLetters, true}, // PlaceText
-    {crMove, true, FigureKind::None, false, PreviewKind::Frame, true},           // PlacePaste
+    {crDefault, false, FigureKind::None, false, PreviewKind::None, false},      // None
+    {crCross, false, FigureKind::None, false, PreviewKind::Frame, false},       // Selection
+    {crPen, false, FigureKind::None, false, PreviewKind::None, false},          // Pen
+    {crPick, false, FigureKind::None, false, PreviewKind::None, false},         // PickColor
+    {crCross, false, FigureKind::Line, false, PreviewKind::Figure, false},      // Line
+    {crFill, false, FigureKind::None, false, PreviewKind::None, false},         // Floodfill
+    {crCross, false, FigureKind::Rectangle, false, PreviewKind::Figure, false}, // HollowRect
+    {crCross, false, FigureKind::Rectangle, true, PreviewKind::Figure, false},  // FilledRect
+    {crCross, false, FigureKind::Ellipse, false, PreviewKind::Figure, false},   // HollowEllipse
+    {crCross, false, FigureKind::Ellipse, true, PreviewKind::Figure, false},    // FilledEllipse
+    {crMove, true, FigureKind::None, false, PreviewKind::Frame, true},          // PlaceText
+    {crMove, true, FigureKind::None, false, PreviewKind::Frame, true},          // PlacePaste
 }};
 
 // Values outside the enumeration (a tag read from a button) act as None.

@@ -558,6 +558,38 @@ private slots:
         QVERIFY(dialogs->Log.empty());
     }
 
+    // A picture type offered with no data (an empty file copied, or an owner
+    // that gave nothing) is a picture that cannot be read, not silence: each
+    // paste command says so, and nothing is pasted.
+    void emptyPictureIsReported_data() {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("png") << "image/png";
+        QTest::newRow("bmp") << "image/bmp";
+    }
+    void emptyPictureIsReported() {
+        QFETCH(QString, type);
+        const QImage picture = Pattern(100, 80);
+        DocumentWindow* form = Open(picture);
+        Select(form, {10, 10}, {30, 30});
+        auto* data = new QMimeData;
+        data->setData(type, QByteArray());
+        Clipboard()->setMimeData(data);
+        form->ClipboardChanged();                            // as the main window passes the change on
+        QVERIFY(form->cmPaste()->menuAction()->isEnabled()); // a picture type is offered
+        const int windows = int(host->Area()->subWindowList().size());
+
+        // Ctrl+V, Ctrl+E, Ctrl+L.
+        form->cmAsImage()->trigger();
+        form->cmAsNewSel()->trigger();
+        form->cmIntoSel()->trigger();
+        const QString message = PictureUnreadableMessage();
+        QCOMPARE(dialogs->Texts("error"), QStringList({message, message, message}));
+        QCOMPARE(int(host->Area()->subWindowList().size()), windows);
+        QVERIFY(!form->Gesture().Tracking());
+        QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        COMPARE_PICTURES(form->Document().Store().Image, picture);
+    }
+
     void tooLargePictureIsRefused_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("refused");
@@ -969,6 +1001,35 @@ private slots:
         pasted->UndoButtonClick();
         QCOMPARE(int(pasted->Document().Orientation()), 4);
         COMPARE_PICTURES(pasted->Document().Picture(), Masked(mapped.mirrored(false, true), 4));
+    }
+
+    // While it floats, the whole text piece shows over the picture, as a
+    // pasted piece does, and only its frame is drawn into the shown picture.
+    void floatingTextShowsWhole() {
+        const QImage picture = Pattern(120, 80);
+        DocumentWindow* form = Open(picture);
+        QImage text = Solid(11, 7, 31); // white background
+        for (int x = 2; x < 9; ++x)
+            text.setPixel(x, 3, 1); // a dark stroke
+        form->StartTextPlacement(text);
+        QCoreApplication::processEvents(); // the pointer moved to the middle
+        Move(form, {60, 44});
+        form->PaintBoxPaint();
+        const QImage& shown = form->Document().WorkPicture();
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 11; ++x)
+                QCOMPARE(shown.pixelIndex(55 + x, 41 + y), text.pixelIndex(x, y));
+        QCOMPARE(shown.pixelIndex(54, 40), picture.pixelIndex(54, 40));
+        // Under the piece the shown picture holds the picture and the frame only.
+        QImage framed = picture.copy();
+        tools::DrawPreview(framed, ToolKind::PlaceText, 55, 41, 65, 47, 1);
+        COMPARE_PICTURES(form->Document().Picture(), framed);
+        // The screen shows the piece too.
+        const QImage screen = form->PaintBox()->grab().toImage();
+        QCOMPARE(screen.pixel(55 + 1, 41 + 1) & 0xFFFFFF, GameColor(31) & 0xFFFFFF);
+        form->CancelPlacement();
+        form->PaintBoxPaint();
+        COMPARE_PICTURES(form->Document().WorkPicture(), picture);
     }
 
     // The text piece floats like a pasted one; its background is transparent.

@@ -353,10 +353,6 @@ private slots:
     void previewTwiceRestores() {
         QFETCH(int, tool);
         QFETCH(int, pen);
-        QImage text = Picture(9, 5, 31);
-        for (int x = 1; x < 8; ++x)
-            text.scanLine(2)[x] = 200;
-        text.scanLine(0)[4] = 1; // a letter pixel on the frame's top edge
         const QList<QRect> rects = {
             {QPoint(5, 5), QPoint(30, 20)},   {QPoint(30, 20), QPoint(5, 5)},
             {QPoint(10, 10), QPoint(10, 10)}, {QPoint(-8, -4), QPoint(12, 9)},
@@ -368,21 +364,21 @@ private slots:
             // Right and bottom as given, not Qt's inclusive edges.
             const int left = r.topLeft().x(), top = r.topLeft().y();
             const int right = r.bottomRight().x(), bottom = r.bottomRight().y();
-            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen, &text);
-            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen);
+            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen);
             QCOMPARE(canvas, before);
         }
         // A drag: erase the old band and draw the new one, back and forth.
         QImage canvas = NoisePicture(40, 28, 12);
         const QImage before = canvas;
         QPoint last(4, 4);
-        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
+        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
         for (const QPoint p : {QPoint(20, 10), QPoint(-3, 30), QPoint(39, 27), QPoint(10, 4), QPoint(4, 4)}) {
-            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
-            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, p.x(), p.y(), pen, &text);
+            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
+            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, p.x(), p.y(), pen);
             last = p;
         }
-        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen, &text);
+        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
         QCOMPARE(canvas, before);
     }
 
@@ -419,21 +415,6 @@ private slots:
             for (const QPoint& p : Changed(before, canvas))
                 QCOMPARE(canvas.pixelIndex(p), int(tools::PreviewInvert(uchar(before.pixelIndex(p)))));
         }
-    }
-
-    // The text piece's letters are inverted at the frame's top-left, its
-    // background (the colour of its pixel (0, 0), any entry of it) is not.
-    void previewShowsTextLetters() {
-        QImage text = Picture(5, 3, 200);
-        text.scanLine(1)[2] = 9;
-        text.scanLine(1)[3] = 0; // same colour as 200: background
-        QImage canvas = Picture(20, 12, 40);
-        tools::DrawPreview(canvas, ToolKind::PlaceText, 6, 4, 12, 8, 1, &text);
-        QImage frame = Picture(20, 12);
-        tools::DrawShape(frame, ShapeKind::Rectangle, 6, 4, 12, 8, false, 1, Ink);
-        QSet<QPoint> expected = Inked(frame);
-        expected.insert(QPoint(8, 5));
-        QVERIFY(Changed(Picture(20, 12, 40), canvas) == expected);
     }
 
     // The inversion is its own inverse, has no fixed point and always changes

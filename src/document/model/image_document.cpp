@@ -288,7 +288,7 @@ void ImageDocument::DropTextPiece(QPoint center) {
 
 void ImageDocument::DrawPreview(ToolKind tool, const PixelRect& rect, int penSize) {
     DrawOnShownPicture([&](QImage& picture) {
-        tools::DrawPreview(picture, tool, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize, &textPiece);
+        tools::DrawPreview(picture, tool, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize);
     });
 }
 
@@ -298,15 +298,22 @@ void ImageDocument::DrawOnShownPicture(const DrawStep& draw) {
 }
 
 const QImage& ImageDocument::Compose(bool pieceFloats) {
+    if (pieceFloats) return Compose(selectionPiece, QPoint(selection.Left, selection.Top));
+    return ComposeWith(nullptr, QPoint());
+}
+
+const QImage& ImageDocument::Compose(const QImage& piece, QPoint topLeft) {
+    return ComposeWith(&piece, topLeft);
+}
+
+const QImage& ImageDocument::ComposeWith(const QImage* piece, QPoint topLeft) {
     ComposeInput input;
     input.Display = &display;
     if (maskOn && orientation == 0 && !unnamed) input.ProtectedSource = &store.Image;
     input.HasSelection = hasSelection;
     input.Selection = selection;
-    if (pieceFloats) {
-        input.Piece = &selectionPiece;
-        input.PiecePos = QPoint(selection.Left, selection.Top);
-    }
+    input.Piece = piece;
+    input.PiecePos = topLeft;
     // True-colour displays have no palette to realise before the copies.
     ComposeWorkBitmap(work, input);
     return work;

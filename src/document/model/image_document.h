@@ -171,6 +171,8 @@ public:
     // store, the selection frame, and the pasted piece at the selection's
     // corner when `pieceFloats`. Returns the work picture.
     const QImage& Compose(bool pieceFloats);
+    // The same with `piece` floating opaque with its corner at `topLeft`.
+    const QImage& Compose(const QImage& piece, QPoint topLeft);
 
 signals:
     void modifiedChanged(bool modified);
@@ -193,6 +195,7 @@ private:
     CommitTarget Target();
     void SetModified(bool on);
     void DropPiece(const QImage& piece, QPoint center, uint8_t transparent);
+    const QImage& ComposeWith(const QImage* piece, QPoint topLeft);
 
     bool hasImage = false;
     QImage display;
