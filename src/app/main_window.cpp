@@ -15,6 +15,7 @@
 #include "document/document_window.h"
 #include "document/wait_cursor.h"
 #include "edit/clipboard_image.h"
+#include "edit/picture_import.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
@@ -507,6 +508,25 @@ void MainWindow::ShowArrowDown() {
 void MainWindow::NewFromClipboard() {
     const ClipboardPiece piece = DocumentWindow::ClipboardPicture();
     if (!piece.Message.isEmpty()) {
+        Dialogs::Current().Error(this, piece.Message);
+        return;
+    }
+    NewDocumentWindow()->LoadFromClipboard(piece);
+}
+
+void MainWindow::CmImportPictureClick() {
+    const Dialogs::ImportChoice choice =
+        Dialogs::Current().ImportPicture(this, state.WorkDir, importDialogFileName, importDiffuse);
+    if (!choice.Accepted) return;
+    importDialogFileName = choice.FileName;
+    importDiffuse = choice.Diffuse;
+    ClipboardPiece piece;
+    {
+        const WaitCursor wait;
+        piece = ImportPictureFile(choice.FileName,
+                                  choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
+    }
+    if (!piece.Ok()) {
         Dialogs::Current().Error(this, piece.Message);
         return;
     }

@@ -284,6 +284,9 @@ void MainWindow::BuildMenu() {
     ui.CmFile = new QMenu(QStringLiteral("&File"), this);
     ui.CmFile->setObjectName(QStringLiteral("CmFile"));
     ui.MDIOpen = AddItem(ui.CmFile, "MDIOpen", QStringLiteral("&Open"), QStringLiteral("Open File"));
+    ui.CmImportPicture = AddItem(ui.CmFile, "CmImportPicture", QStringLiteral("Import Picture..."),
+                                 QStringLiteral("Open a picture of any format as a new image"));
+    connect(ui.CmImportPicture, &QAction::triggered, this, [this] { CmImportPictureClick(); });
     ui.CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     ui.MDIClose = AddItem(ui.CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));
     connect(ui.MDIOpen, &QAction::triggered, this, [this] { MDIOpenClick(); });

@@ -4,6 +4,9 @@
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "edit/paste_ops.h"
+#include "edit/picture_import.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
 #include "image/game_palette.h"
 
 #include <QAction>
@@ -11,6 +14,8 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -436,6 +441,30 @@ bool DocumentWindow::WriteImageFile() {
         return false;
     }
     return true;
+}
+
+void DocumentWindow::CmImportPictureClick() {
+    host->CmImportPictureClick();
+}
+
+void DocumentWindow::CmExportPngClick() {
+    if (!document.HasImage()) return;
+    const RepaintScope repaint(*this);
+    EndGesture(); // no rubber band or floating frame goes into the file
+    QString suggested = exportDialogFileName;
+    if (suggested.isEmpty()) {
+        const QFileInfo named(document.FileName());
+        suggested = document.IsUnnamed()
+                        ? UnnamedDocumentName + QStringLiteral(".png")
+                        : named.dir().filePath(named.completeBaseName() + QStringLiteral(".png"));
+    }
+    const Dialogs::FileChoice choice = Dialogs::Current().SaveFile(
+        this, QStringLiteral("Export PNG"), host->State().WorkDir, QStringLiteral("PNG Files (*.png *.PNG)"),
+        QStringLiteral("png"), suggested);
+    if (!choice.Accepted) return;
+    exportDialogFileName = choice.FileName;
+    const int message = WritePicturePng(document.Picture(), choice.FileName);
+    if (message != 0) Dialogs::Current().Error(this, FormatFileMessage(message, choice.FileName));
 }
 
 bool DocumentWindow::FormCloseQuery() {

@@ -111,6 +111,10 @@ public:
     void CmSaveAsClick();
     // Writes the image to its file; false (after the message) when it failed.
     bool WriteImageFile();
+    // File > Import Picture... (the main window's) and File > Export PNG...:
+    // the picture as an 8-bit PNG in the game palette.
+    void CmImportPictureClick();
+    void CmExportPngClick();
     // "&Close": frees the window once the current event is handled, without
     // asking.
     void cmCloseClick();
@@ -167,6 +171,8 @@ public:
     QAction* CmOpen() const { return ui.CmOpen; }
     QAction* CmSave() const { return ui.CmSave; }
     QAction* CmSaveAs() const { return ui.CmSaveAs; }
+    QAction* CmImportPicture() const { return ui.CmImportPicture; }
+    QAction* CmExportPng() const { return ui.CmExportPng; }
     QAction* cmClose() const { return ui.cmClose; }
     QAction* CmExit() const { return ui.CmExit; }
     QMenu* cmEdit() const { return ui.cmEdit; }
@@ -231,6 +237,8 @@ private:
         QAction* CmOpen = nullptr;
         QAction* CmSave = nullptr;
         QAction* CmSaveAs = nullptr;
+        QAction* CmImportPicture = nullptr;
+        QAction* CmExportPng = nullptr;
         QAction* cmClose = nullptr;
         QAction* CmExit = nullptr;
         QMenu* cmEdit = nullptr;
@@ -315,6 +323,7 @@ private:
     QWidget* client = nullptr;  // the window's client area
     QPointer<QWidget> bar;      // ChildMousePalette, wherever it is parented
     QString saveDialogFileName; // the save dialog remembers its last name
+    QString exportDialogFileName;
     int zoomFactor = 0;
     bool active = false;          // the main window's active document
     bool screenCursorSet = false; // our entry on the application's override cursor stack

@@ -120,6 +120,12 @@ void DocumentWindow::CreateMenus() {
                      QStringLiteral("File Save"), &DocumentWindow::CmSaveClick);
     ui.CmSaveAs = item(ui.CmFile, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
                        QStringLiteral("File Save As"), &DocumentWindow::CmSaveAsClick);
+    ui.CmImportPicture = item(ui.CmFile, QStringLiteral("Import Picture..."), {},
+                              QStringLiteral("Open a picture of any format as a new image"),
+                              &DocumentWindow::CmImportPictureClick);
+    ui.CmExportPng = item(ui.CmFile, QStringLiteral("Export PNG..."), {},
+                          QStringLiteral("Write the picture as a PNG file in the game palette"),
+                          &DocumentWindow::CmExportPngClick);
     ui.CmFile->addSeparator();
     ui.cmClose = item(ui.CmFile, QStringLiteral("&Close"), {}, QStringLiteral("Close Window"),
                       &DocumentWindow::cmCloseClick);

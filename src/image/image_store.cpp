@@ -623,3 +623,7 @@ QString FileMessage(int number) {
 QString FormatFileMessage(int number, const QString& fileName) {
     return FileMessage(number).replace(QStringLiteral("%s"), fileName);
 }
+
+int WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
+    return ReplaceFile(fileName, bytes);
+}

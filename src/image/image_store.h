@@ -118,3 +118,7 @@ private:
 QString FileMessage(int number);
 // The message with the file name put in place of "%s".
 QString FormatFileMessage(int number, const QString& fileName);
+
+// Writes `bytes` to `fileName` as a save does: to a new file beside it first,
+// moved over it only once every byte is on disk. 0 or a file message number.
+int WriteFileSafely(const QString& fileName, const QByteArray& bytes);
