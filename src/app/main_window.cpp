@@ -110,6 +110,7 @@ void MainWindow::FormCreate() {
         const int autoSave = ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("AutoSave"), 0);
         state.AutoSave = autoSave >= 0 && autoSave <= 2 ? uint8_t(autoSave) : 0;
         state.ShowGrid = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), false);
+        state.ShowReserved = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), false);
         paletteX = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("X"), 468);
         paletteY = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("Y"), 315);
         // A directory is a file name: never cut, or it would name another place.
@@ -148,6 +149,7 @@ void MainWindow::FormCreate() {
             if (DocumentWindow* d = ActiveDocument()) d->ClipboardChanged();
         });
 
+    ui.CmShowReserved->setChecked(state.ShowReserved);
     state.BackIndex = 31;
     state.ForeIndex = 1;
     state.TransparentIndex = 0;
@@ -209,6 +211,7 @@ void MainWindow::FormClose() {
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), state.ShowGrid);
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), state.ShowReserved);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
 }
 
@@ -667,6 +670,15 @@ void MainWindow::CmCloseAllClick() {
 
 void MainWindow::CmShowPaletteClick() {
     ui.CmShowPalette->toggle();
+}
+
+void MainWindow::CmShowReservedClick(bool on) {
+    state.ShowReserved = on;
+    ui.CmShowReserved->setChecked(on);
+    SettingsFile ini;
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), on);
+    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+    InvalidateDocuments();
 }
 
 void MainWindow::cmPrefClick() {

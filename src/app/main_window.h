@@ -91,6 +91,9 @@ public:
     void CmArrangeIconsClick();
     void CmCloseAllClick();
     void CmShowPaletteClick();
+    // Options > Show Reserved Pixels: on or off, written to the settings,
+    // every document repainted.
+    void CmShowReservedClick(bool on);
     void CmAboutClick();
     // Shows the guide, made at its first use; the one window comes to the front.
     void CmHelpClick();

@@ -307,6 +307,11 @@ void MainWindow::BuildMenu() {
             paletteWindow->hide();
         }
     });
+    ui.CmShowReserved = AddItem(ui.Tools1, "CmShowReserved", QStringLiteral("Show Reserved Pixels"),
+                                QStringLiteral("Mark the pixels of car images that the game reserves"));
+    ui.CmShowReserved->setCheckable(true);
+    // Only a choice of the user writes the setting, not the start.
+    connect(ui.CmShowReserved, &QAction::triggered, this, [this](bool on) { CmShowReservedClick(on); });
     ui.Tools1->addSeparator()->setObjectName(QStringLiteral("N2"));
     ui.cmPref = AddItem(ui.Tools1, "cmPref", QStringLiteral("Pre&ferences"), QStringLiteral("Preferences"));
     connect(ui.cmPref, &QAction::triggered, this, [this] { cmPrefClick(); });

@@ -34,6 +34,9 @@ struct SharedState {
     QRgb TextLightColor = 0xFFFFFF;
     QRgb TextShadowColor = 0x808080;
     bool TextAsImage = false;
+    // Options > Show Reserved Pixels: car documents mark the pixels their
+    // mask forces, on the screen only.
+    bool ShowReserved = false;
 };
 
 // The status bar panels a document writes.

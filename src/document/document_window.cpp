@@ -224,8 +224,8 @@ void DocumentWindow::PaintBoxPaint() {
     if (!document.HasImage()) return;
     // Only the pixels that differ from the screen are drawn again, unless
     // the zoom or the grid changed since the screen was drawn.
-    const PictureView::Damage damage =
-        view.Refresh(document.Compose(PieceFloats()), zoomFactor, zoomFactor > 4 && host->State().ShowGrid);
+    const PictureView::Damage damage = view.Refresh(document.Compose(PieceFloats()), zoomFactor,
+                                                    zoomFactor > 4 && host->State().ShowGrid, Overlay());
     if (damage.Whole)
         ui.PaintBox->update();
     else if (!damage.Region.isEmpty())
@@ -234,10 +234,19 @@ void DocumentWindow::PaintBoxPaint() {
 
 void DocumentWindow::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
     if (!document.HasImage()) return;
-    const PictureView::Damage damage = view.Paint(painter, document.Compose(PieceFloats()), zoomFactor,
-                                                  zoomFactor > 4 && host->State().ShowGrid, exposed);
+    const PictureView::Damage damage =
+        view.Paint(painter, document.Compose(PieceFloats()), zoomFactor,
+                   zoomFactor > 4 && host->State().ShowGrid, exposed, Overlay());
     if (!damage.Region.isEmpty()) ui.PaintBox->update(damage.Region);
     if (damage.Whole) ui.PaintBox->update();
+}
+
+ReservedOverlay DocumentWindow::Overlay() const {
+    const int orientation = document.Orientation();
+    if (!host->State().ShowReserved || !document.MaskOn() || orientation < 0 ||
+        orientation >= OrientationCount)
+        return {};
+    return {&CarMasks::Program()[orientation]};
 }
 
 // Activation ----------------------------------------------------------------------------

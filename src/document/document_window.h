@@ -312,6 +312,9 @@ private:
     void ReportRefused(const ClipboardPiece& piece);
     void TransformCommand(Transform transform);
     bool PieceFloats() const { return gesture.WindowTool() == ToolKind::PlacePaste; }
+    // The reserved pixels to mark on the screen: a car's mask while the
+    // option is on.
+    ReservedOverlay Overlay() const;
 
     DocumentHost* host;
     ImageDocument document;

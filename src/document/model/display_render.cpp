@@ -252,3 +252,46 @@ void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRec
         sink(Wrap(storage, w, rows), QPoint(r.left(), y));
     }
 }
+
+// The overlay of the reserved pixels --------------------------------------------------------
+
+namespace {
+
+constexpr QRgb ReservedHatchColor = 0xFF000000u;
+
+// Half way to magenta (FF00FF): red and blue at least 128, green at most 127.
+inline QRgb ReservedTint(QRgb color) {
+    return 0xFF000000u | ((color >> 1) & 0x7F7F7Fu) | 0x800080u;
+}
+
+inline bool OnReservedHatch(int x, int y) {
+    return ((x + y) & 3) == 0;
+}
+
+} // namespace
+
+QRgb ReservedOverlayColor(QRgb color, int x, int y) {
+    return OnReservedHatch(x, y) ? ReservedHatchColor : ReservedTint(color);
+}
+
+void DrawReservedOverlay(QImage& band, const QPoint& at, int zoomFactor, const std::vector<uint8_t>& mask,
+                         const QSize& picture) {
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || mask.size() != size_t(w) * size_t(h)) return;
+    if (band.isNull() || band.format() != QImage::Format_RGB32) return;
+    const int scale = zoomFactor > 0 ? zoomFactor : 1;
+    // Only the part of the band that shows the picture.
+    const QRect inside = QRect(at, band.size()) & QRect(0, 0, w * scale, h * scale);
+    if (inside.isEmpty()) return;
+    const int x0 = inside.left(), x1 = inside.left() + inside.width();
+    for (int y = inside.top(); y < inside.top() + inside.height(); ++y) {
+        const uint8_t* maskRow = mask.data() + size_t(h - 1 - y / scale) * size_t(w);
+        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y()));
+        for (int ix = x0 / scale; ix <= (x1 - 1) / scale; ++ix) {
+            if (maskRow[ix] == 0) continue; // paintable (MaskFree)
+            const int from = std::max(ix * scale, x0), to = std::min((ix + 1) * scale, x1);
+            for (int x = from; x < to; ++x)
+                row[x - at.x()] = ReservedOverlayColor(row[x - at.x()], x, y);
+        }
+    }
+}
