@@ -801,6 +801,15 @@ void DocumentWindow::TransformCommand(Transform transform) {
     ResetScreenCursor();
 }
 
+void DocumentWindow::cmReplaceColourClick() {
+    if (!document.HasImage()) return;
+    const RepaintScope repaint(*this);
+    EndGesture();
+    const WaitCursor hourglass;
+    document.ReplaceColor(document.ForeIndex(), document.BackIndex());
+    ResetScreenCursor();
+}
+
 // Undo and clear ------------------------------------------------------------------------------------------
 
 void DocumentWindow::UndoButtonClick() {

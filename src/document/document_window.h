@@ -144,6 +144,9 @@ public:
     void cmRotateClick();
     void cmFlipClick();
     void cmMirrorClick();
+    // Image > Replace Colour: the foreground colour by the background colour
+    // in the selection, or in the whole picture without one.
+    void cmReplaceColourClick();
     // The pen size spin button: the pen size up or down within 1..10, shown
     // in PenDisplay.
     void EditButtonUpClick();
@@ -190,6 +193,7 @@ public:
     QAction* cmRotate() const { return ui.cmRotate; }
     QAction* cmFlip() const { return ui.cmFlip; }
     QAction* cmMirror() const { return ui.cmMirror; }
+    QAction* cmReplaceColour() const { return ui.cmReplaceColour; }
     QMenu* CmZoom() const { return ui.CmZoom; }
     QAction* N100Percent() const { return ui.N100Percent; }
     QAction* N200Percent() const { return ui.N200Percent; }
@@ -256,6 +260,7 @@ private:
         QAction* cmRotate = nullptr;
         QAction* cmFlip = nullptr;
         QAction* cmMirror = nullptr;
+        QAction* cmReplaceColour = nullptr;
         QMenu* CmZoom = nullptr;
         QAction* N100Percent = nullptr;
         QAction* N200Percent = nullptr;

@@ -164,6 +164,9 @@ void DocumentWindow::CreateMenus() {
                      &DocumentWindow::cmFlipClick);
     ui.cmMirror = item(ui.Image1, QStringLiteral("&Mirror"), QKeySequence(Qt::CTRL | Qt::Key_M), {},
                        &DocumentWindow::cmMirrorClick);
+    ui.cmReplaceColour = item(ui.Image1, QStringLiteral("Replace Colour"), {},
+                              QStringLiteral("Replace the foreground colour by the background colour"),
+                              &DocumentWindow::cmReplaceColourClick);
 
     ui.CmZoom = new QMenu(QStringLiteral("&Zoom"), this);
     ui.N100Percent = item(ui.CmZoom, QStringLiteral("&100%"), {}, QStringLiteral("100%"),

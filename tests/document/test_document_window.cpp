@@ -196,7 +196,7 @@ private slots:
                                              "&Exit"};
         QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "-", "Cu&t",        "&Copy",          "&Paste",
                                                   "C&lear", "-", "&Select All", "Empty Clipboard"};
-        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror"};
+        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour"};
         QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%", "&400%", "&500%"};
     }
     void menuItems() {
@@ -272,6 +272,9 @@ private slots:
         QTest::newRow("export") << "Export PNG..."
                                 << ""
                                 << "Write the picture as a PNG file in the game palette" << true;
+        QTest::newRow("replace colour") << "Replace Colour"
+                                        << ""
+                                        << "Replace the foreground colour by the background colour" << true;
         QTest::newRow("100") << "&100%"
                              << ""
                              << "100%" << true;
