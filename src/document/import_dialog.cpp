@@ -19,7 +19,7 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& directory)
     setOption(QFileDialog::ReadOnly);
 
     auto* box = new QGroupBox(QStringLiteral("Colours"), this);
-    nearest = new QRadioButton(QStringLiteral("&Nearest colour"), box);
+    nearest = new QRadioButton(QStringLiteral("Nearest &colour"), box);
     diffusion = new QRadioButton(QStringLiteral("&Error diffusion (Floyd-Steinberg)"), box);
     nearest->setToolTip(QStringLiteral("Every pixel takes the game colour nearest to its own"));
     diffusion->setToolTip(

@@ -18,11 +18,13 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_config_home.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMap>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -295,6 +297,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.DiffusionButton()->isVisible());
         QVERIFY(dialog.findChild<QGroupBox*>()->geometry().top() > 0);
+    }
+
+    // Alt with a letter reaches one control of the dialog only: the colour
+    // choice shares the dialog with Qt's own labels and buttons.
+    void importDialogMnemonicsAreUnique() {
+        ImportDialog dialog(nullptr, dir->path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->isVisible()) texts << button->text();
+        QMap<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const int at = text.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= text.size() || text[at + 1] == QLatin1Char('&')) continue;
+            const QChar key = text[at + 1].toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(seen.value(key) + " and " + text));
+            seen.insert(key, text);
+        }
+        QVERIFY(seen.contains(QLatin1Char('e')) && seen.contains(QLatin1Char('c')));
     }
 
     // File > Export PNG... ------------------------------------------------------------------
