@@ -223,7 +223,8 @@ void DocumentWindow::PaintBoxPaint() {
     repaintPending = false;
     if (!document.HasImage()) return;
     // Only the pixels that differ from the screen are drawn again, unless
-    // the zoom or the grid changed since the screen was drawn.
+    // the zoom, the grid or the reserved-pixel mark changed since the screen
+    // was drawn.
     const PictureView::Damage damage = view.Refresh(document.Compose(PieceFloats()), zoomFactor,
                                                     zoomFactor > 4 && host->State().ShowGrid, Overlay());
     if (damage.Whole)
