@@ -286,12 +286,23 @@ void DrawReservedOverlay(QImage& band, const QPoint& at, int zoomFactor, const s
     const int x0 = inside.left(), x1 = inside.left() + inside.width();
     for (int y = inside.top(); y < inside.top() + inside.height(); ++y) {
         const uint8_t* maskRow = mask.data() + size_t(h - 1 - y / scale) * size_t(w);
-        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y()));
-        for (int ix = x0 / scale; ix <= (x1 - 1) / scale; ++ix) {
+        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y())) + (x0 - at.x()); // at screen x0
+        // Runs of reserved image pixels, as spans of screen pixels.
+        const int last = (x1 - 1) / scale;
+        for (int ix = x0 / scale; ix <= last; ++ix) {
             if (maskRow[ix] == 0) continue; // paintable (MaskFree)
-            const int from = std::max(ix * scale, x0), to = std::min((ix + 1) * scale, x1);
-            for (int x = from; x < to; ++x)
-                row[x - at.x()] = ReservedOverlayColor(row[x - at.x()], x, y);
+            int end = ix + 1;
+            while (end <= last && maskRow[end] != 0)
+                ++end;
+            const int from = std::max(ix * scale, x0), to = std::min(end * scale, x1);
+            QRgb* span = row + (from - x0);
+            const int n = to - from;
+            for (int i = 0; i < n; ++i)
+                span[i] = ReservedTint(span[i]);
+            // The hatch: every screen pixel with (x + y) a multiple of 4.
+            for (int i = (4 - (from + y) % 4) % 4; i < n; i += 4)
+                span[i] = ReservedHatchColor;
+            ix = end;
         }
     }
 }
