@@ -17,6 +17,7 @@
 #include "document/window_caption.h"
 #include "edit/clipboard_image.h"
 #include "edit/clipboard_watch.h"
+#include "edit/picture_import.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
@@ -111,6 +112,7 @@ void MainWindow::FormCreate() {
         const int autoSave = ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("AutoSave"), 0);
         state.AutoSave = autoSave >= 0 && autoSave <= 2 ? uint8_t(autoSave) : 0;
         state.ShowGrid = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), false);
+        state.ShowReserved = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), false);
         paletteX = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("X"), 468);
         paletteY = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("Y"), 315);
         // A directory is a file name: never cut, or it would name another place.
@@ -148,6 +150,7 @@ void MainWindow::FormCreate() {
         if (DocumentWindow* d = ActiveDocument()) d->ClipboardChanged();
     });
 
+    ui.CmShowReserved->setChecked(state.ShowReserved);
     state.BackIndex = 31;
     state.ForeIndex = 1;
     state.TransparentIndex = 0;
@@ -209,6 +212,7 @@ void MainWindow::FormClose() {
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), state.ShowGrid);
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), state.ShowReserved);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
 }
 
@@ -514,6 +518,25 @@ void MainWindow::NewFromClipboard() {
     NewDocumentWindow()->LoadFromClipboard(piece);
 }
 
+void MainWindow::CmImportPictureClick() {
+    const Dialogs::ImportChoice choice =
+        Dialogs::Current().ImportPicture(this, state.WorkDir, importDialogFileName, importDiffuse);
+    if (!choice.Accepted) return;
+    importDialogFileName = choice.FileName;
+    importDiffuse = choice.Diffuse;
+    ClipboardPiece piece;
+    {
+        const WaitCursor wait;
+        piece = ImportPictureFile(choice.FileName,
+                                  choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
+    }
+    if (!piece.Ok()) {
+        Dialogs::Current().Error(this, piece.Message);
+        return;
+    }
+    NewDocumentWindow()->LoadFromClipboard(piece);
+}
+
 void MainWindow::UndoButtonClick() {
     const WaitCursor wait;
     if (DocumentWindow* d = ActiveDocument()) d->UndoButtonClick();
@@ -648,6 +671,15 @@ void MainWindow::CmCloseAllClick() {
 
 void MainWindow::CmShowPaletteClick() {
     ui.CmShowPalette->toggle();
+}
+
+void MainWindow::CmShowReservedClick(bool on) {
+    state.ShowReserved = on;
+    ui.CmShowReserved->setChecked(on);
+    SettingsFile ini;
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), on);
+    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+    InvalidateDocuments();
 }
 
 void MainWindow::cmPrefClick() {

@@ -59,6 +59,9 @@ public:
     // Paste As New Image: a new document window filled from the clipboard; a
     // refused picture is reported and makes no window.
     void NewFromClipboard() override;
+    // File > Import Picture...: the chosen picture as a new document
+    // "NONAME" in game colours; a refused file is reported and makes no window.
+    void CmImportPictureClick() override;
     void MDIOpenClick() override;
     void MDICloseClick() override;
     void CmCascadeClick() override;
@@ -88,6 +91,9 @@ public:
     void CmArrangeIconsClick();
     void CmCloseAllClick();
     void CmShowPaletteClick();
+    // Options > Show Reserved Pixels: on or off, written to the settings,
+    // every document repainted.
+    void CmShowReservedClick(bool on);
     void CmAboutClick();
     // Shows the guide, made at its first use; the one window comes to the front.
     void CmHelpClick();
@@ -156,6 +162,8 @@ public:
     QAction* MDIClose() const { return ui.MDIClose; }
     QMenu* Tools1() const { return ui.Tools1; }
     QAction* CmShowPalette() const { return ui.CmShowPalette; }
+    QAction* CmShowReserved() const { return ui.CmShowReserved; }
+    QAction* CmImportPicture() const { return ui.CmImportPicture; }
     QAction* cmPref() const { return ui.cmPref; }
     QMenu* CmWindow() const { return ui.CmWindow; }
     QAction* CmTile() const { return ui.CmTile; }
@@ -217,6 +225,8 @@ private:
         QAction* MDIClose = nullptr;
         QMenu* Tools1 = nullptr;
         QAction* CmShowPalette = nullptr;
+        QAction* CmShowReserved = nullptr;
+        QAction* CmImportPicture = nullptr;
         QAction* cmPref = nullptr;
         QMenu* CmWindow = nullptr;
         QAction* CmTile = nullptr;
@@ -257,6 +267,8 @@ private:
     bool shownOnce = false;
     QString programFile; // names the restorer's file
     QString openDialogFileName;
+    QString importDialogFileName; // the import dialog's last choice, and its colour rule
+    bool importDiffuse = false;
     TileModes tileMode = TileModes::Vertical;
     std::function<int()> displayDepth;
     std::function<int(PreferencesDialog&)> preferencesExec;

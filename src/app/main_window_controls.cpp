@@ -284,6 +284,9 @@ void MainWindow::BuildMenu() {
     ui.CmFile = new QMenu(QStringLiteral("&File"), this);
     ui.CmFile->setObjectName(QStringLiteral("CmFile"));
     ui.MDIOpen = AddItem(ui.CmFile, "MDIOpen", QStringLiteral("&Open"), QStringLiteral("Open File"));
+    ui.CmImportPicture = AddItem(ui.CmFile, "CmImportPicture", QStringLiteral("Import Picture..."),
+                                 QStringLiteral("Open a picture of any format as a new image"));
+    connect(ui.CmImportPicture, &QAction::triggered, this, [this] { CmImportPictureClick(); });
     ui.CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     ui.MDIClose = AddItem(ui.CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));
     connect(ui.MDIOpen, &QAction::triggered, this, [this] { MDIOpenClick(); });
@@ -304,6 +307,11 @@ void MainWindow::BuildMenu() {
             paletteWindow->hide();
         }
     });
+    ui.CmShowReserved = AddItem(ui.Tools1, "CmShowReserved", QStringLiteral("Show Reserved Pixels"),
+                                QStringLiteral("Mark the pixels of car images that the game reserves"));
+    ui.CmShowReserved->setCheckable(true);
+    // Only a choice of the user writes the setting, not the start.
+    connect(ui.CmShowReserved, &QAction::triggered, this, [this](bool on) { CmShowReservedClick(on); });
     ui.Tools1->addSeparator()->setObjectName(QStringLiteral("N2"));
     ui.cmPref = AddItem(ui.Tools1, "cmPref", QStringLiteral("Pre&ferences"), QStringLiteral("Preferences"));
     connect(ui.cmPref, &QAction::triggered, this, [this] { cmPrefClick(); });

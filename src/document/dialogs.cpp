@@ -1,5 +1,7 @@
 #include "document/dialogs.h"
 
+#include "document/import_dialog.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -92,6 +94,18 @@ public:
         SetOptions(dialog);
         if (!fileName.isEmpty()) dialog.selectFile(fileName);
         return Run(dialog);
+    }
+    ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
+                               bool diffuse) override {
+        ImportDialog dialog(parent, directory);
+        dialog.SetDiffuse(diffuse);
+        if (!fileName.isEmpty()) dialog.selectFile(fileName);
+        ImportChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        const QStringList files = dialog.selectedFiles();
+        if (!files.isEmpty()) choice.FileName = files.first();
+        choice.Diffuse = dialog.Diffuse();
+        return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
                                    const std::function<void(const QFont&, QRgb)>& preview) override {

@@ -38,6 +38,17 @@ public:
                                 const QString& filter, const QString& defaultSuffix,
                                 const QString& fileName) = 0;
 
+    // The import dialog: a picture file of any format Qt reads, and whether
+    // its colours become game colours by error diffusion rather than each
+    // by its nearest. `diffuse` is the choice it opens with.
+    struct ImportChoice {
+        bool Accepted = false;
+        QString FileName;
+        bool Diffuse = false;
+    };
+    virtual ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
+                                       bool diffuse) = 0;
+
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {
         QFont Font;

@@ -34,6 +34,9 @@ struct SharedState {
     QRgb TextLightColor = 0xFFFFFF;
     QRgb TextShadowColor = 0x808080;
     bool TextAsImage = false;
+    // Options > Show Reserved Pixels: car documents mark the pixels their
+    // mask forces, on the screen only.
+    bool ShowReserved = false;
 };
 
 // The status bar panels a document writes.
@@ -71,6 +74,8 @@ public:
     // Main window commands that a document window forwards to.
     // Paste As New Image: a new document window filled from the clipboard.
     virtual void NewFromClipboard() = 0;
+    // File > Import Picture...: a new document from a picture file of any format.
+    virtual void CmImportPictureClick() = 0;
     virtual void MDIOpenClick() = 0;
     virtual void MDICloseClick() = 0;
     virtual void CmCascadeClick() = 0;

@@ -6,6 +6,9 @@
 #include "document/window_caption.h"
 #include "edit/clipboard_watch.h"
 #include "edit/paste_ops.h"
+#include "edit/picture_import.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
 #include "image/game_palette.h"
 
 #include <QAction>
@@ -13,6 +16,8 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -234,9 +239,10 @@ void DocumentWindow::PaintBoxPaint() {
     repaintPending = false;
     if (!document.HasImage()) return;
     // Only the pixels that differ from the screen are drawn again, unless
-    // the zoom or the grid changed since the screen was drawn.
+    // the zoom, the grid or the reserved-pixel mark changed since the screen
+    // was drawn.
     const PictureView::Damage damage =
-        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid);
+        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, Overlay());
     if (damage.Whole)
         ui.PaintBox->update();
     else if (!damage.Region.isEmpty())
@@ -246,9 +252,18 @@ void DocumentWindow::PaintBoxPaint() {
 void DocumentWindow::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
     if (!document.HasImage()) return;
     const PictureView::Damage damage =
-        view.Paint(painter, ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, exposed);
+        view.Paint(painter, ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, exposed,
+                   Overlay());
     if (!damage.Region.isEmpty()) ui.PaintBox->update(damage.Region);
     if (damage.Whole) ui.PaintBox->update();
+}
+
+ReservedOverlay DocumentWindow::Overlay() const {
+    const int orientation = document.Orientation();
+    if (!host->State().ShowReserved || !document.MaskOn() || orientation < 0 ||
+        orientation >= OrientationCount)
+        return {};
+    return {&CarMasks::Program()[orientation]};
 }
 
 // Activation ----------------------------------------------------------------------------
@@ -452,6 +467,30 @@ bool DocumentWindow::WriteImageFile() {
         return false;
     }
     return true;
+}
+
+void DocumentWindow::CmImportPictureClick() {
+    host->CmImportPictureClick();
+}
+
+void DocumentWindow::CmExportPngClick() {
+    if (!document.HasImage()) return;
+    const RepaintScope repaint(*this);
+    EndGesture(); // no rubber band or floating frame goes into the file
+    QString suggested = exportDialogFileName;
+    if (suggested.isEmpty()) {
+        const QFileInfo named(document.FileName());
+        suggested = document.IsUnnamed()
+                        ? UnnamedDocumentName + QStringLiteral(".png")
+                        : named.dir().filePath(named.completeBaseName() + QStringLiteral(".png"));
+    }
+    const Dialogs::FileChoice choice = Dialogs::Current().SaveFile(
+        this, QStringLiteral("Export PNG"), host->State().WorkDir, QStringLiteral("PNG Files (*.png *.PNG)"),
+        QStringLiteral("png"), suggested);
+    if (!choice.Accepted) return;
+    exportDialogFileName = choice.FileName;
+    const int message = WritePicturePng(document.Picture(), choice.FileName);
+    if (message != 0) Dialogs::Current().Error(this, FormatFileMessage(message, choice.FileName));
 }
 
 bool DocumentWindow::FormCloseQuery() {
@@ -774,6 +813,15 @@ void DocumentWindow::TransformCommand(Transform transform) {
     EndGesture();
     const WaitCursor hourglass;
     document.ApplyTransform(transform);
+    ResetScreenCursor();
+}
+
+void DocumentWindow::cmReplaceColourClick() {
+    if (!document.HasImage()) return;
+    const RepaintScope repaint(*this);
+    EndGesture();
+    const WaitCursor hourglass;
+    document.ReplaceColor(document.ForeIndex(), document.BackIndex());
     ResetScreenCursor();
 }
 

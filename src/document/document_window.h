@@ -111,6 +111,10 @@ public:
     void CmSaveAsClick();
     // Writes the image to its file; false (after the message) when it failed.
     bool WriteImageFile();
+    // File > Import Picture... (the main window's) and File > Export PNG...:
+    // the picture as an 8-bit PNG in the game palette.
+    void CmImportPictureClick();
+    void CmExportPngClick();
     // "&Close": frees the window once the current event is handled, without
     // asking.
     void cmCloseClick();
@@ -140,6 +144,9 @@ public:
     void cmRotateClick();
     void cmFlipClick();
     void cmMirrorClick();
+    // Image > Replace Colour: the foreground colour by the background colour
+    // in the selection, or in the whole picture without one.
+    void cmReplaceColourClick();
     // The pen size spin button: the pen size up or down within 1..10, shown
     // in PenDisplay.
     void EditButtonUpClick();
@@ -167,6 +174,8 @@ public:
     QAction* CmOpen() const { return ui.CmOpen; }
     QAction* CmSave() const { return ui.CmSave; }
     QAction* CmSaveAs() const { return ui.CmSaveAs; }
+    QAction* CmImportPicture() const { return ui.CmImportPicture; }
+    QAction* CmExportPng() const { return ui.CmExportPng; }
     QAction* cmClose() const { return ui.cmClose; }
     QAction* CmExit() const { return ui.CmExit; }
     QMenu* cmEdit() const { return ui.cmEdit; }
@@ -184,6 +193,7 @@ public:
     QAction* cmRotate() const { return ui.cmRotate; }
     QAction* cmFlip() const { return ui.cmFlip; }
     QAction* cmMirror() const { return ui.cmMirror; }
+    QAction* cmReplaceColour() const { return ui.cmReplaceColour; }
     QMenu* CmZoom() const { return ui.CmZoom; }
     QAction* N100Percent() const { return ui.N100Percent; }
     QAction* N200Percent() const { return ui.N200Percent; }
@@ -231,6 +241,8 @@ private:
         QAction* CmOpen = nullptr;
         QAction* CmSave = nullptr;
         QAction* CmSaveAs = nullptr;
+        QAction* CmImportPicture = nullptr;
+        QAction* CmExportPng = nullptr;
         QAction* cmClose = nullptr;
         QAction* CmExit = nullptr;
         QMenu* cmEdit = nullptr;
@@ -248,6 +260,7 @@ private:
         QAction* cmRotate = nullptr;
         QAction* cmFlip = nullptr;
         QAction* cmMirror = nullptr;
+        QAction* cmReplaceColour = nullptr;
         QMenu* CmZoom = nullptr;
         QAction* N100Percent = nullptr;
         QAction* N200Percent = nullptr;
@@ -305,6 +318,9 @@ private:
     void TransformCommand(Transform transform);
     // The picture for the screen, with the piece that floats over it.
     const QImage& ComposedPicture();
+    // The reserved pixels to mark on the screen: a car's mask while the
+    // option is on.
+    ReservedOverlay Overlay() const;
 
     DocumentHost* host;
     ImageDocument document;
@@ -316,6 +332,7 @@ private:
     QWidget* client = nullptr;  // the window's client area
     QPointer<QWidget> bar;      // ChildMousePalette, wherever it is parented
     QString saveDialogFileName; // the save dialog remembers its last name
+    QString exportDialogFileName;
     int zoomFactor = 0;
     bool active = false;          // the main window's active document
     bool screenCursorSet = false; // our entry on the application's override cursor stack

@@ -120,6 +120,12 @@ void DocumentWindow::CreateMenus() {
                      QStringLiteral("File Save"), &DocumentWindow::CmSaveClick);
     ui.CmSaveAs = item(ui.CmFile, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
                        QStringLiteral("File Save As"), &DocumentWindow::CmSaveAsClick);
+    ui.CmImportPicture = item(ui.CmFile, QStringLiteral("Import Picture..."), {},
+                              QStringLiteral("Open a picture of any format as a new image"),
+                              &DocumentWindow::CmImportPictureClick);
+    ui.CmExportPng = item(ui.CmFile, QStringLiteral("Export PNG..."), {},
+                          QStringLiteral("Write the picture as a PNG file in the game palette"),
+                          &DocumentWindow::CmExportPngClick);
     ui.CmFile->addSeparator();
     ui.cmClose = item(ui.CmFile, QStringLiteral("&Close"), {}, QStringLiteral("Close Window"),
                       &DocumentWindow::cmCloseClick);
@@ -158,6 +164,9 @@ void DocumentWindow::CreateMenus() {
                      &DocumentWindow::cmFlipClick);
     ui.cmMirror = item(ui.Image1, QStringLiteral("&Mirror"), QKeySequence(Qt::CTRL | Qt::Key_M), {},
                        &DocumentWindow::cmMirrorClick);
+    ui.cmReplaceColour = item(ui.Image1, QStringLiteral("Replace Colour"), {},
+                              QStringLiteral("Replace the foreground colour by the background colour"),
+                              &DocumentWindow::cmReplaceColourClick);
 
     ui.CmZoom = new QMenu(QStringLiteral("&Zoom"), this);
     ui.N100Percent = item(ui.CmZoom, QStringLiteral("&100%"), {}, QStringLiteral("100%"),

@@ -577,18 +577,8 @@ QByteArray ImageStore::EncodeFile() {
 }
 
 void ImageStore::SaveToFile(const QString& fileName) {
-    ErrorCode = 0;
     // The whole file is encoded before anything is written.
-    switch (WriteWholeFile(fileName, EncodeFile())) {
-    case FileWriteResult::Written:
-        break;
-    case FileWriteResult::CannotCreate:
-        ErrorCode = MsgCreate;
-        break;
-    case FileWriteResult::WriteFailed:
-        ErrorCode = MsgWrite;
-        break;
-    }
+    ErrorCode = uint16_t(WriteFileSafely(fileName, EncodeFile()));
 }
 
 QString FileMessage(int number) {
@@ -605,4 +595,16 @@ QString FileMessage(int number) {
 
 QString FormatFileMessage(int number, const QString& fileName) {
     return FileMessage(number).replace(QStringLiteral("%s"), fileName);
+}
+
+int WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
+    switch (WriteWholeFile(fileName, bytes)) {
+    case FileWriteResult::Written:
+        return 0;
+    case FileWriteResult::CannotCreate:
+        return MsgCreate;
+    case FileWriteResult::WriteFailed:
+        return MsgWrite;
+    }
+    return MsgWrite;
 }

@@ -118,3 +118,7 @@ private:
 QString FileMessage(int number);
 // The message with the file name put in place of "%s".
 QString FormatFileMessage(int number, const QString& fileName);
+
+// Writes `bytes` to `fileName` as a save does (safe_file_write.h): 0, or the
+// file message number of the failure.
+int WriteFileSafely(const QString& fileName, const QByteArray& bytes);

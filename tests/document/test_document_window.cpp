@@ -191,10 +191,12 @@ private slots:
         QTest::addColumn<int>("menu");
         QTest::addColumn<QStringList>("captions"); // "-" for a separator
         QTest::newRow("File") << 0
-                              << QStringList{"&Open", "&Save", "Save &As...", "-", "&Close", "-", "&Exit"};
+                              << QStringList{"&Open",         "&Save", "Save &As...", "Import Picture...",
+                                             "Export PNG...", "-",     "&Close",      "-",
+                                             "&Exit"};
         QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "-", "Cu&t",        "&Copy",          "&Paste",
                                                   "C&lear", "-", "&Select All", "Empty Clipboard"};
-        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror"};
+        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour"};
         QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%", "&400%", "&500%"};
     }
     void menuItems() {
@@ -264,6 +266,15 @@ private slots:
         QTest::newRow("mirror") << "&Mirror"
                                 << "Ctrl+M"
                                 << "" << true;
+        QTest::newRow("import") << "Import Picture..."
+                                << ""
+                                << "Open a picture of any format as a new image" << true;
+        QTest::newRow("export") << "Export PNG..."
+                                << ""
+                                << "Write the picture as a PNG file in the game palette" << true;
+        QTest::newRow("replace colour") << "Replace Colour"
+                                        << ""
+                                        << "Replace the foreground colour by the background colour" << true;
         QTest::newRow("100") << "&100%"
                              << ""
                              << "100%" << true;

@@ -36,6 +36,7 @@ public:
     void ShowArrowDown() override { ++ArrowDownCalls; }
     // As the main window does it: a refused picture is reported and makes no window.
     void NewFromClipboard() override;
+    void CmImportPictureClick() override { ++ImportCalls; }
     void MDIOpenClick() override { ++OpenCalls; }
     void MDICloseClick() override { ++ExitCalls; }
     void CmCascadeClick() override { ++CascadeCalls; }
@@ -70,6 +71,7 @@ public:
     QList<Pick> Picks;
     int OpenCalls = 0, ExitCalls = 0, CascadeCalls = 0, TileCalls = 0, TileHorzCalls = 0;
     int ArrowDownCalls = 0;
+    int ImportCalls = 0;
 
 private:
     QWidget* toolbarHost;

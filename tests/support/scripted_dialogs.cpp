@@ -66,3 +66,14 @@ ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,
     FontAnswers.pop_front();
     return a;
 }
+
+Dialogs::ImportChoice ScriptedDialogs::ImportPicture(QWidget*, const QString& directory,
+                                                     const QString& fileName, bool diffuse) {
+    Log.push_back({"import", QStringLiteral("Import Picture"), directory});
+    LastFileName = fileName;
+    LastImportDiffuse = diffuse;
+    if (ImportAnswers.empty()) return {};
+    ImportChoice c = ImportAnswers.front();
+    ImportAnswers.pop_front();
+    return c;
+}

@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font"
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -23,6 +23,8 @@ public:
     std::deque<Answer> ConfirmAnswers;                 // default when empty: Cancel
     std::deque<FileChoice> FileAnswers;                // default when empty: not accepted, empty name
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
+    std::deque<ImportChoice> ImportAnswers;            // default when empty: not accepted
+    bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -37,6 +39,9 @@ public:
                         const QString& defaultSuffix, const QString& fileName) override;
     std::optional<FontChoice> Font(QWidget*, const QFont& initial, QRgb initialColor,
                                    const std::function<void(const QFont&, QRgb)>& preview) override;
+    // Logged as "import" with the directory; LastFileName is the name it opened with.
+    ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
+                               bool diffuse) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 

@@ -252,3 +252,57 @@ void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRec
         sink(Wrap(storage, w, rows), QPoint(r.left(), y));
     }
 }
+
+// The overlay of the reserved pixels --------------------------------------------------------
+
+namespace {
+
+constexpr QRgb ReservedHatchColor = 0xFF000000u;
+
+// Half way to magenta (FF00FF): red and blue at least 128, green at most 127.
+inline QRgb ReservedTint(QRgb color) {
+    return 0xFF000000u | ((color >> 1) & 0x7F7F7Fu) | 0x800080u;
+}
+
+inline bool OnReservedHatch(int x, int y) {
+    return ((x + y) & 3) == 0;
+}
+
+} // namespace
+
+QRgb ReservedOverlayColor(QRgb color, int x, int y) {
+    return OnReservedHatch(x, y) ? ReservedHatchColor : ReservedTint(color);
+}
+
+void DrawReservedOverlay(QImage& band, const QPoint& at, int zoomFactor, const std::vector<uint8_t>& mask,
+                         const QSize& picture) {
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0 || mask.size() != size_t(w) * size_t(h)) return;
+    if (band.isNull() || band.format() != QImage::Format_RGB32) return;
+    const int scale = zoomFactor > 0 ? zoomFactor : 1;
+    // Only the part of the band that shows the picture.
+    const QRect inside = QRect(at, band.size()) & QRect(0, 0, w * scale, h * scale);
+    if (inside.isEmpty()) return;
+    const int x0 = inside.left(), x1 = inside.left() + inside.width();
+    for (int y = inside.top(); y < inside.top() + inside.height(); ++y) {
+        const uint8_t* maskRow = mask.data() + size_t(h - 1 - y / scale) * size_t(w);
+        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y())) + (x0 - at.x()); // at screen x0
+        // Runs of reserved image pixels, as spans of screen pixels.
+        const int last = (x1 - 1) / scale;
+        for (int ix = x0 / scale; ix <= last; ++ix) {
+            if (maskRow[ix] == 0) continue; // paintable (MaskFree)
+            int end = ix + 1;
+            while (end <= last && maskRow[end] != 0)
+                ++end;
+            const int from = std::max(ix * scale, x0), to = std::min(end * scale, x1);
+            QRgb* span = row + (from - x0);
+            const int n = to - from;
+            for (int i = 0; i < n; ++i)
+                span[i] = ReservedTint(span[i]);
+            // The hatch: every screen pixel with (x + y) a multiple of 4.
+            for (int i = (4 - (from + y) % 4) % 4; i < n; i += 4)
+                span[i] = ReservedHatchColor;
+            ix = end;
+        }
+    }
+}

@@ -56,3 +56,20 @@ constexpr int DefaultBandPixels = 64 * 1024;
 void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRect& area,
                        std::vector<uint32_t>& storage, const BandSink& sink,
                        int bandPixels = DefaultBandPixels);
+
+// The reserved pixels of a car image, marked on the screen only: every screen
+// pixel of an image pixel that `mask` forces is tinted half way to magenta,
+// and on every fourth diagonal of screen pixels it is black instead, a hatch
+// that keeps its spacing at every zoom. No game colour has red and blue far
+// above green, and every tinted colour has, so the mark stays apart from any
+// game colour the picture may hold; the hatch shows it without colour vision.
+// `band` (RGB32) is the part of the zoomed picture whose top-left corner is
+// `at` in zoomed pixels; `mask` holds one byte per pixel of a `picture`-sized
+// image, rows bottom-up as CarMasks gives them (MaskGrey or MaskWhite where
+// forced). A mask of another size marks nothing.
+void DrawReservedOverlay(QImage& band, const QPoint& at, int zoomFactor, const std::vector<uint8_t>& mask,
+                         const QSize& picture);
+
+// The colour DrawReservedOverlay gives the screen pixel (x, y) (zoomed
+// pixels) of a reserved image pixel shown in `color`.
+QRgb ReservedOverlayColor(QRgb color, int x, int y);

@@ -195,6 +195,33 @@ void ImageDocument::ApplyTransform(Transform transform) {
     emit maskChanged();
 }
 
+bool ImageDocument::ReplaceColor(uint8_t from, uint8_t to) {
+    if (!hasImage || display.isNull() || display.format() != QImage::Format_Indexed8) return false;
+    const uint8_t old = CanonicalIndex(from);
+    if (CanonicalIndex(to) == old) return false;
+    const QRect area =
+        hasSelection && !selection.IsEmpty() ? selection.ToQRect() & display.rect() : display.rect();
+    auto holdsOld = [&](const QImage& picture) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const uchar* row = picture.constScanLine(y);
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (CanonicalIndex(row[x]) == old) return true;
+        }
+        return false;
+    };
+    if (area.isEmpty() || !holdsOld(display)) return false;
+    Edit(Snapshot::Take, [&] {
+        CommitEdit(Target(), [&](QImage& picture) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                uchar* row = picture.scanLine(y);
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (CanonicalIndex(row[x]) == old) row[x] = to;
+            }
+        });
+    });
+    return true;
+}
+
 // Selection and pieces ---------------------------------------------------------
 
 void ImageDocument::Select(const PixelRect& rect) {

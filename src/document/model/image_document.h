@@ -130,6 +130,13 @@ public:
     // Rotate, Flip or Mirror, with its undo step and the orientation it leads to.
     void ApplyTransform(Transform transform);
 
+    // Replace Colour: every pixel of colour `from` becomes `to`, within the
+    // selection (the whole picture without one, or with one of no pixels);
+    // one undo step, the mask forced. Colours are compared as canonical
+    // indices (0 and 192..255 are one colour). False, and no undo step, when
+    // no pixel there has colour `from` or both are the same colour.
+    bool ReplaceColor(uint8_t from, uint8_t to);
+
     // --- Selection and pieces ---
 
     // A selection finished with the mouse: its piece starts blank.

@@ -22,6 +22,14 @@ class QPainter;
 // left of or above the picture still map to column or row 0.
 QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor);
 
+// The reserved pixels marked over a car image (DrawReservedOverlay): the car
+// mask of its orientation, bytes bottom-up as CarMasks gives them; nothing
+// is marked without one.
+struct ReservedOverlay {
+    const std::vector<uint8_t>* Mask = nullptr;
+    friend bool operator==(const ReservedOverlay&, const ReservedOverlay&) = default;
+};
+
 class PictureView {
 public:
     // What must be drawn again, in zoomed pixels.
@@ -32,14 +40,15 @@ public:
     };
 
     // After the composition changed: takes `composed` as what the screen is
-    // to show and says what must be redrawn.
-    Damage Refresh(const QImage& composed, int zoomFactor, bool grid);
+    // to show and says what must be redrawn. A change of `overlay` redraws
+    // everything, as a change of zoom or grid does.
+    Damage Refresh(const QImage& composed, int zoomFactor, bool grid, const ReservedOverlay& overlay = {});
 
     // The paint handler: draws the part `exposed` (zoomed pixels) of
     // `composed` with `painter` and says what else must be redrawn (changes
     // that no refresh announced, or the rest after a change of look).
-    Damage Paint(QPainter& painter, const QImage& composed, int zoomFactor, bool grid,
-                 const QRegion& exposed);
+    Damage Paint(QPainter& painter, const QImage& composed, int zoomFactor, bool grid, const QRegion& exposed,
+                 const ReservedOverlay& overlay = {});
 
     // The picture the screen shows.
     const QImage& Shown() const { return shown.Picture(); }
@@ -49,4 +58,5 @@ private:
     std::vector<uint32_t> renderStorage;
     int renderedZoom = -1; // zoom and grid of the last paint
     bool renderedGrid = false;
+    ReservedOverlay renderedOverlay; // the overlay of the last paint
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+// Pictures from other programs: a file in any format Qt reads (PNG, JPEG,
+// GIF, BMP of any depth, ...) turned into game indices, and a picture written
+// as an 8-bit PNG in the game palette.
+//
+// A pixel of exactly the background colour 97AB7F always stays background.
+// Transparent parts count as painted over the background, so a fully
+// transparent pixel is background too.
+
+#include "edit/clipboard_image.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+enum class ColorMapping {
+    Nearest,        // each pixel its nearest game colour
+    ErrorDiffusion, // Floyd-Steinberg over the paintable entries
+};
+
+// Whether the store can hold a picture of `size`: its 8-bit BMP file must
+// stay below the reader's file size limit (65 528 bytes).
+bool FitsLoaderLimit(QSize size);
+
+// Reads `fileName` and maps it to game indices by `mapping`. Refused, with
+// the file message that says why: a picture the store cannot hold (message
+// 6, judged from the size its header gives before anything is decoded), a
+// file that is missing, not a regular file or not a readable picture
+// (message 5).
+ClipboardPiece ImportPictureFile(const QString& fileName, ColorMapping mapping);
+
+// The picture as it looks over the car background: alpha composed onto
+// 97AB7F, opaque RGB32. Opaque pictures keep their colours exactly.
+QImage OverBackground(const QImage& picture);
+
+// Floyd-Steinberg error diffusion of `picture` (its alpha ignored) onto the
+// game palette, left to right and top to bottom, 7/16 of a pixel's error to
+// the right, 3/16, 5/16 and 1/16 to the row below. A pixel of exactly the
+// background colour becomes index 0 and neither takes nor passes on any
+// error. Every other pixel becomes background only when its own colour is
+// nearest to the background (and then passes on its error); otherwise its
+// colour with the error it received is matched over entries 1..191.
+QImage DiffuseToGame(const QImage& picture);
+
+// Writes `picture` (game indices) to `fileName` as an 8-bit PNG with the
+// game palette, replacing the file only once every byte is written. 0, or
+// the number of the file message that says why it failed.
+int WritePicturePng(const QImage& picture, const QString& fileName);

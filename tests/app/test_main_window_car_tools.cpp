@@ -1,0 +1,372 @@
+// The main window's car tools: Options > Show Reserved Pixels with its
+// setting, File > Import Picture... from both File menus, the import dialog,
+// and File > Export PNG... of a document.
+
+#include "app/main_window.h"
+#include "app/settings_file.h"
+#include "document/document_window.h"
+#include "document/import_dialog.h"
+#include "document/model/display_render.h"
+#include "edit/picture_import.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/color_match.h"
+#include "image/game_palette.h"
+#include "support/bmp_fixture.h"
+#include "support/document_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scripted_dialogs.h"
+#include "support/temp_config_home.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMap>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr QRgb Background = 0xFF97AB7Fu;
+
+QStringList Captions(const QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+// A true-colour car with background corners, saved as a PNG file.
+QImage TrueColourCar() {
+    QImage car(CarWidth, CarHeight, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < CarHeight; ++y)
+        for (int x = 0; x < CarWidth; ++x)
+            car.setPixel(x, y, 0xFF000000u | random.bounded(0x1000000u));
+    car.setPixel(0, 0, Background);
+    car.setPixel(CarWidth - 1, 0, Background);
+    car.setPixel(0, CarHeight - 1, Background);
+    return car;
+}
+
+QRgb ScreenPixel(QWidget* w, int x, int y) {
+    return w->grab(QRect(x, y, 1, 1)).toImage().pixel(0, 0) | 0xFF000000u;
+}
+
+void ProcessDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class TestMainWindowCarTools : public QObject {
+    Q_OBJECT
+
+    std::optional<TempConfigHome> home;
+    ScriptedDialogs* dialogs = nullptr;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<QTemporaryDir> dir;
+
+    void FreshConfig(const QByteArray& ini = QByteArray()) {
+        home.emplace();
+        QVERIFY(home->isValid());
+        if (!ini.isNull()) WriteBytes(SettingsFilePath(), ini);
+    }
+
+    MainWindow& MakeForm() {
+        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/raduzuzi"));
+        form->State().WorkDir = dir->path() + QLatin1Char('/');
+        form->show();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+
+    QString SavePng(const QString& name, const QImage& picture) {
+        const QString path = dir->filePath(name);
+        if (!QImageWriter(path, "png").write(picture)) return QString();
+        return path;
+    }
+
+    // A car opened from a BMP file: background with a patch of colour 44.
+    DocumentWindow* OpenCar(MainWindow& f) {
+        QImage car = BmpFixture::Picture(CarWidth, CarHeight, 0);
+        for (int y = 50; y < 90; ++y)
+            for (int x = 60; x < 160; ++x)
+                car.scanLine(y)[x] = 44;
+        const QString path = dir->filePath("car.bmp");
+        BmpFixture::Write(path, BmpFixture::Build(CarWidth, CarHeight, [&](int x, int y) {
+                              const uint8_t i = car.constScanLine(y)[x];
+                              return uint8_t(i == 0 ? 255 : i);
+                          }));
+        DocumentWindow* d = f.NewDocumentWindow();
+        d->OpenImageFile(path);
+        QCoreApplication::processEvents();
+        return d;
+    }
+
+    // An import answered with `path` and `diffuse`.
+    void AnswerImport(const QString& path, bool diffuse = false) {
+        Dialogs::ImportChoice choice;
+        choice.Accepted = true;
+        choice.FileName = path;
+        choice.Diffuse = diffuse;
+        dialogs->ImportAnswers.push_back(choice);
+    }
+
+private slots:
+    void init() {
+        dialogs = &ScriptedDialogs::Install();
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        FreshConfig();
+    }
+    void cleanup() {
+        form.reset();
+        ProcessDeletes();
+        home.reset();
+    }
+
+    // Options > Show Reserved Pixels ---------------------------------------------------
+
+    void showReservedItem() {
+        MainWindow& f = MakeForm();
+        QCOMPARE(Captions(f.Tools1()),
+                 (QStringList{"Show &Palette", "Show Reserved Pixels", "-", "Pre&ferences"}));
+        QVERIFY(f.CmShowReserved()->isCheckable());
+        QVERIFY(!f.CmShowReserved()->isChecked());
+        QVERIFY(!f.State().ShowReserved);
+        QVERIFY(!f.CmShowReserved()->statusTip().isEmpty());
+        // The start writes nothing.
+        QVERIFY(!QFile::exists(SettingsFilePath()));
+    }
+
+    void showReservedRead_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << QByteArray("[Options]\nShowReserved=1\n") << true;
+        QTest::newRow("any number") << QByteArray("[options]\nshowreserved=7\n") << true;
+        QTest::newRow("off") << QByteArray("[Options]\nShowReserved=0\n") << false;
+        QTest::newRow("not a number") << QByteArray("[Options]\nShowReserved=yes\n") << false;
+        QTest::newRow("other keys only") << QByteArray("[Options]\nShowGrid=1\n") << false;
+    }
+    void showReservedRead() {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, on);
+        FreshConfig(ini);
+        MainWindow& f = MakeForm();
+        QCOMPARE(f.State().ShowReserved, on);
+        QCOMPARE(f.CmShowReserved()->isChecked(), on);
+    }
+
+    // A choice is written at once, repaints the documents, and the close
+    // writes it again.
+    void showReservedToggled() {
+        MainWindow& f = MakeForm();
+        DocumentWindow* d = OpenCar(f);
+        d->Document().PenDot(QPoint(100, 70), 1, 44); // the mask is forced
+        const QPoint reserved(0, 50), free(100, 70);
+        QVERIFY(DocumentFixture::MaskByte(0, reserved.x(), reserved.y()) != MaskFree);
+        QCOMPARE(DocumentFixture::MaskByte(0, free.x(), free.y()), MaskFree);
+        const QRgb plain = GameColor(d->Document().Picture().pixelIndex(reserved));
+        QCOMPARE(ScreenPixel(d->PaintBox(), reserved.x(), reserved.y()), plain);
+
+        f.CmShowReserved()->trigger();
+        QVERIFY(f.State().ShowReserved);
+        QCOMPARE(SettingsFile().ReadString("Options", "ShowReserved", "?"), QStringLiteral("1"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ScreenPixel(d->PaintBox(), reserved.x(), reserved.y()),
+                 ReservedOverlayColor(plain, reserved.x(), reserved.y()));
+        QCOMPARE(ScreenPixel(d->PaintBox(), free.x(), free.y()), GameColor(44));
+
+        f.CmShowReserved()->trigger();
+        QVERIFY(!f.State().ShowReserved);
+        QCOMPARE(SettingsFile().ReadString("Options", "ShowReserved", "?"), QStringLiteral("0"));
+        QCOMPARE(ScreenPixel(d->PaintBox(), reserved.x(), reserved.y()), plain);
+
+        f.CmShowReserved()->trigger();
+        WriteBytes(SettingsFilePath(), "[Options]\nShowReserved=0\n");
+        dialogs->ConfirmAnswers.push_back(Dialogs::Answer::No); // the changed car goes unsaved
+        f.close();
+        QVERIFY(!f.isVisible());
+        QCOMPARE(SettingsFile().ReadString("Options", "ShowReserved", "?"), QStringLiteral("1"));
+    }
+
+    // File > Import Picture... -----------------------------------------------------------
+
+    void importItems() {
+        MainWindow& f = MakeForm();
+        QCOMPARE(Captions(f.CmFile()), (QStringList{"&Open", "Import Picture...", "-", "&Exit"}));
+        QVERIFY(!f.CmImportPicture()->statusTip().isEmpty());
+        // The document's File menu, which replaces the main one, asks the main window.
+        DocumentWindow* d = OpenCar(f);
+        QVERIFY(!f.menuBar()->actions().contains(f.CmFile()->menuAction()));
+        d->CmImportPicture()->trigger();
+        QCOMPARE(dialogs->Texts("import"), QStringList{"Import Picture"});
+        QCOMPARE(f.DocumentCount(), 1); // cancelled
+    }
+
+    void importATrueColourCar_data() {
+        QTest::addColumn<bool>("diffuse");
+        QTest::newRow("nearest colour") << false;
+        QTest::newRow("error diffusion") << true;
+    }
+    void importATrueColourCar() {
+        QFETCH(bool, diffuse);
+        MainWindow& f = MakeForm();
+        const QImage car = TrueColourCar();
+        const QString path = SavePng("livery.png", car);
+        QVERIFY(!path.isEmpty());
+        AnswerImport(path, diffuse);
+        f.CmImportPicture()->trigger();
+        QCOMPARE(dialogs->Log.back().Directory, dir->path() + QLatin1Char('/'));
+        QVERIFY(dialogs->Texts("error").isEmpty());
+        QCOMPARE(f.DocumentCount(), 1);
+        DocumentWindow* d = f.ActiveDocument();
+        QCOMPARE(d->windowTitle(), QStringLiteral("NONAME"));
+        QVERIFY(d->Document().IsUnnamed());
+        QVERIFY(d->Document().Modified());
+        QVERIFY(d->Document().MaskOn());
+        QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 256 x 164 Car File  100%"));
+        const QImage expected = diffuse ? DiffuseToGame(car) : ColorMatcher::Instance().ToGameIndexed(car);
+        COMPARE_PICTURES(d->Document().Picture(), expected);
+        // The next import starts with the last file and the last choice.
+        f.CmImportPicture()->trigger();
+        QCOMPARE(dialogs->LastFileName, path);
+        QCOMPARE(dialogs->LastImportDiffuse, diffuse);
+        QCOMPARE(f.DocumentCount(), 1);
+    }
+
+    void importRefused_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("message");
+        QTest::newRow("too large") << "big.png" << 6;
+        QTest::newRow("unreadable") << "junk.png" << 5;
+        QTest::newRow("missing") << "missing.png" << 5;
+    }
+    void importRefused() {
+        QFETCH(QString, name);
+        QFETCH(int, message);
+        MainWindow& f = MakeForm();
+        QString path = dir->filePath(name);
+        if (name == "big.png") {
+            QImage big(300, 300, QImage::Format_RGB32);
+            big.fill(Background);
+            path = SavePng(name, big);
+        } else if (name == "junk.png") {
+            WriteBytes(path, "no picture in here");
+        }
+        AnswerImport(path);
+        f.CmImportPicture()->trigger();
+        QCOMPARE(dialogs->Texts("error"), QStringList{FormatFileMessage(message, path)});
+        QCOMPARE(f.DocumentCount(), 0);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The dialog itself.
+    void importDialog() {
+        ImportDialog dialog(nullptr, dir->path());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Import Picture"));
+        QVERIFY(dialog.testOption(QFileDialog::ReadOnly));
+        QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFile);
+        for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.BMP", "*.PNG"})
+            QVERIFY2(ImportDialog::PictureFilter().contains(QLatin1String(pattern)), pattern);
+        QVERIFY(ImportDialog::PictureFilter().endsWith(QStringLiteral(";;All Files (*)")));
+        // Nearest colour unless chosen otherwise; the choice sits in the dialog.
+        QVERIFY(dialog.NearestButton()->isChecked());
+        QVERIFY(!dialog.Diffuse());
+        QVERIFY(dialog.isAncestorOf(dialog.DiffusionButton()));
+        dialog.SetDiffuse(true);
+        QVERIFY(dialog.Diffuse());
+        QVERIFY(!dialog.NearestButton()->isChecked());
+        dialog.DiffusionButton()->click();
+        dialog.NearestButton()->click();
+        QVERIFY(!dialog.Diffuse());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.DiffusionButton()->isVisible());
+        QVERIFY(dialog.findChild<QGroupBox*>()->geometry().top() > 0);
+    }
+
+    // Alt with a letter reaches one control of the dialog only: the colour
+    // choice shares the dialog with Qt's own labels and buttons.
+    void importDialogMnemonicsAreUnique() {
+        ImportDialog dialog(nullptr, dir->path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisible()) texts << label->text();
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->isVisible()) texts << button->text();
+        QMap<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const int at = text.indexOf(QLatin1Char('&'));
+            if (at < 0 || at + 1 >= text.size() || text[at + 1] == QLatin1Char('&')) continue;
+            const QChar key = text[at + 1].toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(seen.value(key) + " and " + text));
+            seen.insert(key, text);
+        }
+        QVERIFY(seen.contains(QLatin1Char('e')) && seen.contains(QLatin1Char('c')));
+    }
+
+    // File > Export PNG... ------------------------------------------------------------------
+
+    void exportPng() {
+        MainWindow& f = MakeForm();
+        DocumentWindow* d = OpenCar(f);
+        d->Document().PenDot(QPoint(100, 70), 2, 77);
+        const QString path = dir->filePath("out.png");
+        dialogs->FileAnswers.push_back({true, path});
+        d->CmExportPng()->trigger();
+        QCOMPARE(dialogs->Log.back().Kind, QStringLiteral("save"));
+        QCOMPARE(dialogs->Log.back().Text, QStringLiteral("Export PNG"));
+        QCOMPARE(dialogs->LastFileName, dir->filePath("car.png")); // named after the document
+        QCOMPARE(dialogs->LastSuffix, QStringLiteral("png"));
+        QVERIFY(dialogs->Texts("error").isEmpty());
+        const QImage back(path);
+        QCOMPARE(back.format(), QImage::Format_Indexed8);
+        QCOMPARE(back.colorTable(), GameColorTable());
+        COMPARE_PICTURES(back, d->Document().Picture());
+        // An export is no save.
+        QVERIFY(d->Document().Modified());
+        QCOMPARE(d->Document().FileName(), dir->filePath("car.bmp"));
+        // The dialog remembers the name.
+        d->CmExportPng()->trigger();
+        QCOMPARE(dialogs->LastFileName, path);
+    }
+
+    void exportFails() {
+        MainWindow& f = MakeForm();
+        DocumentWindow* d = OpenCar(f);
+        const QString path = dir->filePath("gone/out.png");
+        dialogs->FileAnswers.push_back({true, path});
+        d->CmExportPng()->trigger();
+        QCOMPARE(dialogs->Texts("error"), QStringList{FormatFileMessage(2, path)});
+    }
+
+    void exportOfAnImportedPicture() {
+        MainWindow& f = MakeForm();
+        AnswerImport(SavePng("in.png", TrueColourCar()), true);
+        f.CmImportPicture()->trigger();
+        DocumentWindow* d = f.ActiveDocument();
+        QVERIFY(d);
+        dialogs->FileAnswers.push_back({false, QString()});
+        d->CmExportPng()->trigger();
+        QCOMPARE(dialogs->LastFileName, QStringLiteral("NONAME.png"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowCarTools)
+#include "test_main_window_car_tools.moc"
