@@ -192,10 +192,11 @@ private slots:
         QTest::addColumn<QStringList>("captions"); // "-" for a separator
         QTest::newRow("File") << 0
                               << QStringList{"&Open", "&Save", "Save &As...", "-", "&Close", "-", "&Exit"};
-        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "-", "Cu&t",        "&Copy",          "&Paste",
-                                                  "C&lear", "-", "&Select All", "Empty Clipboard"};
+        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
+                                                  "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
         QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror"};
-        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%", "&400%", "&500%"};
+        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%",    "&400%",
+                                                  "&500%", "-",     "Zoom &In", "Zoom &Out"};
     }
     void menuItems() {
         QFETCH(int, menu);
@@ -225,7 +226,7 @@ private slots:
                                << ""
                                << "Close Window" << true;
         QTest::newRow("exit") << "&Exit"
-                              << ""
+                              << "Ctrl+Q"
                               << "Exit Program" << true;
         QTest::newRow("undo") << "&Undo"
                               << "Ctrl+Z"
