@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/color_well.h"
+#include "app/dropped_files.h"
 #include "app/glyphs.h"
 #include "app/help_window.h"
 #include "app/palette_window.h"
@@ -25,6 +26,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -84,6 +86,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     setFont(formFont);
     move(118, 104);
     resize(770, 559);
+    setAcceptDrops(true);
     BuildControls();
     BuildMenu();
     FormCreate();
@@ -118,7 +121,9 @@ void MainWindow::FormCreate() {
         // A directory is a file name: never cut, or it would name another place.
         state.WorkDir = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("WorkDir"),
                                        QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        recentFiles.Read(ini);
     }
+    RebuildRecentMenu();
 
     // Its file is the settings file when the program has its usual name.
     restorer = std::make_unique<DesktopRestorer>(programFile, false, wiSize | wiLocation | wiState);
@@ -183,11 +188,8 @@ void MainWindow::FormShow() {
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(fileName);
     });
-    // A file that fails shows its message, and the next one still opens.
-    for (const QString& fileName : std::exchange(startFiles, {})) {
-        DocumentWindow* d = NewDocumentWindow();
-        d->OpenImageFile(fileName);
-    }
+    const QStringList files = std::exchange(startFiles, {});
+    if (!files.isEmpty()) OpenFiles(files);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -566,13 +568,94 @@ void MainWindow::MDIOpenClick() {
     // Like the dialog's own file name, the remembered one changes only with a choice.
     if (choice.Accepted) {
         openDialogFileName = choice.FileName;
-        DocumentWindow* d = NewDocumentWindow();
-        d->OpenImageFile(choice.FileName);
+        OpenDocument(choice.FileName);
     }
     state.WorkDir = DirectoryPart(openDialogFileName);
     SettingsFile ini;
     ini.WriteString(QStringLiteral("Paths"), QStringLiteral("WorkDir"), state.WorkDir);
+    StoreRecentFiles(ini);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+}
+
+// Files from outside and the recent files -------------------------------------------------
+
+bool MainWindow::OpenDocument(const QString& fileName) {
+    DocumentWindow* d = NewDocumentWindow();
+    if (!d->OpenImageFile(fileName)) return false;
+    if (recentFiles.Add(fileName)) recentFilesChanged = true;
+    return true;
+}
+
+void MainWindow::OpenFiles(const QStringList& files) {
+    for (const QString& fileName : files)
+        OpenDocument(fileName);
+    SaveRecentFiles();
+}
+
+void MainWindow::OpenRecentFile(const QString& fileName) {
+    if (!OpenDocument(fileName) && recentFiles.Remove(fileName)) recentFilesChanged = true;
+    SaveRecentFiles();
+}
+
+void MainWindow::FileSaved(const QString& fileName) {
+    if (recentFiles.Add(fileName)) recentFilesChanged = true;
+    SaveRecentFiles();
+}
+
+void MainWindow::StoreRecentFiles(SettingsFile& ini) {
+    if (!recentFilesChanged) return;
+    recentFilesChanged = false;
+    RebuildRecentMenu();
+    recentFiles.Write(ini);
+}
+
+void MainWindow::SaveRecentFiles() {
+    if (!recentFilesChanged) return;
+    SettingsFile ini;
+    StoreRecentFiles(ini);
+    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+}
+
+void MainWindow::RebuildRecentMenu() {
+    QMenu* menu = ui.CmRecentFiles;
+    menu->clear(); // its own items go with it
+    const QStringList& files = recentFiles.Files();
+    for (int i = 0; i < files.size(); ++i) {
+        QAction* a = menu->addAction(RecentFiles::MenuText(i, files[i]));
+        a->setStatusTip(QStringLiteral("Open File"));
+        // Opened once the menu is closed; the list and these items may change then.
+        connect(
+            a, &QAction::triggered, this, [this, fileName = files[i]] { OpenRecentFile(fileName); },
+            Qt::QueuedConnection);
+    }
+    menu->menuAction()->setEnabled(!files.isEmpty());
+}
+
+bool MainWindow::AcceptFileDrag(QDropEvent* event) {
+    const Qt::DropAction action = DropActionFor(event->possibleActions());
+    if (action == Qt::IgnoreAction || DroppedFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFileDrag(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!AcceptFileDrag(event)) return;
+    // Opened after the drop has ended: the source waits for that end, also
+    // while an open's message would be up.
+    QMetaObject::invokeMethod(
+        this, [this, files = DroppedFiles(event->mimeData())] { OpenFiles(files); }, Qt::QueuedConnection);
 }
 
 void MainWindow::MDICloseClick() {

@@ -7,6 +7,7 @@
 
 #include "app/cursor_table.h"
 #include "app/desktop_restorer.h"
+#include "app/recent_files.h"
 #include "document/document_host.h"
 
 #include <QList>
@@ -18,6 +19,7 @@
 
 class QAbstractButton;
 class QAction;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMdiArea;
@@ -67,6 +69,8 @@ public:
     void CmCascadeClick() override;
     void CmTileClick() override;
     void CmTileHorzClick() override;
+    QMenu* RecentFilesMenu() override { return ui.CmRecentFiles; }
+    void FileSaved(const QString& fileName) override;
 
     // A new document window, made the active MDI child.
     DocumentWindow* NewDocumentWindow();
@@ -121,6 +125,14 @@ public:
     // Files named on the command line: opened at the first show, after the
     // desktop restore, each as File > Open opens its choice.
     void SetStartFiles(const QStringList& files) { startFiles = files; }
+    // Opens each file in a new document window, in order, as File > Open
+    // does (a failure shows its message and the next file still opens); the
+    // recent files take those that opened.
+    void OpenFiles(const QStringList& files);
+    // An entry of File > Recent Files: opened as above; a file that does not
+    // open leaves the list.
+    void OpenRecentFile(const QString& fileName);
+    const RecentFiles& Recent() const { return recentFiles; }
 
     // The name the open dialog had when it last closed with a choice.
     const QString& OpenDialogFileName() const { return openDialogFileName; }
@@ -159,6 +171,7 @@ public:
     QMdiArea* MdiArea() const { return ui.MdiArea; }
     QMenu* CmFile() const { return ui.CmFile; }
     QAction* MDIOpen() const { return ui.MDIOpen; }
+    QMenu* CmRecentFiles() const { return ui.CmRecentFiles; }
     QAction* MDIClose() const { return ui.MDIClose; }
     QMenu* Tools1() const { return ui.Tools1; }
     QAction* CmShowPalette() const { return ui.CmShowPalette; }
@@ -183,6 +196,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Local files dragged from another program open as documents.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
@@ -222,6 +239,7 @@ private:
         QMdiArea* MdiArea = nullptr;
         QMenu* CmFile = nullptr;
         QAction* MDIOpen = nullptr;
+        QMenu* CmRecentFiles = nullptr;
         QAction* MDIClose = nullptr;
         QMenu* Tools1 = nullptr;
         QAction* CmShowPalette = nullptr;
@@ -250,6 +268,15 @@ private:
     void TileWindows(bool sideBySide);
     void UpdatePanelCol();
     QLabel* Panel(StatusPanel panel) const;
+    // Opens one file as File > Open does; true when it opened.
+    bool OpenDocument(const QString& fileName);
+    // Accepts a drag of local files, refuses anything else.
+    bool AcceptFileDrag(QDropEvent* event);
+    void RebuildRecentMenu();
+    // A change of the recent files goes into `ini` (the section is rewritten).
+    void StoreRecentFiles(SettingsFile& ini);
+    // ... or into a settings file of its own, reporting a failed write.
+    void SaveRecentFiles();
 
     Controls ui;
     SharedState state;
@@ -258,6 +285,8 @@ private:
     PaletteWindow* paletteWindow = nullptr;
     QPointer<HelpWindow> helpWindow;
     QStringList startFiles;
+    RecentFiles recentFiles;
+    bool recentFilesChanged = false; // not yet in the settings file
     QToolBar* reservedBar = nullptr;
     QToolBar* toolBar = nullptr;
     QList<MenuEntry> mainMenus;

@@ -284,11 +284,16 @@ void MainWindow::BuildMenu() {
     ui.CmFile = new QMenu(QStringLiteral("&File"), this);
     ui.CmFile->setObjectName(QStringLiteral("CmFile"));
     ui.MDIOpen = AddItem(ui.CmFile, "MDIOpen", QStringLiteral("&Open"), QStringLiteral("Open File"));
+    // Filled from the settings; the documents' File menus show it too.
+    ui.CmRecentFiles = ui.CmFile->addMenu(QStringLiteral("Recent Files"));
+    ui.CmRecentFiles->setObjectName(QStringLiteral("CmRecentFiles"));
+    ui.CmRecentFiles->menuAction()->setStatusTip(QStringLiteral("Open a Recent File"));
     ui.CmImportPicture = AddItem(ui.CmFile, "CmImportPicture", QStringLiteral("Import Picture..."),
                                  QStringLiteral("Open a picture of any format as a new image"));
     connect(ui.CmImportPicture, &QAction::triggered, this, [this] { CmImportPictureClick(); });
     ui.CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     ui.MDIClose = AddItem(ui.CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));
+    ui.MDIClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ui.MDIOpen, &QAction::triggered, this, [this] { MDIOpenClick(); });
     connect(ui.MDIClose, &QAction::triggered, this, [this] { MDICloseClick(); });
 

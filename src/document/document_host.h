@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 
+class QMenu;
 class QWidget;
 
 // The shared drawing state that the main window owns.
@@ -70,6 +71,12 @@ public:
     // A placement has ended and CurrentTool is None again: show the Arrow
     // button pressed, which raises the other tool buttons.
     virtual void ShowArrowDown() {}
+
+    // The recent files as a submenu that the host owns, fills and opens
+    // from; a document's File menu shows it too. Nothing when there is none.
+    virtual QMenu* RecentFilesMenu() { return nullptr; }
+    // The picture was written to `fileName`: the recent files take it.
+    virtual void FileSaved(const QString& fileName) { (void)fileName; }
 
     // Main window commands that a document window forwards to.
     // Paste As New Image: a new document window filled from the clipboard.

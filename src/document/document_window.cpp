@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +54,10 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         form->PaintBoxMouseUp(this, e->button(), e->modifiers(), e->position().toPoint());
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
+        e->accept();
     }
 
 private:
@@ -87,6 +92,11 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     });
     ui.ScrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
         PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
+    });
+    // Beside the picture the wheel acts as over it.
+    ui.ScrollView->SetOnWheel([this](QWheelEvent* e) {
+        const QPointF at = e->position() - QPointF(ui.PaintBox->pos());
+        PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
     });
     // The scroll box has handled its mouse events; passed on to the window
     // they would reach the handlers a second time in other coordinates.
@@ -125,6 +135,7 @@ void DocumentWindow::ConnectDocument() {
     connect(&document, &ImageDocument::pixelsChanged, this, &DocumentWindow::RequestRepaint);
     connect(&document, &ImageDocument::selectionChanged, this, &DocumentWindow::RequestRepaint);
     connect(&document, &ImageDocument::undoAvailableChanged, this, &DocumentWindow::UpdateCommandStates);
+    connect(&document, &ImageDocument::redoAvailableChanged, this, &DocumentWindow::UpdateCommandStates);
     connect(&document, &ImageDocument::sizeChanged, this, [this] {
         FitToPicture();
         UpdateSizePanel();
@@ -152,6 +163,11 @@ void DocumentWindow::UpdateCommandStates() {
     ui.btnPaste->setEnabled(commands.Paste);
     ui.cmClear->setEnabled(commands.Clear);
     ui.cmUndo->setEnabled(document.UndoAvailable());
+    ui.cmRedo->setEnabled(document.RedoAvailable());
+    ui.CmZoomIn->setEnabled(commands.ZoomIn);
+    ui.cmZoomInItem->setEnabled(commands.ZoomIn);
+    ui.CmZoomOut->setEnabled(commands.ZoomOut);
+    ui.cmZoomOutItem->setEnabled(commands.ZoomOut);
     // The tool panel's buttons act on the active document only.
     if (active) {
         host->EnableUndo(document.UndoAvailable());
@@ -196,7 +212,7 @@ void DocumentWindow::FitToPicture() {
     if (!isMaximized()) SetClientSize(ui.PaintBox->width(), ui.PaintBox->height());
 }
 
-void DocumentWindow::OpenImageFile(const QString& fileName) {
+bool DocumentWindow::OpenImageFile(const QString& fileName) {
     const WaitCursor hourglass;
     const RepaintScope repaint(*this);
     setWindowTitle(TitleForCaption(fileName));
@@ -205,12 +221,13 @@ void DocumentWindow::OpenImageFile(const QString& fileName) {
         Dialogs::Current().Error(this, FormatFileMessage(message, fileName));
         // Nothing is modified, so the ordinary close asks nothing and frees us.
         close();
-        return;
+        return false;
     }
     commands.Clear = document.MaskOn();
     UpdateCommandStates();
     UpdateSizePanel();
     ui.PaintBox->update();
+    return true;
 }
 
 void DocumentWindow::LoadFromClipboard(const ClipboardPiece& piece) {
@@ -369,9 +386,10 @@ void DocumentWindow::CmZoomInClick() {
     zoomFactor += 2;
     if (zoomFactor >= 8) {
         zoomFactor = 8;
-        ui.CmZoomIn->setEnabled(false);
+        commands.ZoomIn = false;
     }
-    if (zoomFactor > 0) ui.CmZoomOut->setEnabled(true);
+    if (zoomFactor > 0) commands.ZoomOut = true;
+    UpdateCommandStates();
     ApplyZoom();
 }
 
@@ -379,19 +397,111 @@ void DocumentWindow::CmZoomOutClick() {
     zoomFactor -= 2;
     if (zoomFactor <= 0) {
         zoomFactor = 0;
-        ui.CmZoomOut->setEnabled(false);
+        commands.ZoomOut = false;
     }
-    if (zoomFactor < 8) ui.CmZoomIn->setEnabled(true);
+    if (zoomFactor < 8) commands.ZoomIn = true;
+    UpdateCommandStates();
     ApplyZoom();
+}
+
+void DocumentWindow::cmZoomInItemClick() {
+    if (commands.ZoomIn) CmZoomInClick();
+}
+
+void DocumentWindow::cmZoomOutItemClick() {
+    if (commands.ZoomOut) CmZoomOutClick();
 }
 
 void DocumentWindow::SetZoom(int factor, bool zoomInEnabled, bool zoomOutEnabled) {
     UncheckZoomItems();
     zoomFactor = factor;
     CheckZoomItem();
-    ui.CmZoomIn->setEnabled(zoomInEnabled);
-    ui.CmZoomOut->setEnabled(zoomOutEnabled);
+    commands.ZoomIn = zoomInEnabled;
+    commands.ZoomOut = zoomOutEnabled;
+    UpdateCommandStates();
     ApplyZoom();
+}
+
+// The wheel ------------------------------------------------------------------------------
+
+namespace {
+
+// One notch of a wheel (angleDelta's unit is an eighth of a degree).
+constexpr int WheelNotch = 120;
+// The pixels of one scroll line of the wheel.
+constexpr int WheelLinePixels = 20;
+
+} // namespace
+
+void DocumentWindow::PaintBoxMouseWheel(Qt::KeyboardModifiers shift, QPoint angleDelta, QPoint pixelDelta,
+                                        QPointF pos) {
+    if (shift & Qt::ControlModifier) {
+        wheelScrollRest = {};
+        // Only a full notch zooms; a touchpad's small steps add up to one.
+        const int angle = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
+        if ((angle > 0) != (wheelZoomAngle > 0)) wheelZoomAngle = 0;
+        wheelZoomAngle += angle;
+        while (wheelZoomAngle >= WheelNotch) {
+            wheelZoomAngle -= WheelNotch;
+            ZoomAround(+1, pos);
+        }
+        while (wheelZoomAngle <= -WheelNotch) {
+            wheelZoomAngle += WheelNotch;
+            ZoomAround(-1, pos);
+        }
+        return;
+    }
+    wheelZoomAngle = 0;
+    // A touchpad says how far to move in pixels; a wheel turns in notches of
+    // a few lines each (or in parts of one on a fine wheel).
+    QPointF move = !pixelDelta.isNull()
+                       ? QPointF(pixelDelta)
+                       : QPointF(angleDelta) * double(QApplication::wheelScrollLines() * WheelLinePixels) /
+                             double(WheelNotch);
+    if (shift & Qt::ShiftModifier) move = QPointF(move.x() != 0 ? move.x() : move.y(), 0);
+    // Turning the wheel away from you shows what is above: the picture moves down.
+    wheelScrollRest -= move;
+    const QPoint whole(int(std::trunc(wheelScrollRest.x())), int(std::trunc(wheelScrollRest.y())));
+    wheelScrollRest -= QPointF(whole);
+    if (!whole.isNull()) ScrollViewsBy(whole);
+}
+
+void DocumentWindow::ZoomAround(int step, QPointF pos) {
+    if (step > 0 ? !commands.ZoomIn : !commands.ZoomOut) return;
+    // Zooming is a command on this window, as a click on its buttons would be.
+    if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this) area->setActiveSubWindow(this);
+    QWidget* frame = window();
+    const QPointF pointer = ui.PaintBox->mapTo(frame, pos);
+    const QPointF imagePoint = pos / double(std::max(zoomFactor, 1));
+    if (step > 0)
+        CmZoomInClick();
+    else
+        CmZoomOutClick();
+    const QPointF now = ui.PaintBox->mapTo(frame, imagePoint * double(std::max(zoomFactor, 1)));
+    const QPointF off = now - pointer;
+    ScrollViewsBy(QPoint(int(std::lround(off.x())), int(std::lround(off.y()))));
+    // The pointer has not moved, but the picture under it may have.
+    ShowPosition(ui.PaintBox, MapToImage(ui.PaintBox->mapFrom(frame, pointer).toPoint()));
+}
+
+void DocumentWindow::ScrollViewsBy(QPoint delta) {
+    QList<QScrollBar*> horizontal = {ui.ScrollView->horizontalScrollBar()};
+    QList<QScrollBar*> vertical = {ui.ScrollView->verticalScrollBar()};
+    // A window as large as its picture lets the frame scroll it.
+    if (QMdiArea* area = mdiArea()) {
+        horizontal << area->horizontalScrollBar();
+        vertical << area->verticalScrollBar();
+    }
+    auto scroll = [](const QList<QScrollBar*>& bars, int rest) {
+        for (QScrollBar* bar : bars) {
+            if (rest == 0) return;
+            const int before = bar->value();
+            bar->setValue(before + rest);
+            rest -= bar->value() - before;
+        }
+    };
+    scroll(horizontal, delta.x());
+    scroll(vertical, delta.y());
 }
 
 void DocumentWindow::N100PercentClick() {
@@ -466,6 +576,7 @@ bool DocumentWindow::WriteImageFile() {
         Dialogs::Current().Error(this, FormatFileMessage(message, document.FileName()));
         return false;
     }
+    host->FileSaved(document.FileName());
     return true;
 }
 
@@ -831,6 +942,12 @@ void DocumentWindow::UndoButtonClick() {
     const RepaintScope repaint(*this);
     EndGesture();
     document.Undo();
+}
+
+void DocumentWindow::cmRedoClick() {
+    const RepaintScope repaint(*this);
+    EndGesture();
+    document.Redo();
 }
 
 void DocumentWindow::ClearButtonClick() {

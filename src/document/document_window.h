@@ -24,6 +24,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPainter;
+class QWheelEvent;
 class QToolButton;
 class ScrollBox;
 class WaitCursor;
@@ -42,8 +43,9 @@ public:
     const ToolGesture& Gesture() const { return gesture; }
     DocumentHost* Host() const { return host; }
 
-    // Loads `fileName`; on failure reports the message and closes the window.
-    void OpenImageFile(const QString& fileName);
+    // Loads `fileName`; on failure reports the message, closes the window
+    // and returns false.
+    bool OpenImageFile(const QString& fileName);
     // Paste As New Image, on a fresh window: shows `piece` (a picture read
     // from the clipboard, or nothing) as the new document "NONAME".
     void LoadFromClipboard(const ClipboardPiece& piece);
@@ -74,12 +76,18 @@ public:
     // Tool panel actions the main window forwards.
     void UndoButtonClick();
     void ClearButtonClick();
+    // Edit > Redo.
+    void cmRedoClick();
     // The mouse handlers of the paint box, the scroll box and the window, and
     // the main window's forwarding; coordinates are those of `sender`, not
     // translated.
     void PaintBoxMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
     void PaintBoxMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
     void PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // The wheel over the picture or beside it, at `pos` in paint box
+    // coordinates: it scrolls (sideways with Shift), and with Ctrl every full
+    // notch zooms in or out as the zoom buttons do, around the pointer.
+    void PaintBoxMouseWheel(Qt::KeyboardModifiers shift, QPoint angleDelta, QPoint pixelDelta, QPointF pos);
 
     // Window coordinates to image pixels: divided by the zoom factor,
     // truncating toward zero.
@@ -122,6 +130,9 @@ public:
     // Zoom and window commands of the button bar and the Zoom menu.
     void CmZoomInClick();
     void CmZoomOutClick();
+    // The Zoom menu's items of the two buttons: nothing while the button is off.
+    void cmZoomInItemClick();
+    void cmZoomOutItemClick();
     void N100PercentClick();
     void N200PercentClick();
     void N300PercentClick();
@@ -180,6 +191,7 @@ public:
     QAction* CmExit() const { return ui.CmExit; }
     QMenu* cmEdit() const { return ui.cmEdit; }
     QAction* cmUndo() const { return ui.cmUndo; }
+    QAction* cmRedo() const { return ui.cmRedo; }
     QAction* cmCut() const { return ui.cmCut; }
     QAction* cmCopy() const { return ui.cmCopy; }
     QMenu* cmPaste() const { return ui.cmPaste; }
@@ -200,6 +212,8 @@ public:
     QAction* N300Percent() const { return ui.N300Percent; }
     QAction* N400Percent() const { return ui.N400Percent; }
     QAction* N500Percent() const { return ui.N500Percent; }
+    QAction* cmZoomInItem() const { return ui.cmZoomInItem; }
+    QAction* cmZoomOutItem() const { return ui.cmZoomOutItem; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -247,6 +261,7 @@ private:
         QAction* CmExit = nullptr;
         QMenu* cmEdit = nullptr;
         QAction* cmUndo = nullptr;
+        QAction* cmRedo = nullptr;
         QAction* cmCut = nullptr;
         QAction* cmCopy = nullptr;
         QMenu* cmPaste = nullptr;
@@ -267,6 +282,8 @@ private:
         QAction* N300Percent = nullptr;
         QAction* N400Percent = nullptr;
         QAction* N500Percent = nullptr;
+        QAction* cmZoomInItem = nullptr;
+        QAction* cmZoomOutItem = nullptr;
     };
 
     // Which commands are enabled. They change at fixed moments (a selection
@@ -278,6 +295,8 @@ private:
         bool IntoSelection = true;
         bool Paste = false; // the Paste submenu and its button
         bool Clear = true;
+        bool ZoomIn = true; // the zoom buttons and their menu items
+        bool ZoomOut = false;
     };
     void SetCutCopy(bool enabled);
     void UpdateCommandStates();
@@ -304,6 +323,13 @@ private:
     // its client size (unless maximized).
     void FitToPicture();
     void SetZoom(int factor, bool zoomInEnabled, bool zoomOutEnabled);
+    // One zoom step in (+1) or out (-1), as the buttons, keeping the image
+    // point at `pos` (paint box coordinates) under the pointer as far as the
+    // views can scroll.
+    void ZoomAround(int step, QPointF pos);
+    // Moves the picture `delta` pixels up and left on the screen (down and
+    // right when negative): first the window's own view, then the frame's.
+    void ScrollViewsBy(QPoint delta);
     void CheckZoomItem();
     void UncheckZoomItems();
     void DockButtonBar();
@@ -334,6 +360,8 @@ private:
     QString saveDialogFileName; // the save dialog remembers its last name
     QString exportDialogFileName;
     int zoomFactor = 0;
+    int wheelZoomAngle = 0;       // Ctrl+wheel turned short of a full notch
+    QPointF wheelScrollRest;      // wheel scrolling short of a whole pixel
     bool active = false;          // the main window's active document
     bool screenCursorSet = false; // our entry on the application's override cursor stack
     std::unique_ptr<WaitCursor> busy;

@@ -116,6 +116,9 @@ void DocumentWindow::CreateMenus() {
     ui.CmFile = new QMenu(QStringLiteral("&File"), this);
     ui.CmOpen = item(ui.CmFile, QStringLiteral("&Open"), QKeySequence(Qt::CTRL | Qt::Key_O),
                      QStringLiteral("File Open"), &DocumentWindow::CmOpenClick);
+    // The host's list: the same submenu as in its own File menu, which this
+    // one replaces while the window is active.
+    if (QMenu* recent = host->RecentFilesMenu()) ui.CmFile->addMenu(recent);
     ui.CmSave = item(ui.CmFile, QStringLiteral("&Save"), QKeySequence(Qt::Key_F2),
                      QStringLiteral("File Save"), &DocumentWindow::CmSaveClick);
     ui.CmSaveAs = item(ui.CmFile, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
@@ -130,13 +133,21 @@ void DocumentWindow::CreateMenus() {
     ui.cmClose = item(ui.CmFile, QStringLiteral("&Close"), {}, QStringLiteral("Close Window"),
                       &DocumentWindow::cmCloseClick);
     ui.CmFile->addSeparator();
-    ui.CmExit = item(ui.CmFile, QStringLiteral("&Exit"), {}, QStringLiteral("Exit Program"),
-                     &DocumentWindow::CmExitClick);
+    ui.CmExit = item(ui.CmFile, QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+                     QStringLiteral("Exit Program"), &DocumentWindow::CmExitClick);
+    // The common keys beside the old ones, which come first: the menu shows the first.
+    ui.CmSave->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S)});
+    ui.CmSaveAs->setShortcuts({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
 
     ui.cmEdit = new QMenu(QStringLiteral("&Edit"), this);
     ui.cmUndo = item(ui.cmEdit, QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
                      QStringLiteral("Undo"), &DocumentWindow::UndoButtonClick);
     ui.cmUndo->setEnabled(false);
+    ui.cmRedo = item(ui.cmEdit, QStringLiteral("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                     QStringLiteral("Redo"), &DocumentWindow::cmRedoClick);
+    ui.cmRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    ui.cmRedo->setEnabled(false);
     ui.cmEdit->addSeparator();
     ui.cmCut = item(ui.cmEdit, QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
                     QStringLiteral("Cut"), &DocumentWindow::cmCutClick);
@@ -182,6 +193,15 @@ void DocumentWindow::CreateMenus() {
     for (QAction* zoom : {ui.N100Percent, ui.N200Percent, ui.N300Percent, ui.N400Percent, ui.N500Percent})
         zoom->setCheckable(true);
     ui.N100Percent->setChecked(true);
+    // The zoom buttons as menu items, for their keys; "=" is "+" without Shift.
+    ui.CmZoom->addSeparator();
+    ui.cmZoomInItem = item(ui.CmZoom, QStringLiteral("Zoom &In"), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                           QStringLiteral("Increase Zoom Level"), &DocumentWindow::cmZoomInItemClick);
+    ui.cmZoomInItem->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ui.cmZoomOutItem = item(ui.CmZoom, QStringLiteral("Zoom &Out"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                            QStringLiteral("Decrease Zoom Level"), &DocumentWindow::cmZoomOutItemClick);
+    ui.cmZoomOutItem->setEnabled(false);
 }
 
 QList<DocumentWindow::MenuGroup> DocumentWindow::MenuGroups() const {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -150,4 +151,13 @@ void ScrollBox::mouseMoveEvent(QMouseEvent* e) {
 void ScrollBox::mouseReleaseEvent(QMouseEvent* e) {
     if (onMouseUp) onMouseUp(this, e);
     QScrollArea::mouseReleaseEvent(e);
+}
+
+void ScrollBox::wheelEvent(QWheelEvent* e) {
+    if (!onWheel) {
+        QScrollArea::wheelEvent(e);
+        return;
+    }
+    onWheel(e);
+    e->accept();
 }

@@ -4,7 +4,8 @@
 // view while a scroll thumb is dragged (SmoothScrolling) and reports every
 // scroll request through OnScroll with the classic scroll request codes.
 // Mouse presses, moves and releases on its client area (beside the held
-// widget) are handed to OnMouseDown/OnMouseMove/OnMouseUp.
+// widget) are handed to OnMouseDown/OnMouseMove/OnMouseUp, and the wheel
+// there to OnWheel when that is set (instead of scrolling the box).
 
 #include <QScrollArea>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 class QMouseEvent;
 class QScrollBar;
+class QWheelEvent;
 
 // Scroll request codes as the scroll messages carry them.
 enum ScrollCode : uint16_t {
@@ -32,6 +34,8 @@ class ScrollBox : public QScrollArea {
 public:
     using ScrollNotifyHandler = std::function<void(QObject* sender, uint16_t code, bool horz)>;
     using MouseHandler = std::function<void(QObject* sender, QMouseEvent* event)>;
+    // The event's position is in the client area's coordinates.
+    using WheelHandler = std::function<void(QWheelEvent* event)>;
 
     explicit ScrollBox(QWidget* parent = nullptr);
     ~ScrollBox() override;
@@ -44,6 +48,7 @@ public:
     void SetOnMouseDown(MouseHandler handler) { onMouseDown = std::move(handler); }
     void SetOnMouseMove(MouseHandler handler) { onMouseMove = std::move(handler); }
     void SetOnMouseUp(MouseHandler handler) { onMouseUp = std::move(handler); }
+    void SetOnWheel(WheelHandler handler) { onWheel = std::move(handler); }
 
     // Used by the box's scroll bars. A report made while an event is being
     // handled is held back until that event is done, so that OnScroll sees
@@ -58,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     struct Pending {
@@ -68,6 +74,7 @@ private:
     MouseHandler onMouseDown;
     MouseHandler onMouseMove;
     MouseHandler onMouseUp;
+    WheelHandler onWheel;
     bool smoothScrolling = true;
     int dispatchDepth = 0;
     std::vector<Pending> pending;

@@ -6,6 +6,7 @@
 namespace tools {
 
 void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation) {
+    DropRedo();
     if (count == SlotCount) {
         // Full: the oldest state goes, the others move down one slot.
         std::rotate(states.begin(), states.begin() + 1, states.end());
@@ -18,15 +19,41 @@ void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation) {
 }
 
 std::optional<UndoHistory::Snapshot> UndoHistory::Undo() {
+    DropRedo();
     if (count == 0) return std::nullopt;
     --count;
     Snapshot newest = std::exchange(states[size_t(count)], Snapshot{});
     return newest;
 }
 
+std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, int16_t orientation) {
+    if (count == 0) return std::nullopt;
+    --count;
+    // The slot of the state taken back keeps the picture it replaces: the
+    // next redo is always at `count`.
+    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    ++redoCount;
+    return newest;
+}
+
+std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation) {
+    if (redoCount == 0) return std::nullopt;
+    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    ++count;
+    --redoCount;
+    return undone;
+}
+
+void UndoHistory::DropRedo() {
+    for (int i = 0; i < redoCount; ++i)
+        states[size_t(count + i)] = Snapshot{};
+    redoCount = 0;
+}
+
 void UndoHistory::Clear() {
     states.fill(Snapshot{});
     count = 0;
+    redoCount = 0;
 }
 
 } // namespace tools

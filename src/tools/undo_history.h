@@ -2,8 +2,12 @@
 
 // The undo history of one document window: up to 11 earlier states of its
 // picture, each the displayed bitmap (with its size) and the orientation it
-// had. A snapshot taken with all 11 slots in use drops the oldest. There is
-// no redo.
+// had. A snapshot taken with all 11 slots in use drops the oldest.
+//
+// The states that Undo took back wait in the same slots for Redo: an undo
+// moves the picture it replaces into the slot it took its state from, so the
+// history never holds more than 11 pictures, undone ones included. A new
+// snapshot drops the undone states.
 
 #include <QImage>
 #include <array>
@@ -21,12 +25,20 @@ public:
         int16_t Orientation = 0;
     };
 
-    // Keeps a copy of `display` and `orientation` as the newest state.
+    // Keeps a copy of `display` and `orientation` as the newest state; the
+    // undone states are gone.
     void TakeSnapshot(const QImage& display, int16_t orientation);
 
     // Takes the newest state out of the history and returns it; nothing when
-    // the history is empty.
+    // the history is empty. The undone states are gone (nothing to redo to).
     std::optional<Snapshot> Undo();
+    // Undo that keeps `current` (the picture shown now, which the returned
+    // state replaces, and its orientation) for Redo. The picture is kept as
+    // it is, not copied.
+    std::optional<Snapshot> Undo(const QImage& current, int16_t orientation);
+    // The state the last undo replaced comes back; `current` becomes the
+    // newest undo state again. Nothing when there is nothing to redo.
+    std::optional<Snapshot> Redo(const QImage& current, int16_t orientation);
 
     bool UndoAvailable() const { return count > 0; }
     // -1 when no snapshot is held, otherwise 1 to 11.
@@ -34,12 +46,22 @@ public:
     // Slot i, oldest at 0, newest at UndoCount() - 1.
     const Snapshot& Slot(int i) const { return states.at(size_t(i)); }
 
+    bool RedoAvailable() const { return redoCount > 0; }
+    // 0 to 11 - the undo states held.
+    int RedoCount() const { return redoCount; }
+    // Undone state i, the next one Redo brings back at 0.
+    const Snapshot& RedoSlot(int i) const { return states.at(size_t(count + i)); }
+
     // Frees every snapshot.
     void Clear();
 
 private:
+    void DropRedo();
+
+    // Undo states at 0 .. count - 1, then the undone ones, the next to redo first.
     std::array<Snapshot, SlotCount> states;
     int count = 0;
+    int redoCount = 0;
 };
 
 } // namespace tools

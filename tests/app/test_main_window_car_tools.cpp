@@ -207,7 +207,7 @@ private slots:
 
     void importItems() {
         MainWindow& f = MakeForm();
-        QCOMPARE(Captions(f.CmFile()), (QStringList{"&Open", "Import Picture...", "-", "&Exit"}));
+        QCOMPARE(Captions(f.CmFile()), (QStringList{"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
         QVERIFY(!f.CmImportPicture()->statusTip().isEmpty());
         // The document's File menu, which replaces the main one, asks the main window.
         DocumentWindow* d = OpenCar(f);

@@ -194,10 +194,11 @@ private slots:
                               << QStringList{"&Open",         "&Save", "Save &As...", "Import Picture...",
                                              "Export PNG...", "-",     "&Close",      "-",
                                              "&Exit"};
-        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "-", "Cu&t",        "&Copy",          "&Paste",
-                                                  "C&lear", "-", "&Select All", "Empty Clipboard"};
+        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
+                                                  "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
         QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour"};
-        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%", "&400%", "&500%"};
+        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%",    "&400%",
+                                                  "&500%", "-",     "Zoom &In", "Zoom &Out"};
     }
     void menuItems() {
         QFETCH(int, menu);
@@ -227,7 +228,7 @@ private slots:
                                << ""
                                << "Close Window" << true;
         QTest::newRow("exit") << "&Exit"
-                              << ""
+                              << "Ctrl+Q"
                               << "Exit Program" << true;
         QTest::newRow("undo") << "&Undo"
                               << "Ctrl+Z"

@@ -121,6 +121,106 @@ private slots:
         QCOMPARE(history.UndoCount(), int16_t(1));
         QCOMPARE(history.Undo()->Bitmap.pixelIndex(1, 1), 5);
     }
+
+    // Four pictures shown in turn (three edits): undo three, redo two, then
+    // an edit: nothing is left to redo, and undo goes back from the edit.
+    void undoThreeRedoTwoEdit() {
+        UndoHistory history;
+        QImage shown = Picture(4, 3, 0);
+        for (uint8_t state = 1; state <= 3; ++state) {
+            history.TakeSnapshot(shown, 0);
+            shown = Picture(4, 3, state);
+        }
+        QVERIFY(!history.RedoAvailable());
+        for (int left = 2; left >= 0; --left) {
+            const auto back = history.Undo(shown, 0);
+            QVERIFY(back.has_value());
+            shown = back->Bitmap;
+            QCOMPARE(shown.pixelIndex(0, 0), left);
+            QCOMPARE(history.RedoCount(), 3 - left);
+        }
+        QVERIFY(!history.UndoAvailable());
+        QVERIFY(!history.Undo(shown, 0).has_value());
+        for (int again = 1; again <= 2; ++again) {
+            const auto forward = history.Redo(shown, 0);
+            QVERIFY(forward.has_value());
+            shown = forward->Bitmap;
+            QCOMPARE(shown.pixelIndex(0, 0), again);
+            QCOMPARE(history.UndoCount(), int16_t(again));
+        }
+        QCOMPARE(history.RedoCount(), 1);
+        history.TakeSnapshot(shown, 0);
+        shown = Picture(4, 3, 9);
+        QVERIFY(!history.RedoAvailable());
+        QCOMPARE(history.RedoCount(), 0);
+        QVERIFY(!history.Redo(shown, 0).has_value());
+        QCOMPARE(history.UndoCount(), int16_t(3));
+        QCOMPARE(history.Undo(shown, 0)->Bitmap.pixelIndex(0, 0), 2);
+        QCOMPARE(history.Undo(shown, 0)->Bitmap.pixelIndex(0, 0), 1);
+    }
+
+    // Redo gives back the size and orientation the undone picture had.
+    void redoKeepsSizeAndOrientation() {
+        UndoHistory history;
+        history.TakeSnapshot(Picture(256, 164, 4), 0);
+        const QImage rotated = Picture(164, 256, 7);
+        const auto home = history.Undo(rotated, 1);
+        QVERIFY(home.has_value());
+        QCOMPARE(home->Bitmap.size(), QSize(256, 164));
+        const auto again = history.Redo(home->Bitmap, home->Orientation);
+        QVERIFY(again.has_value());
+        QCOMPARE(again->Bitmap, rotated);
+        QCOMPARE(again->Orientation, int16_t(1));
+        QCOMPARE(history.Slot(0).Orientation, int16_t(0));
+        QCOMPARE(history.Slot(0).Bitmap.size(), QSize(256, 164));
+    }
+
+    // Undo keeps the picture it replaces as it is (no copy), in the slot it
+    // took its state from: undone and undo states together never exceed the
+    // 11 slots, a full history undone eleven times and redone eleven times
+    // included.
+    void undoneStatesShareTheSlots() {
+        UndoHistory history;
+        QImage shown = Picture(5, 5, 0);
+        for (int i = 1; i <= 12; ++i) {
+            history.TakeSnapshot(shown, 0);
+            shown = Picture(5, 5, uint8_t(i));
+        }
+        const QImage newest = shown;
+        for (int i = 0; i < 11; ++i) {
+            const QImage replaced = shown;
+            shown = history.Undo(shown, 0)->Bitmap;
+            QCOMPARE(history.RedoSlot(0).Bitmap.constBits(), replaced.constBits());
+            QCOMPARE(int(history.UndoCount() < 0 ? 0 : history.UndoCount()) + history.RedoCount(), 11);
+        }
+        QCOMPARE(shown.pixelIndex(0, 0), 1);
+        QCOMPARE(history.RedoCount(), 11);
+        for (int i = 0; i < 11; ++i)
+            shown = history.Redo(shown, 0)->Bitmap;
+        QCOMPARE(shown.constBits(), newest.constBits());
+        QCOMPARE(history.UndoCount(), int16_t(11));
+        QVERIFY(!history.RedoAvailable());
+    }
+
+    // The undo without a picture to keep, and Clear, leave nothing to redo.
+    void plainUndoAndClearDropRedo() {
+        UndoHistory history;
+        history.TakeSnapshot(Picture(2, 2, 1), 0);
+        history.TakeSnapshot(Picture(2, 2, 2), 0);
+        history.Undo(Picture(2, 2, 3), 0);
+        QCOMPARE(history.RedoCount(), 1);
+        const auto plain = history.Undo();
+        QVERIFY(plain.has_value());
+        QCOMPARE(plain->Bitmap.pixelIndex(0, 0), 1);
+        QVERIFY(!history.RedoAvailable());
+        QVERIFY(!history.UndoAvailable());
+
+        history.TakeSnapshot(Picture(2, 2, 4), 0);
+        history.Undo(Picture(2, 2, 5), 0);
+        history.Clear();
+        QVERIFY(!history.RedoAvailable());
+        QVERIFY(!history.Redo(Picture(2, 2, 6), 0).has_value());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUndoHistory)

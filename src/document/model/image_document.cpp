@@ -9,6 +9,8 @@
 #include "tools/draw_ops.h"
 #include "tools/flood_fill.h"
 
+#include <utility>
+
 ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
 
 ImageDocument::~ImageDocument() = default;
@@ -111,25 +113,45 @@ void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughS
 void ImageDocument::TakeSnapshot() {
     SetModified(true);
     const bool wasAvailable = undo.UndoAvailable();
+    const bool couldRedo = undo.RedoAvailable();
     undo.TakeSnapshot(display, orientation);
     if (!wasAvailable) emit undoAvailableChanged(true);
+    if (couldRedo) emit redoAvailableChanged(false);
+}
+
+void ImageDocument::RestoreState(tools::UndoHistory::Snapshot state) {
+    orientation = state.Orientation;
+    work = std::move(state.Bitmap);
+    // The snapshot shows the mask already; it is not forced again.
+    store.ReplaceImage(work);
+    display = store.Image;
+    emit sizeChanged();
+    emit maskChanged();
+    emit pixelsChanged();
 }
 
 bool ImageDocument::Undo() {
     const bool wasAvailable = undo.UndoAvailable();
-    std::optional<tools::UndoHistory::Snapshot> state = undo.Undo();
-    if (state) {
-        orientation = state->Orientation;
-        work = state->Bitmap;
-        // The snapshot shows the mask already; it is not forced again.
-        store.ReplaceImage(work);
-        display = store.Image;
-        emit sizeChanged();
-        emit maskChanged();
-        emit pixelsChanged();
-    }
+    const bool couldRedo = undo.RedoAvailable();
+    // The shown picture moves into the history for Redo; it is replaced
+    // here, so nothing writes into it any more.
+    std::optional<tools::UndoHistory::Snapshot> state = undo.Undo(display, orientation);
+    if (state) RestoreState(std::move(*state));
     if (wasAvailable && !undo.UndoAvailable()) emit undoAvailableChanged(false);
+    if (!couldRedo && undo.RedoAvailable()) emit redoAvailableChanged(true);
     return bool(state);
+}
+
+bool ImageDocument::Redo() {
+    const bool couldUndo = undo.UndoAvailable();
+    std::optional<tools::UndoHistory::Snapshot> state = undo.Redo(display, orientation);
+    if (!state) return false;
+    RestoreState(std::move(*state));
+    // The picture differs from what was shown, also after a save.
+    SetModified(true);
+    if (!couldUndo) emit undoAvailableChanged(true);
+    if (!undo.RedoAvailable()) emit redoAvailableChanged(false);
+    return true;
 }
 
 void ImageDocument::Commit(const DrawStep& draw) {

@@ -62,6 +62,9 @@ public:
     bool UndoAvailable() const { return undo.UndoAvailable(); }
     // -1 when no snapshot is held, otherwise 1 to 11.
     int16_t UndoCount() const { return undo.UndoCount(); }
+    // Undo took steps back that Redo can bring again (until the next edit).
+    bool RedoAvailable() const { return undo.RedoAvailable(); }
+    int RedoCount() const { return undo.RedoCount(); }
     const tools::UndoHistory& UndoStates() const { return undo; }
 
     bool HasSelection() const { return hasSelection; }
@@ -105,8 +108,11 @@ public:
     // and marks the document modified.
     void TakeSnapshot();
     // The newest undo step comes back (picture, size, orientation); false
-    // when there was none.
+    // when there was none. The picture it replaces waits for Redo.
     bool Undo();
+    // What the last undo took back comes again (picture, size, orientation)
+    // and counts as a change; false when there was nothing to redo.
+    bool Redo();
 
     // The commit sequence: `draw` on the work picture composed from the shown
     // one, the store takes it over, the car mask is forced, the shown picture
@@ -184,6 +190,7 @@ public:
 signals:
     void modifiedChanged(bool modified);
     void undoAvailableChanged(bool available);
+    void redoAvailableChanged(bool available);
     // The selection appeared, went or moved; its frame is part of the composition.
     void selectionChanged();
     // The picture was replaced and may have another size (open, paste as new
@@ -201,6 +208,8 @@ private:
     template <typename Change> void Edit(Snapshot snapshot, Change&& change);
     CommitTarget Target();
     void SetModified(bool on);
+    // The picture and orientation of an undo or redo step become the document's.
+    void RestoreState(tools::UndoHistory::Snapshot state);
     void DropPiece(const QImage& piece, QPoint center, uint8_t transparent);
     const QImage& ComposeWith(const QImage* piece, QPoint topLeft);
 
