@@ -103,15 +103,22 @@ QString XDesktop::StartAndOpen(const QString& configHome, const QString& workDir
         return {};
     }
     QThread::msleep(500);
-    Focus(main);
-    Keys({"alt+f", "o"});
-    const QString open = WaitWindow("File Open");
+    // A loaded machine may start the program so slowly that the first keys
+    // reach it before it takes them: they are sent again until the dialog is up.
+    QString open;
+    for (int attempt = 0; attempt < 4 && open.isEmpty(); ++attempt) {
+        Focus(main);
+        Keys({"alt+f", "o"});
+        open = WaitWindow("File Open", 6000);
+    }
     if (open.isEmpty()) {
         *why = QStringLiteral("the open dialog did not appear");
         return {};
     }
     Focus(open);
     QThread::msleep(300);
+    // Whatever a repeated key typed into the name field goes.
+    Keys({"ctrl+a"});
     Type(path);
     Keys({"Return"});
     QThread::msleep(1000);
