@@ -191,9 +191,10 @@ BENCHMARK(BM_MapFlatGameColours)->Repetitions(5)->DisplayAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The matcher builds its tables on first use; the program pays this once.
+    // The matcher builds its tables on the first colour that is not a game
+    // colour; the program pays this once, and a game file never.
     const auto start = std::chrono::steady_clock::now();
-    ColorMatcher::Instance();
+    ColorMatcher::Instance().Nearest(qRgb(1, 2, 3));
     const double buildMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -206,7 +207,8 @@ int main(int argc, char** argv) {
             r.PrintRate("map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
             r.PrintRate("map 640x480, uniformly random colours", "BM_MapRandomColours");
             r.PrintRate("map 640x480, flat game colours", "BM_MapFlatGameColours");
-            std::printf("%-44s %8.1f ms (once per program)\n", "colour matcher tables built in", buildMs);
+            std::printf("%-44s %8.1f ms (once per program, at its first foreign colour)\n",
+                        "colour matcher tables built in", buildMs);
             std::printf(
                 "(no memo across calls: a first mapping of a picture costs the same as a repeated one)\n");
         },

@@ -255,7 +255,8 @@ private:
     QAction* windowListSeparator = nullptr;
     QPointer<DocumentWindow> activeDocument;
     bool shownOnce = false;
-    QString programFile; // names the restorer's file
+    bool fullIcon = false; // the icon's large sizes are set
+    QString programFile;   // names the restorer's file
     QString openDialogFileName;
     TileModes tileMode = TileModes::Vertical;
     std::function<int()> displayDepth;
