@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
         [buildMs](const bench::RatioReporter& r) {
             r.PrintRatio("LoadFromFile / raw read of 43 062 bytes", "BM_LoadFromFile", "BM_RawRead", 2);
             r.PrintRatio("SaveToFile / raw write of 43 062 bytes", "BM_SaveToFile", "BM_RawWrite", 2);
-            r.PrintRatio("commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit", "BM_Memcpy", 8);
+            r.PrintRatio("store part of a plain commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit",
+                         "BM_Memcpy", 0, "the commit itself, with its goal: bench_commit");
             r.PrintRate("map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
             r.PrintRate("map 640x480, uniformly random colours", "BM_MapRandomColours");
             r.PrintRate("map 640x480, flat game colours", "BM_MapFlatGameColours");
@@ -212,5 +213,5 @@ int main(int argc, char** argv) {
             std::printf(
                 "(no memo across calls: a first mapping of a picture costs the same as a repeated one)\n");
         },
-        44);
+        66);
 }
