@@ -108,6 +108,11 @@ QString& ProgramSource() {
     return dir;
 }
 
+uint64_t& Version() {
+    static uint64_t version = 1;
+    return version;
+}
+
 } // namespace
 
 QString CarMasks::ResourcePath(int orientation) {
@@ -208,8 +213,14 @@ const CarMasks& CarMasks::Program() {
 void CarMasks::SetProgramSource(const QString& overrideDir) {
     ProgramSource() = overrideDir;
     ProgramMasks().reset();
+    ++Version();
 }
 
 void CarMasks::SetProgram(CarMasks masks) {
     ProgramMasks() = std::move(masks);
+    ++Version();
+}
+
+uint64_t CarMasks::ProgramVersion() {
+    return Version();
 }

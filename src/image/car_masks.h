@@ -48,6 +48,9 @@ public:
     // The directory whose mask bitmaps the program-wide set is built from,
     // from now on; a set already built is built again when next asked for.
     static void SetProgramSource(const QString& overrideDir);
+    // Changes with every SetProgram and SetProgramSource: a picture masked
+    // under another number may not carry the masks of now.
+    static uint64_t ProgramVersion();
 
 private:
     std::array<std::vector<uint8_t>, 8> masks;

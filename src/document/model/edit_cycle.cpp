@@ -23,9 +23,41 @@ void CommitEdit(const CommitTarget& target, const DrawStep& draw) {
     if (target.Display.isNull()) return;
     CopyPicture(target.Display, target.Work);
     if (draw) draw(target.Work);
-    target.Store.SetFromBitmap(target.Work);
-    if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
+    target.Store.TakeEdited(target.Work, target.MaskOn ? target.Orientation : -1);
     // Shared until one side writes; the store never writes into a shared picture.
+    target.Display = target.Store.Image;
+}
+
+void CommitTransform(const CommitTarget& target, Transform transform, QImage* spare) {
+    if (target.Display.isNull()) return;
+    if (target.Display.cacheKey() != target.Store.Image.cacheKey()) {
+        if (target.Display.size() != target.Store.Image.size()) {
+            // Not the store's picture in any way: the plain sequences.
+            if (transform == Transform::Rotate) {
+                QImage scratch;
+                CommitRotate(target, scratch);
+            } else {
+                CommitStoreEdit(target, [transform](ImageStore& s) {
+                    transform == Transform::Flip ? s.FlipRows() : s.MirrorRows();
+                });
+            }
+            return;
+        }
+        CopyPicture(target.Display, target.Work);
+        target.Store.SetFromBitmap(target.Work);
+    }
+    const int mask = target.MaskOn ? target.Orientation : -1;
+    switch (transform) {
+    case Transform::Flip:
+        target.Store.FlipAndMask(mask, spare);
+        break;
+    case Transform::Mirror:
+        target.Store.MirrorAndMask(mask, spare);
+        break;
+    case Transform::Rotate:
+        target.Store.RotateAndMask(mask, spare);
+        break;
+    }
     target.Display = target.Store.Image;
 }
 
@@ -57,8 +89,13 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
     std::vector<QRect> changes;
     if (composed.isNull()) {
         if (!picture.isNull()) picture = QImage();
+        seenKey = -1;
         return changes;
     }
+    // The same picture, not written since (every write changes its key):
+    // nothing to compare.
+    if (composed.cacheKey() == seenKey && !picture.isNull()) return changes;
+    seenKey = composed.cacheKey();
     if (picture.size() != composed.size() || picture.format() != QImage::Format_Indexed8 ||
         composed.format() != QImage::Format_Indexed8) {
         picture = composed.copy();

@@ -113,7 +113,9 @@ void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughS
 void ImageDocument::TakeSnapshot() {
     SetModified(true);
     const bool wasAvailable = undo.UndoAvailable();
-    undo.TakeSnapshot(display, orientation);
+    // Shared, not copied: the document writes its pictures only through
+    // QImage's accessors, so the snapshot keeps the pixels it was given.
+    undo.TakeSnapshot(QImage(display), orientation);
     if (!wasAvailable) emit undoAvailableChanged(true);
 }
 
@@ -178,19 +180,13 @@ void ImageDocument::Clear(uint8_t color) {
 
 void ImageDocument::ApplyTransform(Transform transform) {
     if (!hasImage || display.isNull()) return;
+    // With a full history the oldest step goes with this one's snapshot; its
+    // pixels, held by nothing else then, make the new picture.
+    QImage spare;
+    if (undo.UndoCount() == tools::UndoHistory::SlotCount) spare = undo.Slot(0).Bitmap;
     Edit(Snapshot::Take, [&] {
         orientation = int16_t(OrientationAfter(transform, orientation));
-        switch (transform) {
-        case Transform::Flip:
-            CommitStoreEdit(Target(), [](ImageStore& s) { s.FlipRows(); });
-            break;
-        case Transform::Mirror:
-            CommitStoreEdit(Target(), [](ImageStore& s) { s.MirrorRows(); });
-            break;
-        case Transform::Rotate:
-            CommitRotate(Target(), rotateScratch);
-            break;
-        }
+        CommitTransform(Target(), transform, &spare);
     });
     if (transform == Transform::Rotate) emit sizeChanged();
     emit maskChanged();
