@@ -219,6 +219,15 @@ __attribute__((target("avx2"))) void CopyRowsAvx2(const uint8_t* src, qsizetype 
     }
 }
 
+// The 32 bytes at p in reverse order, from one load: each lane reversed, then
+// the lanes swapped.
+__attribute__((target("avx2"))) inline __m256i LoadReversed32Whole(const uint8_t* p) {
+    const __m256i backwards = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14,
+                                               13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), backwards);
+    return _mm256_permute4x64_epi64(v, 0x4E);
+}
+
 __attribute__((target("avx2"))) void MirrorRowsAvx2(const uint8_t* src, qsizetype ss, uint8_t* dst,
                                                     qsizetype ds, int width, int height) {
     for (int y = 0; y < height; ++y) {
@@ -232,12 +241,13 @@ __attribute__((target("avx2"))) void MirrorRowsAvx2(const uint8_t* src, qsizetyp
         // The source is read forwards, as the prefetcher likes it; the
         // destination fills from its end, aligned as RowAligned does.
         uint8_t* end = d + width - 32;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end), LoadReversed32(s));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end), LoadReversed32Whole(s));
         int i = int(reinterpret_cast<uintptr_t>(end) & 31);
         if (i == 0) i = 32;
         for (; i + 32 <= width; i += 32)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(end - i), LoadReversed32(s + i));
-        if (i < width) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), LoadReversed32(s + width - 32));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(end - i), LoadReversed32Whole(s + i));
+        if (i < width)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), LoadReversed32Whole(s + width - 32));
     }
 }
 #endif
