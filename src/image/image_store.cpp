@@ -596,6 +596,7 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
                           Image.colorTable() == GameColorTable() && KnownCanonical() && BuffersMatch() &&
                           (!forced || KnownMasked(maskOrientation));
     if (!takeOver) {
+        handedBackKey = -1;
         SetFromBitmap(picture);
         ApplyMask(maskOrientation);
         return;
@@ -606,8 +607,21 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
     const uchar* before = Image.constBits();
     const uchar* after = picture.constBits();
     changedRows.clear();
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(before + y * bpl, after + y * bpl, size_t(w)) != 0) changedRows.push_back(y);
+    if (bpl == w) {
+        // Rows without fill bytes lie end to end: one scan runs to the next
+        // difference, over the unchanged rows in between.
+        const qsizetype n = qsizetype(w) * h;
+        for (qsizetype at = 0; at < n;) {
+            at += FirstDifference(before + at, after + at, n - at);
+            if (at >= n) break;
+            const int y = int(at / w);
+            changedRows.push_back(y);
+            at = qsizetype(y + 1) * w;
+        }
+    } else {
+        for (int y = 0; y < h; ++y)
+            if (std::memcmp(before + y * bpl, after + y * bpl, size_t(w)) != 0) changedRows.push_back(y);
+    }
     Image.swap(picture);
     if (!changedRows.empty()) {
         uchar* bits = Image.bits();
@@ -619,6 +633,33 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
     indexStale = true;
     MarkCanonical();
     if (forced) MarkMasked(maskOrientation);
+    // `picture` now differs from Image in the changed rows only.
+    handedBackKey = picture.cacheKey();
+    handedBackImageKey = Image.cacheKey();
+}
+
+void ImageStore::CopyImageInto(QImage& picture) const {
+    if (Image.isNull()) {
+        picture = QImage();
+        return;
+    }
+    const bool sameShape = picture.size() == Image.size() && picture.format() == Image.format() &&
+                           picture.bytesPerLine() == Image.bytesPerLine() && picture.isDetached() &&
+                           picture.colorTable() == Image.colorTable();
+    if (!sameShape) {
+        picture = Image.copy();
+        return;
+    }
+    const bool handedBack = picture.cacheKey() == handedBackKey && Image.cacheKey() == handedBackImageKey;
+    const uchar* from = Image.constBits();
+    uchar* to = picture.bits();
+    const qsizetype bpl = Image.bytesPerLine();
+    if (!handedBack) {
+        std::memcpy(to, from, size_t(Image.sizeInBytes()));
+        return;
+    }
+    for (const int y : changedRows)
+        std::memcpy(to + y * bpl, from + y * bpl, size_t(bpl));
 }
 
 void ImageStore::InitFromImage() {

@@ -96,6 +96,10 @@ public:
     // rules again, and `picture` gets Image's previous pixels back, for the
     // caller to reuse. Any other picture is left as it is.
     void TakeEdited(QImage& picture, int maskOrientation);
+    // Makes `picture` a copy of Image (the commit's first step). When it is
+    // the picture the last TakeEdited handed back and neither has been
+    // written since, only the rows that edit changed are copied.
+    void CopyImageInto(QImage& picture) const;
 
     // The ways the transforms move pixels.
     enum class PixelMove { Flip, Mirror, Rotate };
@@ -149,7 +153,10 @@ private:
     // index buffer is zero-filled to the new size when next asked for.
     void SizeChanged();
     void MoveAndMask(PixelMove move, int maskOrientation, QImage* spare);
-    std::vector<int> changedRows; // scratch of TakeEdited
+    std::vector<int> changedRows; // the rows the last TakeEdited changed
+    // What the last TakeEdited left: the picture it handed back and Image.
+    qint64 handedBackKey = -1;
+    qint64 handedBackImageKey = -1;
 };
 
 // The nine file messages; "%s" stands for the file name.

@@ -254,6 +254,50 @@ __attribute__((target("avx2"))) void MirrorRowsAvx2(const uint8_t* src, qsizetyp
 
 } // namespace
 
+namespace {
+
+#if defined(RZ_HAVE_AVX2_KERNELS)
+__attribute__((target("avx2"))) qsizetype FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b,
+                                                              qsizetype n) {
+    qsizetype i = 0;
+    auto differing = [&](qsizetype at) __attribute__((target("avx2"))) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+        return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y)));
+    };
+    for (; i + 64 <= n; i += 64) {
+        const uint32_t low = differing(i), high = differing(i + 32);
+        if (low | high) return i + (low ? __builtin_ctz(low) : 32 + __builtin_ctz(high));
+    }
+    for (; i + 32 <= n; i += 32)
+        if (const uint32_t m = differing(i)) return i + __builtin_ctz(m);
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+#endif
+
+} // namespace
+
+qsizetype FirstDifference(const uint8_t* a, const uint8_t* b, qsizetype n) {
+    qsizetype i = 0;
+#if defined(RZ_HAVE_AVX2_KERNELS)
+    if (ColorMatcher::ActiveKernel() == ColorMatcher::Kernel::Avx2) return FirstDifferenceAvx2(a, b, n);
+#endif
+#if defined(__SSE2__)
+    if (ColorMatcher::ActiveKernel() != ColorMatcher::Kernel::Portable)
+        for (; i + 16 <= n; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+            if (const uint32_t m = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu)
+                return i + __builtin_ctz(m);
+        }
+#endif
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return n;
+}
+
 void CopyRowsFlipped(const uint8_t* src, qsizetype srcStride, uint8_t* dst, qsizetype dstStride, int width,
                      int height) {
     if (width <= 0 || height <= 0) return;

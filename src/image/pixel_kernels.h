@@ -21,6 +21,10 @@ void ReverseWithinRows(uint8_t* rows, int width, int height, qsizetype stride);
 // overlap.
 void ReverseRowInto(const uint8_t* src, uint8_t* dst, int width);
 
+// The position of the first byte where `a` and `b` differ among their `n`
+// bytes, or `n` when they are equal.
+qsizetype FirstDifference(const uint8_t* a, const uint8_t* b, qsizetype n);
+
 // Out-of-place Flip and Mirror of `height` rows of `width` bytes: dst row y
 // gets src row height - 1 - y, or src row y reversed. The buffers must not
 // overlap; fill bytes of `dst` are not written.

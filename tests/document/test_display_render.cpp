@@ -282,6 +282,63 @@ private slots:
         QVERIFY(shown.Update(copy).empty());
         QCOMPARE(shown.Picture().pixelIndex(7, 4), 9);
     }
+
+    // The changes the screen's copy reports, on pictures with and without
+    // fill bytes in their rows, against the rule written out: per row the
+    // span from its first to its last changed pixel, rows with the same span
+    // one after another making one rectangle.
+    void shownPictureChangesAreThePlainSpans_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("car rows, end to end") << 256;
+        QTest::newRow("rows with fill bytes") << 101;
+    }
+    void shownPictureChangesAreThePlainSpans() {
+        QFETCH(int, width);
+        QRandomGenerator rng{uint32_t(width)};
+        const int height = 60;
+        QImage picture = RandomPicture(rng, width, height);
+        ShownPicture shown;
+        shown.Update(picture);
+        for (int round = 0; round < 200; ++round) {
+            const QImage before = picture.copy();
+            picture = picture.copy();
+            for (int i = rng.bounded(6); i > 0; --i) {
+                const int y = rng.bounded(height), x = rng.bounded(width);
+                const int rows = rng.bounded(1, 4), columns = rng.bounded(1, 30);
+                for (int yy = y; yy < std::min(height, y + rows); ++yy)
+                    for (int xx = x; xx < std::min(width, x + columns); ++xx)
+                        picture.scanLine(yy)[xx] = uint8_t(picture.scanLine(yy)[xx] + 1 + rng.bounded(200));
+            }
+            std::vector<QRect> want;
+            int runTop = -1, runLeft = 0, runRight = 0;
+            auto close = [&](int end) {
+                if (runTop >= 0) want.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
+                runTop = -1;
+            };
+            for (int y = 0; y < height; ++y) {
+                int left = -1, right = -1;
+                for (int x = 0; x < width; ++x)
+                    if (picture.constScanLine(y)[x] != before.constScanLine(y)[x]) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+                if (left < 0) {
+                    close(y);
+                    continue;
+                }
+                if (runTop >= 0 && left == runLeft && right == runRight) continue;
+                close(y);
+                runTop = y;
+                runLeft = left;
+                runRight = right;
+            }
+            close(height);
+            QCOMPARE(shown.Update(picture), want);
+            for (int y = 0; y < height; ++y)
+                QVERIFY(std::memcmp(shown.Picture().constScanLine(y), picture.constScanLine(y),
+                                    size_t(width)) == 0);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDisplayRender)

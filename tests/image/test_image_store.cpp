@@ -573,6 +573,7 @@ void TestImageStore::takeEditedIsSetFromBitmapAndMask() {
     const QImage start = RandomPicture(rng, size.width(), size.height());
     fast.ReplaceImage(start);
     plain.ReplaceImage(start);
+    QImage work; // the commit's scratch picture, reused as the commit does
     for (int step = 0; step < 80; ++step) {
         const QString where = QStringLiteral("step %1").arg(step);
         // Now and then the store's picture is written behind its back, or
@@ -595,9 +596,18 @@ void TestImageStore::takeEditedIsSetFromBitmapAndMask() {
         default:
             break;
         }
-        // The edit as the commit makes it: a copy of the store's picture,
-        // drawn on.
-        QImage edited = fast.Image.copy();
+        // The edit as the commit makes it: the scratch picture brought up to
+        // date with the store's (sometimes written in between), drawn on.
+        if (rng.bounded(7) == 0 && !work.isNull()) work.scanLine(0)[0] = 77;
+        fast.CopyImageInto(work);
+        QVERIFY2(std::memcmp(work.constBits(), fast.Image.constBits(), size_t(work.sizeInBytes())) == 0 ||
+                     work.bytesPerLine() != work.width(),
+                 qPrintable(QStringLiteral("scratch copy at step %1").arg(step)));
+        for (int y = 0; y < work.height(); ++y)
+            QVERIFY(std::memcmp(work.constScanLine(y), fast.Image.constScanLine(y), size_t(work.width())) ==
+                    0);
+        QImage edited = work;
+        work = QImage();
         RandomEdit(rng, edited);
         QImage forPlain = edited.copy();
         // Sometimes the caller keeps another handle of its picture: then
@@ -614,6 +624,7 @@ void TestImageStore::takeEditedIsSetFromBitmapAndMask() {
             QVERIFY(std::memcmp(kept.constBits(), keptCopy.constBits(), size_t(kept.sizeInBytes())) == 0);
         // Whatever the picture was left with, it is a picture of the size.
         QCOMPARE(edited.size(), size);
+        if (!keep) work = edited;
     }
 }
 

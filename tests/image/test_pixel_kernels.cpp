@@ -183,6 +183,25 @@ private slots:
                 QCOMPARE(dst[size_t(y * ds + x)], expected);
             }
     }
+
+    // The first differing byte, at every place and with none.
+    void firstDifference_data() { AddCases(); }
+    void firstDifference() {
+        QFETCH(int, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Use(kernel);
+        const qsizetype n = qsizetype(width) * height;
+        const std::vector<uint8_t> a = RandomBytes(size_t(n) + 1, quint32(n));
+        std::vector<uint8_t> b = a;
+        QCOMPARE(FirstDifference(a.data() + 1, b.data() + 1, n), n); // unaligned too
+        for (qsizetype at : {qsizetype(0), n / 3, n / 2, n - 1}) {
+            b = a;
+            b[size_t(at) + 1] ^= 0x80;
+            if (at + 5 < n) b[size_t(at) + 6] ^= 1; // a later one does not count
+            QCOMPARE(FirstDifference(a.data() + 1, b.data() + 1, n), at);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPixelKernels)

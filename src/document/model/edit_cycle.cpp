@@ -1,6 +1,7 @@
 #include "document/model/edit_cycle.h"
 
 #include "edit/transforms.h"
+#include "image/pixel_kernels.h"
 
 #include <cstring>
 
@@ -21,7 +22,11 @@ void CopyPicture(const QImage& source, QImage& target) {
 
 void CommitEdit(const CommitTarget& target, const DrawStep& draw) {
     if (target.Display.isNull()) return;
-    CopyPicture(target.Display, target.Work);
+    // The store brings its own picture up to date with the fewest copies.
+    if (target.Display.cacheKey() == target.Store.Image.cacheKey())
+        target.Store.CopyImageInto(target.Work);
+    else
+        CopyPicture(target.Display, target.Work);
     if (draw) draw(target.Work);
     target.Store.TakeEdited(target.Work, target.MaskOn ? target.Orientation : -1);
     // Shared until one side writes; the store never writes into a shared picture.
@@ -112,10 +117,25 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
         if (runTop >= 0) changes.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
         runTop = -1;
     };
+    // Rows without fill bytes lie end to end: one scan runs to the next
+    // difference, over the unchanged rows in between.
+    const bool endToEnd = nowStride == w && wasStride == w;
     for (int y = 0; y < h; ++y) {
         const uchar* now = nowBits + y * nowStride;
         uchar* was = wasBits + y * wasStride;
-        if (std::memcmp(now, was, size_t(w)) == 0) {
+        if (endToEnd) {
+            const qsizetype left = qsizetype(h - y) * w;
+            const qsizetype at = FirstDifference(now, was, left);
+            if (at == left) {
+                closeRun(y);
+                break;
+            }
+            if (at >= w) {
+                closeRun(y);
+                y += int(at / w) - 1; // the loop steps to the differing row
+                continue;
+            }
+        } else if (std::memcmp(now, was, size_t(w)) == 0) {
             closeRun(y);
             continue;
         }

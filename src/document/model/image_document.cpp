@@ -304,6 +304,13 @@ const QImage& ImageDocument::Compose(bool pieceFloats) {
         input.Piece = &selectionPiece;
         input.PiecePos = QPoint(selection.Left, selection.Top);
     }
+    // Nothing to add: the shown picture is the composition itself, not
+    // copied (the protected areas come from the store, which holds the very
+    // same pixels after every commit), and the work picture stays the edits'.
+    const bool protectedAsShown =
+        !input.ProtectedSource || input.ProtectedSource->cacheKey() == display.cacheKey();
+    composedIsShown = !input.HasSelection && !input.Piece && protectedAsShown;
+    if (composedIsShown) return display;
     // True-colour displays have no palette to realise before the copies.
     ComposeWorkBitmap(work, input);
     return work;
