@@ -6,6 +6,7 @@
 # RadUzuzi on the same file and the medians are compared.
 #
 # Usage: scripts/bench-startup.sh [BUILD_DIR]   (default: build)
+#        RUNS=n (9), MTPAINT=path or empty (found on PATH)
 set -eu
 
 build=${1:-build}
@@ -64,7 +65,8 @@ car="$work/car.bmp"
 "$probe" write-car "$car"
 cd "$work"
 
-mtpaint=$(command -v mtpaint || true)
+# MTPAINT names the program to compare with; empty skips the comparison.
+mtpaint=${MTPAINT-$(command -v mtpaint || true)}
 
 # One timed start; its seconds go to the file named by $2.
 run() {
@@ -105,7 +107,7 @@ echo "Start-up to the picture on screen, a car file on the command line ($runs r
 rz=$(median "$work/raduzuzi")
 printf '%-44s %7.3f s   (%s)\n' "RadUzuzi, median" "$rz" "$(list "$work/raduzuzi")"
 if [ -z "$mtpaint" ]; then
-    echo "mtPaint is not installed: the comparison with it is skipped (goal: RadUzuzi / mtPaint <= 1.0x)"
+    echo "mtPaint is not installed: the comparison with it is skipped (its goal: RadUzuzi / mtPaint <= 1.0x)"
     exit 0
 fi
 mt=$(median "$work/mtpaint")
