@@ -155,12 +155,14 @@ struct Window {
         document->Document().SetForeIndex(colour);
         Send(QEvent::MouseButtonPress, Spot(0), Qt::LeftButton, Qt::LeftButton);
         Settle();
+        next = 1;
     }
 
     // The middle of the path's pixel `i`, in paint box pixels.
     QPoint Spot(size_t i) const { return stroke[i % stroke.size()] * 8 + QPoint(4, 4); }
 
     std::vector<QPoint> stroke;
+    size_t next = 1; // the pixel of the stroke the next step goes to
     uint8_t colour = 151;
 
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -182,22 +184,21 @@ Window& TheWindow() {
 }
 
 void BM_StrokeStepAt500(benchmark::State& state) {
+    // The stroke goes on where the last run of this benchmark left it, so
+    // that every mark lands on a pixel of the other colour.
     Window& w = TheWindow();
-    w.StartStroke();
     const int paintsBefore = w.counter.paints;
     int64_t starts = 0;
-    size_t i = 1;
     for (auto _ : state) {
-        if (i == w.stroke.size()) { // the whole path is drawn: the next stroke, not timed
+        if (w.next == w.stroke.size()) { // the whole path is drawn: the next stroke, not timed
             state.PauseTiming();
             w.StartStroke();
             ++starts;
-            i = 1;
             state.ResumeTiming();
         }
-        w.Send(QEvent::MouseMove, w.Spot(i), Qt::NoButton, Qt::LeftButton);
+        w.Send(QEvent::MouseMove, w.Spot(w.next), Qt::NoButton, Qt::LeftButton);
         Window::Settle();
-        ++i;
+        ++w.next;
     }
     // Every step has to reach the screen, or it was not measured.
     if (w.counter.paints - paintsBefore < int64_t(state.iterations()) + starts)
