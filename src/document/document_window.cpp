@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -662,9 +663,27 @@ ClipboardPiece DocumentWindow::ClipboardPicture() {
     return PieceFromMimeData(clipboard ? clipboard->mimeData() : nullptr);
 }
 
+namespace {
+
+// Whether the clipboard holds a picture, as last asked. The window system
+// takes milliseconds to answer (a new window and its activation ask twice);
+// the answer holds until the clipboard says that it changed.
+std::optional<bool>& KnownClipboardPicture() {
+    static std::optional<bool> known;
+    return known;
+}
+
+} // namespace
+
 bool DocumentWindow::ClipboardHoldsBitmap() {
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard && HasClipboardPicture(clipboard->mimeData());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    static const QMetaObject::Connection forget =
+        QObject::connect(clipboard, &QClipboard::dataChanged, [] { KnownClipboardPicture().reset(); });
+    (void)forget;
+    std::optional<bool>& known = KnownClipboardPicture();
+    if (!known) known = HasClipboardPicture(clipboard->mimeData());
+    return *known;
 }
 
 void DocumentWindow::ReportRefused(const ClipboardPiece& piece) {
@@ -672,6 +691,8 @@ void DocumentWindow::ReportRefused(const ClipboardPiece& piece) {
 }
 
 void DocumentWindow::ClipboardChanged() {
+    // Whoever hears of the change first asks again.
+    KnownClipboardPicture().reset();
     commands.Paste = ClipboardHoldsBitmap();
     UpdateCommandStates();
 }
