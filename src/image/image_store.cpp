@@ -357,6 +357,8 @@ void ImageStore::BuildInfoHeader() {
 
 void ImageStore::EnsureGameImage() {
     if (Image.isNull()) return;
+    // The store's own canonical picture has the game table: no list to compare.
+    if (KnownCanonical()) return;
     if (Image.format() == QImage::Format_Indexed8 && Image.colorTable() == GameColorTable()) return;
     Image = ColorMatcher::Instance().ToGameIndexed(Image);
     MarkCanonical();
@@ -517,10 +519,12 @@ void ImageStore::MoveAndMask(PixelMove move, int maskOrientation, QImage* spare)
     const QSize size(turn ? h : w, turn ? w : h);
     QImage moved;
     if (spare && spare->size() == size && spare->format() == QImage::Format_Indexed8 && spare->isDetached() &&
-        spare->colorTable() == GameColorTable())
+        spare->colorTable() == GameColorTable()) {
         moved.swap(*spare);
-    else
+    } else {
         moved = QImage(size, QImage::Format_Indexed8);
+        moved.setColorTable(GameColorTable());
+    }
     if (moved.isNull()) {
         switch (move) {
         case PixelMove::Flip:
@@ -536,7 +540,6 @@ void ImageStore::MoveAndMask(PixelMove move, int maskOrientation, QImage* spare)
         ApplyMask(maskOrientation);
         return;
     }
-    if (moved.colorTable() != GameColorTable()) moved.setColorTable(GameColorTable());
     const std::vector<uint8_t>* forced = ForcedMask(moved, maskOrientation);
     // A canonical picture masked for the orientation it comes from already
     // carries the new mask once moved, when the new mask is the old one
