@@ -1,6 +1,7 @@
 # make run    build and start the program
 # make test   build and run every test (also in a sanitizer build)
 # make bench  build and run the benchmarks
+# make bench-startup   time the start to the first picture (under Xvfb; against mtPaint when installed)
 # make fuzz   run the BMP reader fuzzer for FUZZ_SECONDS
 # make install   install into PREFIX (/usr/local), below DESTDIR when given
 # make package   build a Debian package (build/raduzuzi_*.deb)
@@ -15,7 +16,7 @@ PREFIX      ?= /usr/local
 DESTDIR     ?=
 CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build run test test-plain test-asan bench fuzz fuzz-smoke install package format clean
+.PHONY: all deps build run test test-plain test-asan bench bench-startup fuzz fuzz-smoke install package format clean
 
 all: build
 
@@ -55,6 +56,9 @@ bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRADUZUZI_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+
+bench-startup: build
+	sh scripts/bench-startup.sh $(BUILD)
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON

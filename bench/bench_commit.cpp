@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         argc, argv,
         [](const bench::RatioReporter& r) {
             r.PrintRatio("commit of an edit / memcpy of the index bytes", "BM_Commit", "BM_MemcpyIndexBytes",
-                         8);
+                         6);
             r.PrintRatio("pen mark, size 1, with commit and display / memcpy of the index bytes",
                          "BM_PenMarkWithCommitAndDisplay", "BM_MemcpyIndexBytes", 10);
             r.PrintRatio("filled-rectangle drag move at 500%, one-pixel step / full repaint",

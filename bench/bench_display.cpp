@@ -37,6 +37,6 @@ BENCHMARK(BM_FillSurfaceOnce)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("paint at 500% with grid / fill of the surface", "BM_PaintCarAt500WithGrid",
-                     "BM_FillSurfaceOnce", 3);
+                     "BM_FillSurfaceOnce", 2);
     });
 }

@@ -1,6 +1,7 @@
-// Rotate, Flip and Mirror of a car image, and the paste pixel work, each as
-// a ratio against memcpy of the car image's 41 984 index bytes.
-// Targets: Flip <= 3x, Mirror <= 3x, Rotate <= 10x.
+// The pixel kernels of Rotate, Flip and Mirror on a car image, the image
+// store's parts of those commands, and the paste pixel work, each as a ratio
+// against memcpy of the car image's 41 984 index bytes. The commands as the
+// user runs them, with their goals, are in bench_edit_commands.
 
 #include "edit/paste_ops.h"
 #include "edit/transforms.h"
@@ -8,12 +9,13 @@
 #include "image/game_palette.h"
 #include "image/image_store.h"
 
+#include "ratio_report.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -85,59 +87,8 @@ void BM_RotateNewPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateNewPicture);
 
-// The pixel work of the whole commands on a car image, as the document
-// would run it with the image store (no undo snapshot, no repaint): the
-// store takes the displayed picture over, the pixels move, the mask of the
-// new orientation is applied and the result is displayed.
-void BM_FlipCommand(benchmark::State& state) {
-    ImageStore store;
-    store.ReplaceImage(CarPicture(CarWidth, CarHeight));
-    QImage display = store.Image;
-    int orientation = 0;
-    for (auto _ : state) {
-        orientation = OrientationAfter(Transform::Flip, orientation);
-        store.SetFromBitmap(display);
-        store.FlipRows();
-        store.ApplyMask(orientation);
-        display = store.Image;
-        benchmark::DoNotOptimize(display.constBits());
-    }
-}
-BENCHMARK(BM_FlipCommand);
-
-void BM_MirrorCommand(benchmark::State& state) {
-    ImageStore store;
-    store.ReplaceImage(CarPicture(CarWidth, CarHeight));
-    QImage display = store.Image;
-    int orientation = 0;
-    for (auto _ : state) {
-        orientation = OrientationAfter(Transform::Mirror, orientation);
-        store.SetFromBitmap(display);
-        store.MirrorRows();
-        store.ApplyMask(orientation);
-        display = store.Image;
-        benchmark::DoNotOptimize(display.constBits());
-    }
-}
-BENCHMARK(BM_MirrorCommand);
-
-void BM_RotateCommand(benchmark::State& state) {
-    ImageStore store;
-    store.ReplaceImage(CarPicture(CarWidth, CarHeight));
-    QImage display = store.Image, scratch;
-    int orientation = 0;
-    for (auto _ : state) {
-        orientation = OrientationAfter(Transform::Rotate, orientation);
-        RotateImageInto(display, scratch);
-        store.ReplaceImage(scratch);
-        store.ApplyMask(orientation);
-        display = store.Image;
-        benchmark::DoNotOptimize(display.constBits());
-    }
-}
-BENCHMARK(BM_RotateCommand);
-
-// The store's parts of those commands on their own.
+// The store's parts of the commands on their own (bench_edit_commands times
+// the commands themselves, through the document).
 void BM_StoreSetFromBitmap(benchmark::State& state) {
     ImageStore store;
     store.ReplaceImage(CarPicture(CarWidth, CarHeight));
@@ -201,43 +152,13 @@ void BM_PasteStretched(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteStretched);
 
-// Prints each benchmark's time as a multiple of BM_Memcpy's after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // One figure per benchmark: its median when it ran repeatedly.
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.str();
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median) continue;
-            if (!times.count(name)) names.push_back(name);
-            if (median || !medians.count(name)) times[name] = run.GetAdjustedRealTime();
-            if (median) medians[name] = true;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto base = times.find("BM_Memcpy");
-        if (base == times.end() || base->second <= 0) return;
-        std::printf("\nRatio against memcpy of %d bytes:\n", CarPixelBytes);
-        for (const std::string& name : names)
-            std::printf("  %-22s %6.2fx\n", name.c_str(), times[name] / base->second);
-    }
-
-private:
-    std::vector<std::string> names;
-    std::map<std::string, double> times;
-    std::map<std::string, bool> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
+        std::printf("Against memcpy of %d bytes (parts of the commands, no goals of their own):\n",
+                    CarPixelBytes);
+        for (const std::string& name : r.Names())
+            if (name != "BM_Memcpy") r.PrintRatio("  " + name, name, "BM_Memcpy");
+    });
 }

@@ -15,13 +15,12 @@
 #include "image/game_palette.h"
 #include "image/image_store.h"
 #include "opened_car.h"
+#include "ratio_report.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -165,68 +164,32 @@ void BM_PieceMoveAt500(benchmark::State& state) {
 }
 BENCHMARK(BM_PieceMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // One figure per benchmark: the median when it ran repeatedly
-    // (--benchmark_repetitions), which steadies the ratios on a busy machine.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.str();
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median) continue;
-            if (median || !medians.count(name))
-                nanoseconds[name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
-            if (median) medians[name] = true;
-        }
-    }
-    static double Scale(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kMicrosecond:
-            return 1e3;
-        case benchmark::kMillisecond:
-            return 1e6;
-        case benchmark::kSecond:
-            return 1e9;
-        default:
-            return 1;
-        }
-    }
-    std::map<std::string, double> nanoseconds;
-    std::map<std::string, bool> medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    auto& t = reporter.nanoseconds;
-    auto ratio = [&](const char* name, const char* of, const char* base, const char* goal) {
-        if (t.count(of) && t.count(base) && t[base] > 0)
-            std::printf("%-58s %7.2fx  %s\n", name, t[of] / t[base], goal);
-    };
-    const char* memcpy = "BM_MemcpyIndexBytes";
-    std::printf("\nAgainst memcpy of the car image's %d index bytes:\n", CarPixelBytes);
-    ratio("Flip command (undo step, store takes over, flip, mask)", "BM_FlipCommand", memcpy, "(goal <= 3x)");
-    ratio("Mirror command (undo step, store takes over, mirror, mask)", "BM_MirrorCommand", memcpy,
-          "(goal <= 3x)");
-    ratio("Rotate command (undo step, turn, store takes over, mask)", "BM_RotateCommand", memcpy,
-          "(goal <= 10x)");
-    ratio("  store FlipRows", "BM_StoreFlipRows", memcpy, "");
-    ratio("  store MirrorRows", "BM_StoreMirrorRows", memcpy, "");
-    ratio("  store ApplyMask", "BM_StoreApplyMask", memcpy, "");
-    ratio("  turn into the scratch picture", "BM_RotateIntoScratch", memcpy, "");
-    ratio("  store ReplaceImage of the turned picture", "BM_StoreReplaceImageTurned", memcpy, "");
-    std::printf("\nAgainst one full repaint at 500%%:\n");
-    ratio("move of a floating 128 x 82 piece, a few pixels", "BM_PieceMoveAt500/0", "BM_FullRepaintAt500",
-          "(goal <= 1.2x)");
-    ratio("move of a floating 128 x 82 piece, across the car", "BM_PieceMoveAt500/1", "BM_FullRepaintAt500",
-          "(goal <= 1.2x)");
-    return 0;
+    return bench::RunWithSummary(
+        argc, argv,
+        [](const bench::RatioReporter& r) {
+            const char* memcpy = "BM_MemcpyIndexBytes";
+            std::printf("Against memcpy of the car image's %d index bytes:\n", CarPixelBytes);
+            r.PrintRatio("Flip command (undo step, store takes over, flip, mask)", "BM_FlipCommand", memcpy,
+                         3);
+            r.PrintRatio("Mirror command (undo step, store takes over, mirror, mask)", "BM_MirrorCommand",
+                         memcpy, 3);
+            r.PrintRatio("Rotate command (undo step, turn, store takes over, mask)", "BM_RotateCommand",
+                         memcpy, 8);
+            r.PrintRatio("  store FlipRows", "BM_StoreFlipRows", memcpy, 0, "a part, no goal of its own");
+            r.PrintRatio("  store MirrorRows", "BM_StoreMirrorRows", memcpy, 0, "a part, no goal of its own");
+            r.PrintRatio("  store ApplyMask", "BM_StoreApplyMask", memcpy, 0, "a part, no goal of its own");
+            r.PrintRatio("  turn into the scratch picture", "BM_RotateIntoScratch", memcpy, 0,
+                         "a part, no goal of its own");
+            r.PrintRatio("  store ReplaceImage of the turned picture", "BM_StoreReplaceImageTurned", memcpy,
+                         0, "a part, no goal of its own");
+            std::printf("Against one full repaint at 500%%:\n");
+            r.PrintRatio("move of a floating 128 x 82 piece, a few pixels", "BM_PieceMoveAt500/0",
+                         "BM_FullRepaintAt500", 1.2);
+            r.PrintRatio("move of a floating 128 x 82 piece, across the car", "BM_PieceMoveAt500/1",
+                         "BM_FullRepaintAt500", 1.2);
+        },
+        62);
 }

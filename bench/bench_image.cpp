@@ -215,9 +215,10 @@ BENCHMARK(BM_MapFlatGameColours)->Repetitions(5)->DisplayAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The matcher builds its tables on first use; the program pays this once.
+    // The matcher builds its tables on the first colour that is not a game
+    // colour; the program pays this once, and a game file never.
     const auto start = std::chrono::steady_clock::now();
-    ColorMatcher::Instance();
+    ColorMatcher::Instance().Nearest(qRgb(1, 2, 3));
     const double buildMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -228,13 +229,15 @@ int main(int argc, char** argv) {
             r.PrintRatio("SaveToFile / raw write + sync of 43 062 bytes", "BM_SaveToFile",
                          "BM_RawWriteSynced", 2);
             r.PrintRatio("(raw write + sync / raw write without)", "BM_RawWriteSynced", "BM_RawWrite");
-            r.PrintRatio("commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit", "BM_Memcpy", 8);
+            r.PrintRatio("store part of a plain commit (SetFromBitmap + ApplyMask) / memcpy", "BM_Commit",
+                         "BM_Memcpy", 0, "the commit itself, with its goal: bench_commit");
             r.PrintRate("map 640x480, gradients + noise", "BM_MapGradientNoise", 100);
             r.PrintRate("map 640x480, uniformly random colours", "BM_MapRandomColours");
             r.PrintRate("map 640x480, flat game colours", "BM_MapFlatGameColours");
-            std::printf("%-44s %8.1f ms (once per program)\n", "colour matcher tables built in", buildMs);
+            std::printf("%-44s %8.1f ms (once per program, at its first foreign colour)\n",
+                        "colour matcher tables built in", buildMs);
             std::printf(
                 "(no memo across calls: a first mapping of a picture costs the same as a repeated one)\n");
         },
-        44);
+        66);
 }

@@ -101,6 +101,12 @@ int PrintAnswer(const CommandLine& line) {
 }
 
 std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
+    // Without an option there is nothing to answer: the start goes on
+    // without a core application made and thrown away first.
+    bool options = false;
+    for (int i = 1; i < argc && !options; ++i)
+        options = argv[i][0] == '-';
+    if (!options) return std::nullopt;
     const QCoreApplication core(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("RadUzuzi"));
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());

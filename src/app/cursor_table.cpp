@@ -13,14 +13,11 @@ QString ResourcePath(const QString& name) {
 
 } // namespace
 
-CursorTable::CursorTable() {
-    for (size_t i = 0; i < cursors.size(); ++i)
-        cursors[i] = Load(QString::fromLatin1(ResourceNames[i]));
-}
-
 QCursor CursorTable::Cursor(int number) const {
     if (number < 1 || number > int(cursors.size())) return QCursor(Qt::ArrowCursor);
-    return cursors[size_t(number - 1)];
+    std::optional<QCursor>& cursor = cursors[size_t(number - 1)];
+    if (!cursor) cursor = Load(QString::fromLatin1(ResourceNames[size_t(number - 1)]));
+    return *cursor;
 }
 
 QPoint CursorTable::HotSpot(const QString& name) {

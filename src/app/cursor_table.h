@@ -7,14 +7,16 @@
 #include <QCursor>
 #include <QString>
 #include <array>
+#include <optional>
 
 class CursorTable {
 public:
     // Resource names in registration order: number n has ResourceNames[n - 1].
     static constexpr std::array<const char*, 6> ResourceNames{"CROSS", "PICK", "PEN", "FILL", "TEXT", "MOVE"};
 
-    // Loads and registers the six cursors.
-    CursorTable();
+    // Registers the six cursors; each is loaded when it is first asked for,
+    // so a start shows no tool cursor it has not used.
+    CursorTable() = default;
 
     // Cursor `number` (1..6); any other number gives the default arrow.
     QCursor Cursor(int number) const;
@@ -24,5 +26,5 @@ public:
 private:
     static QCursor Load(const QString& name);
 
-    std::array<QCursor, 6> cursors;
+    mutable std::array<std::optional<QCursor>, 6> cursors;
 };

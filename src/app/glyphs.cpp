@@ -73,11 +73,21 @@ void DrawGlyph(QPainter& p, Glyph glyph) {
         p.drawEllipse(QRectF(2.5, 4.5, 13, 10));
         break;
     case Glyph::Text: {
-        QFont font(QStringLiteral("Times New Roman"));
-        font.setPixelSize(17);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRect(0, 0, GlyphSize, GlyphSize), Qt::AlignCenter, QStringLiteral("A"));
+        // A bold serif capital A as a shape: drawn without a font, so the
+        // start loads no font for a tool that is not in use yet.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Ink);
+        QPainterPath a;
+        a.setFillRule(Qt::OddEvenFill);
+        a.addPolygon(QPolygonF({QPointF(8.2, 2.5), QPointF(10.8, 2.5), QPointF(15.2, 15), QPointF(16.5, 15),
+                                QPointF(16.5, 16.5), QPointF(11, 16.5), QPointF(11, 15), QPointF(12.2, 15),
+                                QPointF(11.4, 12.3), QPointF(7.6, 12.3), QPointF(6.8, 15), QPointF(8, 15),
+                                QPointF(8, 16.5), QPointF(2.5, 16.5), QPointF(2.5, 15), QPointF(3.8, 15)}));
+        a.closeSubpath();
+        a.addPolygon(QPolygonF({QPointF(9.5, 5.6), QPointF(10.9, 10.5), QPointF(8.1, 10.5)}));
+        a.closeSubpath();
+        p.drawPath(a);
         break;
     }
     case Glyph::FileOpen: {

@@ -40,8 +40,10 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -78,8 +80,8 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     setWindowTitle(QStringLiteral("RadUzuzi"));
     // Every window of the program shows its icon: dialogs, and the document
     // windows' title bars, which take it from the application.
-    QApplication::setWindowIcon(ProgramIcon());
-    setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramTitleIcon());
+    setWindowIcon(ProgramTitleIcon());
     QFont formFont(QStringLiteral("Arial"));
     formFont.setPixelSize(16);
     formFont.setBold(true);
@@ -135,8 +137,9 @@ void MainWindow::FormCreate() {
     state.TextLightColor = 0xFFFFFF;
     state.TextShadowColor = 0x808080;
 
-    // Mask bitmaps placed in the settings directory replace the built-in ones.
-    CarMasks::SetProgram(CarMasks::FromBitmaps(CarMasks::LoadMaskBitmaps(SettingsDirectory())));
+    // Mask bitmaps placed in the settings directory replace the built-in ones;
+    // the masks are built from them at the first edit that needs one.
+    CarMasks::SetProgramSource(SettingsDirectory());
 
     paletteWindow = new PaletteWindow(this);
     connect(paletteWindow, &PaletteWindow::ColorChosen, this, &MainWindow::ChooseColor);
@@ -167,6 +170,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce) {
         shownOnce = true;
+        if (QWindow* window = windowHandle()) window->installEventFilter(this);
         FormShow();
     }
 }
@@ -228,6 +232,19 @@ bool MainWindow::event(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && !fullIcon && windowHandle()->isExposed()) {
+            // The window's first picture goes to the screen as this event is
+            // handled; the large sizes of the icon follow once the loop is free.
+            fullIcon = true;
+            QTimer::singleShot(0, this, [this] {
+                QApplication::setWindowIcon(ProgramIcon());
+                setWindowIcon(ProgramIcon());
+            });
+        }
+        // The window system's own events (its mouse too) reach the widgets anyway.
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
         FormMouseMove(watched, me->modifiers(), me->position().toPoint());

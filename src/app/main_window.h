@@ -294,7 +294,8 @@ private:
     QAction* windowListSeparator = nullptr;
     QPointer<DocumentWindow> activeDocument;
     bool shownOnce = false;
-    QString programFile; // names the restorer's file
+    bool fullIcon = false; // the icon's large sizes are set
+    QString programFile;   // names the restorer's file
     QString openDialogFileName;
     QString importDialogFileName; // the import dialog's last choice, and its colour rule
     bool importDiffuse = false;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -75,9 +76,41 @@ QImage LoadMaskFile(const QString& path, int orientation) {
     return image;
 }
 
+// The mask byte of a bitmap colour; 0xFF00 marks a colour a mask bitmap
+// must not have.
+constexpr uint16_t NotAMaskColour = 0xFF00;
+uint16_t MaskByte(QRgb color) {
+    const QRgb rgb = color & RgbMask;
+    return rgb == BlackRgb   ? MaskFree
+           : rgb == WhiteRgb ? MaskWhite
+           : rgb == GreyRgb  ? MaskGrey
+                             : NotAMaskColour;
+}
+
+// The mask byte of every index of an 8-bit bitmap, read as QImage::pixel
+// reads it (an index past the colour table is black): one lookup per pixel
+// instead of a colour fetch.
+std::array<uint16_t, 256> IndexMaskBytes(const QImage& bitmap) {
+    std::array<uint16_t, 256> bytes{};
+    const QList<QRgb> table = bitmap.colorTable();
+    for (int i = 0; i < 256; ++i)
+        bytes[size_t(i)] = MaskByte(i < table.size() ? table[i] : 0);
+    return bytes;
+}
+
 std::optional<CarMasks>& ProgramMasks() {
     static std::optional<CarMasks> masks;
     return masks;
+}
+
+QString& ProgramSource() {
+    static QString dir;
+    return dir;
+}
+
+uint64_t& Version() {
+    static uint64_t version = 1;
+    return version;
 }
 
 } // namespace
@@ -113,6 +146,15 @@ std::array<QImage, 8> CarMasks::LoadMaskBitmaps(const QString& overrideDir) {
 bool CarMasks::IsValidMaskBitmap(const QImage& image, int orientation) {
     if (!ValidOrientation(orientation) || image.isNull()) return false;
     if (image.width() != MaskWidth[orientation] || image.height() != MaskHeight[orientation]) return false;
+    if (image.format() == QImage::Format_Indexed8) {
+        const std::array<uint16_t, 256> bytes = IndexMaskBytes(image);
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar* row = image.constScanLine(y);
+            for (int x = 0; x < image.width(); ++x)
+                if (bytes[row[x]] == NotAMaskColour) return false;
+        }
+        return true;
+    }
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb rgb = image.pixel(x, y) & RgbMask;
@@ -132,32 +174,53 @@ CarMasks CarMasks::FromBitmaps(const std::array<QImage, 8>& bitmaps) {
         mask.assign(size_t(width) * size_t(height), MaskFree);
         // Bottom-up like an image store's index buffer. Pixels a bitmap of
         // the wrong size does not have stay paintable.
-        size_t p = 0;
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = 0; x < width; ++x, ++p) {
-                if (!bitmap.valid(x, y)) continue;
-                const QRgb rgb = bitmap.pixel(x, y) & RgbMask;
-                mask[p] = rgb == BlackRgb ? MaskFree : rgb == WhiteRgb ? MaskWhite : MaskGrey;
+        if (bitmap.format() == QImage::Format_Indexed8) {
+            const std::array<uint16_t, 256> bytes = IndexMaskBytes(bitmap);
+            const int rows = std::min(height, bitmap.height()), columns = std::min(width, bitmap.width());
+            for (int y = 0; y < rows; ++y) {
+                const uchar* row = bitmap.constScanLine(y);
+                uint8_t* out = mask.data() + size_t(height - 1 - y) * size_t(width);
+                for (int x = 0; x < columns; ++x) // a colour of no mask counts as grey
+                    out[x] = bytes[row[x]] == NotAMaskColour ? MaskGrey : uint8_t(bytes[row[x]]);
             }
+        } else {
+            size_t p = 0;
+            for (int y = height - 1; y >= 0; --y)
+                for (int x = 0; x < width; ++x, ++p) {
+                    if (!bitmap.valid(x, y)) continue;
+                    const QRgb rgb = bitmap.pixel(x, y) & RgbMask;
+                    mask[p] = rgb == BlackRgb ? MaskFree : rgb == WhiteRgb ? MaskWhite : MaskGrey;
+                }
+        }
         std::vector<uint8_t>& forced = result.forced[k];
         forced.resize(mask.size());
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const uint8_t m = mask[size_t(height - 1 - y) * size_t(width) + size_t(x)];
-                forced[size_t(y) * size_t(width) + size_t(x)] = m == MaskWhite  ? MaskWhiteIndex
-                                                                : m == MaskGrey ? MaskGreyIndex
-                                                                                : 0;
-            }
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* in = mask.data() + size_t(height - 1 - y) * size_t(width);
+            uint8_t* out = forced.data() + size_t(y) * size_t(width);
+            for (int x = 0; x < width; ++x)
+                out[x] = in[x] == MaskWhite ? MaskWhiteIndex : in[x] == MaskGrey ? MaskGreyIndex : 0;
+        }
     }
     return result;
 }
 
 const CarMasks& CarMasks::Program() {
     std::optional<CarMasks>& masks = ProgramMasks();
-    if (!masks) masks = FromBitmaps(LoadMaskBitmaps());
+    if (!masks) masks = FromBitmaps(LoadMaskBitmaps(ProgramSource()));
     return *masks;
+}
+
+void CarMasks::SetProgramSource(const QString& overrideDir) {
+    ProgramSource() = overrideDir;
+    ProgramMasks().reset();
+    ++Version();
 }
 
 void CarMasks::SetProgram(CarMasks masks) {
     ProgramMasks() = std::move(masks);
+    ++Version();
+}
+
+uint64_t CarMasks::ProgramVersion() {
+    return Version();
 }

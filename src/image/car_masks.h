@@ -39,10 +39,18 @@ public:
     const std::vector<uint8_t>& Forced(int orientation) const { return forced[orientation]; }
     const std::array<QImage, 8>& Bitmaps() const { return bitmaps; }
 
-    // The program-wide set, owned by the main window once it has built it;
-    // until then (tests, tools) built from the built-in bitmaps.
+    // The program-wide set: the one given to SetProgram, else built when
+    // first asked for from the bitmaps of the directory given to
+    // SetProgramSource (each replacing its built-in one when valid), else
+    // from the built-in bitmaps. A start needs no mask before its first edit.
     static const CarMasks& Program();
     static void SetProgram(CarMasks masks);
+    // The directory whose mask bitmaps the program-wide set is built from,
+    // from now on; a set already built is built again when next asked for.
+    static void SetProgramSource(const QString& overrideDir);
+    // Changes with every SetProgram and SetProgramSource: a picture masked
+    // under another number may not carry the masks of now.
+    static uint64_t ProgramVersion();
 
 private:
     std::array<std::vector<uint8_t>, 8> masks;

@@ -3,6 +3,8 @@
 #include "image/game_palette.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -258,6 +260,48 @@ bool KernelSupported(ColorMatcher::Kernel kernel) {
 
 } // namespace
 
+namespace {
+
+// The game colours themselves, each with its lowest entry: a colour that is
+// exactly one of them needs no search (distance 0 wins, the lowest index on
+// ties), so a file or picture in the game palette is matched by lookup.
+class ExactColors {
+public:
+    static const ExactColors& Instance() {
+        static const ExactColors colors;
+        return colors;
+    }
+    // The lowest entry of `color` (alpha ignored), or -1.
+    int Find(QRgb color) const {
+        const uint32_t rgb = color & 0xFFFFFFu;
+        for (uint32_t slot = Hash(rgb);; slot = (slot + 1) & (Slots - 1)) {
+            if (entry[slot] < 0) return -1;
+            if (key[slot] == rgb) return entry[slot];
+        }
+    }
+
+private:
+    static constexpr uint32_t Slots = 512; // more than twice the 192 colours
+    static uint32_t Hash(uint32_t rgb) { return (rgb * 2654435761u) >> 23; }
+    ExactColors() {
+        entry.fill(-1);
+        for (int e = 0; e < DistinctColors; ++e) {
+            const uint32_t rgb = GameColor(e) & 0xFFFFFFu;
+            uint32_t slot = Hash(rgb);
+            while (entry[slot] >= 0 && key[slot] != rgb)
+                slot = (slot + 1) & (Slots - 1);
+            if (entry[slot] < 0) { // an earlier entry of the same colour stays
+                key[slot] = rgb;
+                entry[slot] = int16_t(e);
+            }
+        }
+    }
+    std::array<uint32_t, Slots> key{};
+    std::array<int16_t, Slots> entry{};
+};
+
+} // namespace
+
 struct ColorMatcher::Impl {
     std::vector<uint16_t> cellSet;
     std::vector<uint32_t> setOctets;
@@ -393,9 +437,26 @@ void IndexLookup::Apply(const uint8_t* src, uint8_t* dst, qsizetype n) const {
         dst[i] = map[src[i]];
 }
 
-ColorMatcher::ColorMatcher() {
-    static Impl tables; // built once, on first use of the matcher
-    impl = &tables;
+ColorMatcher::ColorMatcher() = default;
+
+namespace {
+// Set once the tables exist; read by tests that check a start without them.
+std::atomic<bool> tablesBuilt{false};
+} // namespace
+
+const ColorMatcher::Impl& ColorMatcher::Tables() {
+    // Built on the first colour that is not exactly a game colour: a picture
+    // in the game palette never pays for them.
+    static const Impl tables = [] {
+        Impl built;
+        tablesBuilt = true;
+        return built;
+    }();
+    return tables;
+}
+
+bool ColorMatcher::TablesBuilt() {
+    return tablesBuilt;
 }
 
 const ColorMatcher& ColorMatcher::Instance() {
@@ -404,7 +465,9 @@ const ColorMatcher& ColorMatcher::Instance() {
 }
 
 uint8_t ColorMatcher::Nearest(QRgb color) const {
-    return impl->Nearest(qRed(color), qGreen(color), qBlue(color));
+    const int exact = ExactColors::Instance().Find(color);
+    if (exact >= 0) return uint8_t(exact);
+    return Tables().Nearest(qRed(color), qGreen(color), qBlue(color));
 }
 
 ColorMatcher::Kernel ColorMatcher::ActiveKernel() {
@@ -420,7 +483,8 @@ bool ColorMatcher::SelectKernel(Kernel kernel) {
 IndexLookup ColorMatcher::TableLookup(const QList<QRgb>& table) const {
     if (table == GameColorTable()) return IndexLookup::Canonical();
     IndexLookup l;
-    const uint8_t black = Nearest(qRgb(0, 0, 0));
+    // Black is no game colour: matched only when a short table needs it.
+    const uint8_t black = table.size() < 256 ? Nearest(qRgb(0, 0, 0)) : 0;
     for (int i = 0; i < 256; ++i)
         l.map[i] = i < table.size() ? Nearest(table[i]) : black;
     l.canonical = l.map == IndexLookup::Canonical().map;
@@ -448,15 +512,15 @@ void ColorMatcher::MapImage(const QImage& image, int width, int height, uint8_t*
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
         for (int y = 0; y < height; ++y)
-            impl->MapRow(reinterpret_cast<const QRgb*>(image.constBits() + y * image.bytesPerLine()),
-                         dst + y * dstStride, width);
+            Tables().MapRow(reinterpret_cast<const QRgb*>(image.constBits() + y * image.bytesPerLine()),
+                            dst + y * dstStride, width);
         return;
     default: {
         const QImage part =
             (width < image.width() || height < image.height()) ? image.copy(0, 0, width, height) : image;
         const QImage argb = part.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < height; ++y)
-            impl->MapRow(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), dst + y * dstStride, width);
+            Tables().MapRow(reinterpret_cast<const QRgb*>(argb.constScanLine(y)), dst + y * dstStride, width);
         return;
     }
     }

@@ -58,8 +58,12 @@ public:
     // lacks it.
     static bool SelectKernel(Kernel kernel);
 
+    // Whether the nearest-colour tables exist yet. They are built on the
+    // first colour that is not exactly a game colour, once per program.
+    static bool TablesBuilt();
+
 private:
     ColorMatcher();
     struct Impl;
-    Impl* impl; // lives for the whole program
+    static const Impl& Tables();
 };

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -184,6 +185,89 @@ void MaskRow(uint8_t* row, const uint8_t* forced, int n, bool canonical, ColorMa
         row[i] = forced[i] != 0 ? forced[i] : CanonicalIndex(row[i]);
 }
 
+// The reference column of the home orientation, into a picture of its size.
+void WriteReferenceColumn(uchar* bits, qsizetype bpl) {
+    for (size_t k = 0; k < ReferenceColumn.size(); ++k)
+        bits[(ReferenceColumnTop + qsizetype(k)) * bpl] = ReferenceColumn[k];
+}
+
+// The forced indices of the program's mask of `orientation` for `picture`,
+// or nullptr when the picture does not have the orientation's size.
+const std::vector<uint8_t>* ForcedMask(const QImage& picture, int orientation) {
+    if (orientation < 0 || orientation >= OrientationCount || picture.isNull()) return nullptr;
+    const int w = MaskWidth[orientation], h = MaskHeight[orientation];
+    if (picture.width() != w || picture.height() != h) return nullptr;
+    const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
+    return forced.size() == size_t(w) * size_t(h) ? &forced : nullptr;
+}
+
+// The mask rule on `count` rows of a picture from row `first`: forced pixels
+// take their index, the others are made canonical unless known to be.
+void MaskRowRange(uchar* bits, qsizetype bpl, int w, const std::vector<uint8_t>* forced, int first, int count,
+                  bool canonical, ColorMatcher::Kernel kernel) {
+    if (!forced && canonical) return;
+    const IndexLookup& lookup = IndexLookup::Canonical();
+    for (int y = first; y < first + count; ++y) {
+        uchar* row = bits + y * bpl;
+        if (forced)
+            MaskRow(row, forced->data() + qsizetype(y) * w, w, canonical, kernel);
+        else
+            lookup.Apply(row, row, w);
+    }
+}
+
+// The plain quarter turn clockwise (indices as they are).
+QImage RotateImageOf(const QImage& image) {
+    QImage turned(image.height(), image.width(), QImage::Format_Indexed8);
+    if (turned.isNull()) return turned;
+    turned.setColorTable(image.colorTable());
+    RotateClockwise(image.constBits(), image.bytesPerLine(), image.width(), image.height(), turned.bits(),
+                    turned.bytesPerLine());
+    return turned;
+}
+
+// Whether the program's mask of `to` is exactly the mask of `from` moved by
+// `move`; worked out once per mask set and question.
+bool MaskMovesWith(ImageStore::PixelMove move, int from, int to) {
+    static uint64_t version = 0;
+    static std::array<std::array<std::array<int8_t, OrientationCount>, OrientationCount>, 3> known{};
+    if (version != CarMasks::ProgramVersion()) {
+        version = CarMasks::ProgramVersion();
+        for (auto& a : known)
+            for (auto& b : a)
+                b.fill(-1);
+    }
+    if (from < 0 || from >= OrientationCount || to < 0 || to >= OrientationCount) return false;
+    int8_t& answer = known[size_t(move)][size_t(from)][size_t(to)];
+    if (answer < 0) {
+        const std::vector<uint8_t>& a = CarMasks::Program().Forced(from);
+        const std::vector<uint8_t>& b = CarMasks::Program().Forced(to);
+        const int w = MaskWidth[from], h = MaskHeight[from];
+        std::vector<uint8_t> moved(a.size());
+        bool fits = a.size() == size_t(w) * size_t(h) && b.size() == a.size();
+        if (fits) {
+            switch (move) {
+            case ImageStore::PixelMove::Flip:
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(moved.data() + size_t(y) * w, a.data() + size_t(h - 1 - y) * w, size_t(w));
+                fits = MaskWidth[to] == w;
+                break;
+            case ImageStore::PixelMove::Mirror:
+                for (int y = 0; y < h; ++y)
+                    ReverseRowInto(a.data() + size_t(y) * w, moved.data() + size_t(y) * w, w);
+                fits = MaskWidth[to] == w;
+                break;
+            case ImageStore::PixelMove::Rotate:
+                RotateClockwise(a.data(), w, w, h, moved.data(), h);
+                fits = MaskWidth[to] == h;
+                break;
+            }
+        }
+        answer = fits && moved == b ? 1 : 0;
+    }
+    return answer == 1;
+}
+
 // Up to `limit` bytes from the start of the file; fewer when it ends or fails early.
 QByteArray ReadUpTo(int fd, qsizetype limit) {
     QByteArray data(limit, Qt::Uninitialized);
@@ -229,6 +313,8 @@ void ImageStore::BuildInfoHeader() {
 
 void ImageStore::EnsureGameImage() {
     if (Image.isNull()) return;
+    // The store's own canonical picture has the game table: no list to compare.
+    if (KnownCanonical()) return;
     if (Image.format() == QImage::Format_Indexed8 && Image.colorTable() == GameColorTable()) return;
     Image = ColorMatcher::Instance().ToGameIndexed(Image);
     MarkCanonical();
@@ -321,11 +407,10 @@ void ImageStore::ReplaceImage(const QImage& source) {
 }
 
 void ImageStore::ApplyMask(int orientation) {
-    if (orientation < 0 || orientation >= OrientationCount || Image.isNull()) return;
-    const int w = MaskWidth[orientation], h = MaskHeight[orientation];
-    if (Image.width() != w || Image.height() != h) return;
-    const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
-    if (forced.size() != size_t(w) * size_t(h)) return;
+    const std::vector<uint8_t>* mask = ForcedFor(orientation);
+    if (!mask) return;
+    const std::vector<uint8_t>& forced = *mask;
+    const int w = Image.width(), h = Image.height();
     EnsureGameImage();
     if (!BuffersMatch()) RebuildBuffers();
 
@@ -336,11 +421,204 @@ void ImageStore::ApplyMask(int orientation) {
     const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
     for (int y = 0; y < h; ++y)
         MaskRow(bits + y * bpl, forced.data() + qsizetype(y) * w, w, canonical, kernel);
-    if (orientation == 0)
-        for (size_t k = 0; k < ReferenceColumn.size(); ++k)
-            bits[(ReferenceColumnTop + qsizetype(k)) * bpl] = ReferenceColumn[k];
+    if (orientation == 0) WriteReferenceColumn(bits, bpl);
     indexStale = true;
     MarkCanonical();
+    MarkMasked(orientation);
+}
+
+const std::vector<uint8_t>* ImageStore::ForcedFor(int orientation) const {
+    return ForcedMask(Image, orientation);
+}
+
+bool ImageStore::KnownMasked(int orientation) const {
+    return !Image.isNull() && Image.cacheKey() == maskedKey && orientation == maskedOrientation &&
+           maskedVersion == CarMasks::ProgramVersion();
+}
+
+void ImageStore::MarkMasked(int orientation) {
+    maskedKey = Image.isNull() ? -1 : Image.cacheKey();
+    maskedOrientation = orientation;
+    maskedVersion = CarMasks::ProgramVersion();
+}
+
+void ImageStore::SizeChanged() {
+    BuildFileHeader();
+    BuildInfoHeader();
+    PixelBufferSize = uint32_t(uint64_t(std::max(Image.height(), 0)) * Stride);
+    // Zero-filled to the new size when next asked for; a buffer of the same
+    // length may hold another stride, whose fill bytes must start at 0 again.
+    if (indexBuffer.size() != PixelBufferSize || Image.width() % 4 != 0) indexBuffer.clear();
+}
+
+void ImageStore::FlipAndMask(int maskOrientation, QImage* spare) {
+    MoveAndMask(PixelMove::Flip, maskOrientation, spare);
+}
+
+void ImageStore::MirrorAndMask(int maskOrientation, QImage* spare) {
+    MoveAndMask(PixelMove::Mirror, maskOrientation, spare);
+}
+
+void ImageStore::RotateAndMask(int maskOrientation, QImage* spare) {
+    MoveAndMask(PixelMove::Rotate, maskOrientation, spare);
+}
+
+void ImageStore::MoveAndMask(PixelMove move, int maskOrientation, QImage* spare) {
+    if (Image.isNull()) return;
+    EnsureGameImage();
+    const bool canonical = KnownCanonical();
+    const int from = KnownMasked(maskedOrientation) ? maskedOrientation : -1;
+    const int w = Image.width(), h = Image.height();
+    const bool turn = move == PixelMove::Rotate;
+    // Into a new picture: one read and one write of each pixel, whether or
+    // not an undo step shares the old one.
+    const QSize size(turn ? h : w, turn ? w : h);
+    QImage moved;
+    if (spare && spare->size() == size && spare->format() == QImage::Format_Indexed8 && spare->isDetached() &&
+        spare->colorTable() == GameColorTable()) {
+        moved.swap(*spare);
+    } else {
+        moved = QImage(size, QImage::Format_Indexed8);
+        moved.setColorTable(GameColorTable());
+    }
+    if (moved.isNull()) {
+        switch (move) {
+        case PixelMove::Flip:
+            FlipRows();
+            break;
+        case PixelMove::Mirror:
+            MirrorRows();
+            break;
+        case PixelMove::Rotate:
+            ReplaceImage(RotateImageOf(Image));
+            break;
+        }
+        ApplyMask(maskOrientation);
+        return;
+    }
+    const std::vector<uint8_t>* forced = ForcedMask(moved, maskOrientation);
+    // A canonical picture masked for the orientation it comes from already
+    // carries the new mask once moved, when the new mask is the old one
+    // moved the same way (as the built-in masks are): no pixel needs a look.
+    const bool carried = forced && canonical && from >= 0 && MaskMovesWith(move, from, maskOrientation);
+    const bool rowsNeedRules = (forced && !carried) || !canonical;
+    const uchar* src = Image.constBits();
+    const qsizetype srcBpl = Image.bytesPerLine(), dstBpl = moved.bytesPerLine();
+    uchar* dst = moved.bits();
+    const int dw = moved.width();
+    const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
+    auto rules = [&](int first, int count) {
+        if (rowsNeedRules)
+            MaskRowRange(dst, dstBpl, dw, carried ? nullptr : forced, first, count, canonical, kernel);
+    };
+    if (turn) {
+        RotateClockwise(src, srcBpl, w, h, dst, dstBpl, rules);
+    } else {
+        // In bands of rows, each band given the rules while it is in the
+        // first-level cache.
+        const int band = rowsNeedRules ? 16 : h;
+        for (int y0 = 0; y0 < h; y0 += band) {
+            const int rows = std::min(band, h - y0);
+            if (move == PixelMove::Mirror)
+                CopyRowsMirrored(src + y0 * srcBpl, srcBpl, dst + y0 * dstBpl, dstBpl, w, rows);
+            else
+                CopyRowsFlipped(src + (h - y0 - rows) * srcBpl, srcBpl, dst + y0 * dstBpl, dstBpl, w, rows);
+            rules(y0, rows);
+        }
+    }
+    if (carried && from == 0) {
+        // The old reference column is no mask colour: where it went, the new
+        // mask rules.
+        for (size_t k = 0; k < ReferenceColumn.size(); ++k) {
+            const int y = ReferenceColumnTop + int(k);
+            const QPoint at = move == PixelMove::Flip     ? QPoint(0, h - 1 - y)
+                              : move == PixelMove::Mirror ? QPoint(w - 1, y)
+                                                          : QPoint(h - 1 - y, 0);
+            const uint8_t f = (*forced)[size_t(at.y()) * size_t(dw) + size_t(at.x())];
+            if (f != 0) dst[at.y() * dstBpl + at.x()] = f;
+        }
+    }
+    if (forced && maskOrientation == 0) WriteReferenceColumn(dst, dstBpl);
+    Image.swap(moved);
+    if (!BuffersMatch()) SizeChanged();
+    indexStale = true;
+    MarkCanonical();
+    if (forced) MarkMasked(maskOrientation);
+}
+
+void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
+    const std::vector<uint8_t>* forced = ForcedFor(maskOrientation);
+    const bool takeOver = !Image.isNull() && !picture.isNull() && Image.format() == QImage::Format_Indexed8 &&
+                          picture.format() == QImage::Format_Indexed8 && picture.size() == Image.size() &&
+                          picture.bytesPerLine() == Image.bytesPerLine() && picture.isDetached() &&
+                          picture.colorTable() == GameColorTable() &&
+                          Image.colorTable() == GameColorTable() && KnownCanonical() && BuffersMatch() &&
+                          (!forced || KnownMasked(maskOrientation));
+    if (!takeOver) {
+        handedBackKey = -1;
+        SetFromBitmap(picture);
+        ApplyMask(maskOrientation);
+        return;
+    }
+    // Rows equal to Image's are canonical and masked already.
+    const int w = Image.width(), h = Image.height();
+    const qsizetype bpl = Image.bytesPerLine();
+    const uchar* before = Image.constBits();
+    const uchar* after = picture.constBits();
+    changedRows.clear();
+    if (bpl == w) {
+        // Rows without fill bytes lie end to end: one scan runs to the next
+        // difference, over the unchanged rows in between.
+        const qsizetype n = qsizetype(w) * h;
+        for (qsizetype at = 0; at < n;) {
+            at += FirstDifference(before + at, after + at, n - at);
+            if (at >= n) break;
+            const int y = int(at / w);
+            changedRows.push_back(y);
+            at = qsizetype(y + 1) * w;
+        }
+    } else {
+        for (int y = 0; y < h; ++y)
+            if (std::memcmp(before + y * bpl, after + y * bpl, size_t(w)) != 0) changedRows.push_back(y);
+    }
+    Image.swap(picture);
+    if (!changedRows.empty()) {
+        uchar* bits = Image.bits();
+        const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
+        for (const int y : changedRows)
+            MaskRowRange(bits, bpl, w, forced, y, 1, false, kernel);
+        if (forced && maskOrientation == 0) WriteReferenceColumn(bits, bpl);
+    }
+    indexStale = true;
+    MarkCanonical();
+    if (forced) MarkMasked(maskOrientation);
+    // `picture` now differs from Image in the changed rows only.
+    handedBackKey = picture.cacheKey();
+    handedBackImageKey = Image.cacheKey();
+}
+
+void ImageStore::CopyImageInto(QImage& picture) const {
+    if (Image.isNull()) {
+        picture = QImage();
+        return;
+    }
+    const bool sameShape = picture.size() == Image.size() && picture.format() == Image.format() &&
+                           picture.bytesPerLine() == Image.bytesPerLine() && picture.isDetached() &&
+                           picture.colorTable() == Image.colorTable();
+    if (!sameShape) {
+        picture = Image.copy();
+        return;
+    }
+    const bool handedBack = picture.cacheKey() == handedBackKey && Image.cacheKey() == handedBackImageKey;
+    const uchar* from = Image.constBits();
+    uchar* to = picture.bits();
+    const qsizetype bpl = Image.bytesPerLine();
+    if (!handedBack) {
+        std::memcpy(to, from, size_t(Image.sizeInBytes()));
+        return;
+    }
+    for (const int y : changedRows)
+        std::memcpy(to + y * bpl, from + y * bpl, size_t(bpl));
 }
 
 void ImageStore::InitFromImage() {

@@ -77,6 +77,33 @@ public:
     void FlipRows();
     void MirrorRows();
 
+    // The commands' and the commit's work in one pass over the pixels each,
+    // with exactly the pixels of the plain sequence. `maskOrientation` < 0
+    // forces no mask.
+    //
+    // FlipRows(), MirrorRows() or the quarter turn clockwise of Image (as
+    // ReplaceImage of the turned picture), then ApplyMask(maskOrientation).
+    // The result is a new picture: an undo step may hold the old one. When
+    // `spare` is a game-colour picture of the result's size that nothing else
+    // holds, its pixels are taken for the result (and `spare` is left empty)
+    // instead of new ones.
+    void FlipAndMask(int maskOrientation, QImage* spare = nullptr);
+    void MirrorAndMask(int maskOrientation, QImage* spare = nullptr);
+    void RotateAndMask(int maskOrientation, QImage* spare = nullptr);
+    // SetFromBitmap(picture), then ApplyMask(maskOrientation). A picture of
+    // Image's size and layout in the game colours is taken over without a
+    // copy: only its rows that differ from Image pass the index and mask
+    // rules again, and `picture` gets Image's previous pixels back, for the
+    // caller to reuse. Any other picture is left as it is.
+    void TakeEdited(QImage& picture, int maskOrientation);
+    // Makes `picture` a copy of Image (the commit's first step). When it is
+    // the picture the last TakeEdited handed back and neither has been
+    // written since, only the rows that edit changed are copied.
+    void CopyImageInto(QImage& picture) const;
+
+    // The ways the transforms move pixels.
+    enum class PixelMove { Flip, Mirror, Rotate };
+
     // File access; results in LoadFailed and ErrorCode (message numbers 1..9).
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
@@ -112,6 +139,24 @@ private:
     bool KnownCanonical() const;
     void MarkCanonical();
     qint64 canonicalKey = -1;
+    // The forced indices ApplyMask(orientation) applies to Image, or nullptr
+    // when it would leave Image alone.
+    const std::vector<uint8_t>* ForcedFor(int orientation) const;
+    // Whether Image still carries the program's mask of `orientation` as the
+    // store last forced it (the same picture, unwritten, the same masks).
+    bool KnownMasked(int orientation) const;
+    void MarkMasked(int orientation);
+    qint64 maskedKey = -1;
+    int maskedOrientation = -1;
+    uint64_t maskedVersion = 0;
+    // Headers, Stride and PixelBufferSize after Image changed its size; the
+    // index buffer is zero-filled to the new size when next asked for.
+    void SizeChanged();
+    void MoveAndMask(PixelMove move, int maskOrientation, QImage* spare);
+    std::vector<int> changedRows; // the rows the last TakeEdited changed
+    // What the last TakeEdited left: the picture it handed back and Image.
+    qint64 handedBackKey = -1;
+    qint64 handedBackImageKey = -1;
 };
 
 // The nine file messages; "%s" stands for the file name.

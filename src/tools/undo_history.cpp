@@ -6,15 +6,21 @@
 namespace tools {
 
 void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation) {
-    DropRedo();
-    if (count == SlotCount) {
-        // Full: the oldest state goes, the others move down one slot.
-        std::rotate(states.begin(), states.begin() + 1, states.end());
-        --count;
-    }
     // A real copy, so that later writes into the display through raw pixel
     // pointers can never reach the snapshot.
-    states[size_t(count)] = Snapshot{display.copy(), orientation};
+    TakeSnapshot(display.copy(), orientation);
+}
+
+void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation) {
+    DropRedo();
+    if (count == SlotCount) {
+        // Full: the oldest state goes, the others move down one slot (moves
+        // that only exchange the pictures' handles).
+        for (int i = 0; i + 1 < SlotCount; ++i)
+            states[size_t(i)] = std::move(states[size_t(i + 1)]);
+        --count;
+    }
+    states[size_t(count)] = Snapshot{std::move(picture), orientation};
     ++count;
 }
 

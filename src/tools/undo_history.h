@@ -28,6 +28,12 @@ public:
     // Keeps a copy of `display` and `orientation` as the newest state; the
     // undone states are gone.
     void TakeSnapshot(const QImage& display, int16_t orientation);
+    // The same without the copy: `picture` is kept as it is handed over,
+    // sharing its pixels with every other handle of them. For a caller that
+    // writes its pictures only through QImage's own accessors (which give the
+    // writer pixels of its own while the snapshot holds the old ones), never
+    // through a pixel pointer taken before the snapshot.
+    void TakeSnapshot(QImage&& picture, int16_t orientation);
 
     // Takes the newest state out of the history and returns it; nothing when
     // the history is empty. The undone states are gone (nothing to redo to).

@@ -101,6 +101,16 @@ private slots:
         QCOMPARE(IconImage(about.windowIcon(), 32), expected);
     }
 
+    // The windows start with the icon's small sizes; every size follows once
+    // the main window's first picture is on the screen.
+    void windowsGetEverySizeOnceShown() {
+        MainWindow& f = MakeForm();
+        const QSize largest(ProgramIconSizes.back(), ProgramIconSizes.back());
+        QTRY_VERIFY(f.windowIcon().availableSizes().contains(largest));
+        QCOMPARE(QApplication::windowIcon().availableSizes(), ProgramIcon().availableSizes());
+        QCOMPARE(IconImage(f.windowIcon(), 256), IconImage(ProgramIcon(), 256));
+    }
+
     // What the title bar of a document window draws is the program's icon,
     // not Qt's logo.
     void documentTitleBarShowsIt() {

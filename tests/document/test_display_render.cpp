@@ -2,9 +2,12 @@
 // same rules, and the composition of the work bitmap.
 
 #include "document/model/display_render.h"
+#include "document/model/edit_cycle.h"
+#include "document/model/picture_view.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTest>
 #include <cstring>
@@ -183,6 +186,158 @@ private slots:
         QCOMPARE(work.pixelIndex(2, 9), 2);
         QCOMPARE(work.pixelIndex(3, 9), 0);
         QCOMPARE(work.pixelIndex(0, 6), 0);
+    }
+
+    // Straight into a 32-bit surface: the same pixels as the banded
+    // rendering, at any place, clipped to the surface, nothing else touched.
+    void directRenderingGivesTheSamePixels_data() {
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<bool>("grid");
+        for (int f : {0, 2, 3, 5, 8})
+            for (bool g : {false, true})
+                QTest::addRow("factor %d%s", f, g ? " grid" : "") << f << g;
+    }
+    void directRenderingGivesTheSamePixels() {
+        QFETCH(int, factor);
+        QFETCH(bool, grid);
+        QRandomGenerator rng(uint32_t(factor * 5 + grid + 11));
+        const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32,
+                                          QImage::Format_ARGB32_Premultiplied};
+        std::vector<uint32_t> storage;
+        for (int round = 0; round < 40; ++round) {
+            const QImage work = RandomPicture(rng, 1 + rng.bounded(40), 1 + rng.bounded(30));
+            const int s = factor > 0 ? factor : 1;
+            const QRect full(0, 0, work.width() * s, work.height() * s);
+            const QRect area(rng.bounded(full.width() + 4) - 2, rng.bounded(full.height() + 4) - 2,
+                             1 + rng.bounded(full.width() + 2), 1 + rng.bounded(full.height() + 2));
+            QImage target(1 + rng.bounded(120), 1 + rng.bounded(90), formats[rng.bounded(3)]);
+            target.fill(0xFF123456u);
+            const QPoint at(rng.bounded(target.width() + 20) - 10, rng.bounded(target.height() + 20) - 10);
+            // The banded rendering of the same part, put where it belongs.
+            QImage expected = target.copy();
+            const QRect clipped = area & full;
+            const QImage band = RenderZoomed(work, factor, grid, area, storage);
+            for (int y = 0; y < band.height(); ++y)
+                for (int x = 0; x < band.width(); ++x) {
+                    const QPoint p = at + (clipped.topLeft() - area.topLeft()) + QPoint(x, y);
+                    if (expected.rect().contains(p))
+                        reinterpret_cast<QRgb*>(expected.scanLine(p.y()))[p.x()] = band.pixel(x, y);
+                }
+            RenderZoomedInto(work, factor, grid, area, target, at);
+            QVERIFY2(target == expected, qPrintable(QString("round %1").arg(round)));
+        }
+    }
+
+    // A view painting onto a picture: straight into its pixels when the
+    // painter only moves them, through the painter when it clips; the same
+    // pixels either way, and only the exposed ones.
+    void viewPaintsTheSameDirectlyAndThroughThePainter() {
+        QRandomGenerator rng(5);
+        const QImage work = RandomPicture(rng, 37, 23);
+        for (const bool grid : {false, true}) {
+            const int zoom = 5;
+            QRegion exposed(QRect(3, 4, 60, 50));
+            exposed += QRect(100, 70, 40, 30);
+            QImage direct(200, 140, QImage::Format_RGB32), painted(200, 140, QImage::Format_RGB32);
+            direct.fill(0xFF000000u);
+            painted.fill(0xFF000000u);
+            {
+                PictureView view;
+                QPainter painter(&direct);
+                painter.translate(7, 9);
+                view.Paint(painter, work, zoom, grid, exposed);
+            }
+            {
+                PictureView view;
+                QPainter painter(&painted);
+                painter.translate(7, 9);
+                painter.setClipRect(QRect(-7, -9, 200, 140)); // a clip: the painter's own path
+                view.Paint(painter, work, zoom, grid, exposed);
+            }
+            QCOMPARE(direct, painted);
+            std::vector<uint32_t> storage;
+            const QImage whole = RenderZoomed(work, zoom, grid, QRect(0, 0, 37 * zoom, 23 * zoom), storage);
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QPoint logical(x - 7, y - 9);
+                    const bool shown = exposed.contains(logical) && whole.rect().contains(logical);
+                    const QRgb want = shown ? whole.pixel(logical) : 0xFF000000u;
+                    if (direct.pixel(x, y) != want) QFAIL(qPrintable(QString("pixel (%1,%2)").arg(x).arg(y)));
+                }
+        }
+    }
+
+    // The screen's copy follows every write, also one into the very picture
+    // it saw last; a picture not written since shows no change.
+    void shownPictureSeesEveryWrite() {
+        ShownPicture shown;
+        QImage picture = Indexed(20, 10, 3);
+        QCOMPARE(shown.Update(picture).size(), size_t(1)); // all of it, the first time
+        QVERIFY(shown.Update(picture).empty());
+        picture.scanLine(4)[7] = 9;
+        const std::vector<QRect> changes = shown.Update(picture);
+        QCOMPARE(changes.size(), size_t(1));
+        QCOMPARE(changes.front(), QRect(7, 4, 1, 1));
+        const QImage copy = picture; // another handle of the same pixels
+        QVERIFY(shown.Update(copy).empty());
+        QCOMPARE(shown.Picture().pixelIndex(7, 4), 9);
+    }
+
+    // The changes the screen's copy reports, on pictures with and without
+    // fill bytes in their rows, against the rule written out: per row the
+    // span from its first to its last changed pixel, rows with the same span
+    // one after another making one rectangle.
+    void shownPictureChangesAreThePlainSpans_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("car rows, end to end") << 256;
+        QTest::newRow("rows with fill bytes") << 101;
+    }
+    void shownPictureChangesAreThePlainSpans() {
+        QFETCH(int, width);
+        QRandomGenerator rng{uint32_t(width)};
+        const int height = 60;
+        QImage picture = RandomPicture(rng, width, height);
+        ShownPicture shown;
+        shown.Update(picture);
+        for (int round = 0; round < 200; ++round) {
+            const QImage before = picture.copy();
+            picture = picture.copy();
+            for (int i = rng.bounded(6); i > 0; --i) {
+                const int y = rng.bounded(height), x = rng.bounded(width);
+                const int rows = rng.bounded(1, 4), columns = rng.bounded(1, 30);
+                for (int yy = y; yy < std::min(height, y + rows); ++yy)
+                    for (int xx = x; xx < std::min(width, x + columns); ++xx)
+                        picture.scanLine(yy)[xx] = uint8_t(picture.scanLine(yy)[xx] + 1 + rng.bounded(200));
+            }
+            std::vector<QRect> want;
+            int runTop = -1, runLeft = 0, runRight = 0;
+            auto close = [&](int end) {
+                if (runTop >= 0) want.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
+                runTop = -1;
+            };
+            for (int y = 0; y < height; ++y) {
+                int left = -1, right = -1;
+                for (int x = 0; x < width; ++x)
+                    if (picture.constScanLine(y)[x] != before.constScanLine(y)[x]) {
+                        if (left < 0) left = x;
+                        right = x;
+                    }
+                if (left < 0) {
+                    close(y);
+                    continue;
+                }
+                if (runTop >= 0 && left == runLeft && right == runRight) continue;
+                close(y);
+                runTop = y;
+                runLeft = left;
+                runRight = right;
+            }
+            close(height);
+            QCOMPARE(shown.Update(picture), want);
+            for (int y = 0; y < height; ++y)
+                QVERIFY(std::memcmp(shown.Picture().constScanLine(y), picture.constScanLine(y),
+                                    size_t(width)) == 0);
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 // The document window: opening, display, zoom, activation, saving, closing.
 
 #include "document/document_window.h"
+#include "document/model/display_render.h"
 #include "document/scroll_box.h"
 #include "image/car_image.h"
 #include "image/game_palette.h"
@@ -10,12 +11,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -563,6 +566,105 @@ private slots:
         // Dropped or cancelled: no piece floats.
         form->PaintBoxPaint();
         QCOMPARE(form->Document().WorkPicture().pixelIndex(255, 163), 7); // the car's own pixel again
+    }
+
+    // The paint box drawn into a picture of its own (its pixels written
+    // straight into the target, within the part asked for): the same pixels
+    // as the painter's own path gives in a grab, nothing outside the part.
+    void paintBoxRendersOnlyThePartAskedFor_data() {
+        QTest::addColumn<int>("zoom"); // the Zoom item, 0 = 100 %
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("500% with grid") << 4 << true;
+        QTest::newRow("300%") << 2 << false;
+        QTest::newRow("100%") << 0 << false;
+    }
+    void paintBoxRendersOnlyThePartAskedFor() {
+        QFETCH(int, zoom);
+        QFETCH(bool, grid);
+        host->State().ShowGrid = grid;
+        DocumentWindow* form = Open(HomeCar());
+        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
+                            form->N400Percent(), form->N500Percent()};
+        items[zoom]->trigger();
+        QCoreApplication::processEvents();
+        QWidget* box = form->PaintBox();
+        const QImage grabbed = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRegion part(QRect(13, 7, 180, 90));
+        part += QRect(150, 60, 77, 100);
+        const QPoint offset(25, 31);
+        QImage target(400, 300, QImage::Format_RGB32);
+        const QRgb marker = 0xFF010203u;
+        target.fill(marker);
+        box->render(&target, offset, part);
+        const QPoint origin = part.boundingRect().topLeft();
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QPoint q = QPoint(x, y) - offset + origin;
+                const QRgb want = part.contains(q) && grabbed.rect().contains(q) ? grabbed.pixel(q) : marker;
+                if (target.pixel(x, y) != want)
+                    QFAIL(qPrintable(
+                        QString("target (%1,%2), paint box (%3,%4)").arg(x).arg(y).arg(q.x()).arg(q.y())));
+            }
+    }
+
+    // The window's own repaint writes the zoomed picture straight into the
+    // window's surface, only where the paint box shows: the visible part is
+    // the zoomed picture, and the scroll bars beside it are what they draw
+    // on their own.
+    void repaintFillsOnlyTheVisiblePaintBox_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("500% with grid") << 4 << true;
+        QTest::newRow("200%") << 1 << false;
+    }
+    void repaintFillsOnlyTheVisiblePaintBox() {
+        QFETCH(int, zoom);
+        QFETCH(bool, grid);
+        host->State().ShowGrid = grid;
+        DocumentWindow* form = Open(HomeCar());
+        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
+                            form->N400Percent(), form->N500Percent()};
+        items[zoom]->trigger();
+        form->ScrollView()->horizontalScrollBar()->setValue(37);
+        form->ScrollView()->verticalScrollBar()->setValue(21);
+        host->repaint();
+        QBackingStore* store = host->backingStore();
+        QVERIFY(store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image);
+        const QImage surface =
+            static_cast<QImage*>(store->paintDevice())->convertToFormat(QImage::Format_RGB32);
+
+        const int factor = zoom + 1 == 5 ? 8 : zoom + 1; // 500 % is drawn at factor 8
+        std::vector<uint32_t> storage;
+        const QImage& picture = form->Document().Picture();
+        const QImage zoomed =
+            RenderZoomed(picture, factor, grid && factor > 4,
+                         QRect(0, 0, picture.width() * factor, picture.height() * factor), storage)
+                .copy();
+        // What the window system shows of it: the screen cuts a large window,
+        // the window's parts cut the paint box.
+        const QRect onScreen(host->mapFromGlobal(host->screen()->geometry().topLeft()),
+                             host->screen()->geometry().size());
+        const QPoint box = form->PaintBox()->mapTo(host.get(), QPoint(0, 0));
+        const QRegion visible = form->PaintBox()->visibleRegion().translated(box) & onScreen;
+        QVERIFY(visible.boundingRect().width() > 100 && visible.boundingRect().height() > 50);
+        for (const QRect& r : visible)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QPoint p = QPoint(x, y) - box;
+                    if (surface.pixel(x, y) != zoomed.pixel(p))
+                        QFAIL(qPrintable(QString("paint box pixel (%1,%2)").arg(p.x()).arg(p.y())));
+                }
+        for (QScrollBar* bar :
+             {form->ScrollView()->horizontalScrollBar(), form->ScrollView()->verticalScrollBar()}) {
+            QVERIFY(bar->isVisible());
+            const QImage own = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint at = bar->mapTo(host.get(), QPoint(0, 0));
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = 0; x < own.width(); ++x)
+                    if (onScreen.contains(at + QPoint(x, y)) &&
+                        surface.pixel(at + QPoint(x, y)) != own.pixel(x, y))
+                        QFAIL(qPrintable(QString("scroll bar pixel (%1,%2)").arg(x).arg(y)));
+        }
     }
 
     // Activation ---------------------------------------------------------------

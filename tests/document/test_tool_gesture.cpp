@@ -7,6 +7,7 @@
 #include "document/model/picture_view.h"
 #include "document/model/tool_gesture.h"
 #include "edit/paste_ops.h"
+#include "edit/transforms.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -14,6 +15,7 @@
 #include "support/document_fixture.h"
 #include "tools/draw_ops.h"
 #include "tools/flood_fill.h"
+#include "tools/undo_history.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -336,6 +338,125 @@ private slots:
             }
             const QString diff = Differences(shown, expected);
             QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(diff)));
+        }
+    }
+
+    // Commits, pen strokes, Rotate, Flip, Mirror and Undo in random order on
+    // cars of every orientation and on a free picture: the document shows
+    // exactly what the plain sequences give (the command's move done on the
+    // shown picture, the mask of the new orientation forced), its store
+    // holds the same, and every undo step gives back the picture it took.
+    void randomCommandsGiveThePlainPixels_data() {
+        QTest::addColumn<int>("orientation"); // -1: a free 200 x 120 picture
+        for (int o = -1; o < OrientationCount; ++o)
+            QTest::addRow("orientation %d", o) << o;
+    }
+    void randomCommandsGiveThePlainPixels() {
+        QFETCH(int, orientation);
+        QImage start = orientation < 0
+                           ? Picture(200, 120, 0)
+                           : Picture(MaskWidth[size_t(orientation)], MaskHeight[size_t(orientation)], 0);
+        const int r = start.width() - 1, b = start.height() - 1;
+        const QPoint paintable[8] = {{r, b}, {0, b}, {0, 0}, {r, 0}, {r, 0}, {0, b}, {r, b}, {0, 0}};
+        if (orientation >= 0) start.setPixel(paintable[orientation], 7);
+        for (int y = 10; y < 40; ++y) // something for the moves to move
+            for (int x = 5; x < 60; ++x)
+                start.scanLine(y)[x] = uint8_t((x * 3 + y) % 180);
+        Opened doc(start);
+        const bool car = orientation >= 0;
+        QCOMPARE(doc.document.MaskOn(), car);
+
+        QRandomGenerator random(uint(orientation + 300));
+        QImage expected = start.copy();
+        int expectedOrientation = std::max(orientation, 0);
+        struct Step {
+            QImage picture;
+            int orientation;
+        };
+        QList<Step> history; // what the undo steps must give back, oldest first
+        auto settle = [&](const QImage& picture) {
+            if (car) return Masked(picture, expectedOrientation);
+            QImage out = picture.copy();
+            for (int y = 0; y < out.height(); ++y)
+                for (int x = 0; x < out.width(); ++x)
+                    out.scanLine(y)[x] = CanonicalIndex(out.scanLine(y)[x]);
+            return out;
+        };
+        auto snapshot = [&] {
+            if (history.size() == tools::UndoHistory::SlotCount) history.removeFirst();
+            history.append({doc.document.Picture().copy(), int(doc.document.Orientation())});
+        };
+        for (int step = 0; step < 90; ++step) {
+            const int action = random.bounded(6);
+            const QString what = QStringLiteral("step %1, action %2").arg(step).arg(action);
+            if (action == 0) {
+                // A commit of a few pixels anywhere, 192..255 too.
+                QList<QPair<QPoint, uint8_t>> pixels;
+                for (int i = random.bounded(1, 6); i > 0; --i)
+                    pixels.append(
+                        {QPoint(random.bounded(expected.width()), random.bounded(expected.height())),
+                         uint8_t(random.bounded(256))});
+                doc.document.Commit([&](QImage& work) {
+                    for (const auto& [p, v] : pixels)
+                        work.scanLine(p.y())[p.x()] = v;
+                });
+                for (const auto& [p, v] : pixels)
+                    expected.scanLine(p.y())[p.x()] = v;
+                expected = settle(expected);
+            } else if (action == 1) {
+                // A pen stroke: one undo step at its press.
+                snapshot();
+                doc.host.tool = ToolKind::Pen;
+                const int pen = random.bounded(1, 4);
+                doc.gesture.SetPenSize(pen);
+                auto point = [&] {
+                    return QPoint(random.bounded(-5, expected.width() + 5),
+                                  random.bounded(-5, expected.height() + 5));
+                };
+                const QPoint press = point();
+                QList<QPoint> moves;
+                for (int i = random.bounded(4); i > 0; --i)
+                    moves.append(point());
+                const QPoint release = point();
+                doc.gesture.Press(press, Qt::LeftButton, Qt::NoModifier);
+                for (QPoint p : moves)
+                    doc.gesture.Move(p);
+                doc.gesture.Release(release);
+                // Each mark is committed on its own, so the mask follows each.
+                tools::PenDot(expected, press.x(), press.y(), pen, Fore);
+                expected = settle(expected);
+                for (QPoint p : moves) {
+                    tools::PenDot(expected, p.x(), p.y(), pen, Fore);
+                    expected = settle(expected);
+                }
+                tools::PenDot(expected, release.x(), release.y(), pen, Fore);
+                expected = settle(expected);
+            } else if (action <= 4) {
+                snapshot();
+                const Transform t = action == 2   ? Transform::Rotate
+                                    : action == 3 ? Transform::Flip
+                                                  : Transform::Mirror;
+                doc.document.ApplyTransform(t);
+                if (t == Transform::Rotate) expected = RotateImage(expected);
+                if (t == Transform::Flip) FlipImage(expected);
+                if (t == Transform::Mirror) MirrorImage(expected);
+                expectedOrientation = OrientationAfter(t, expectedOrientation); // free pictures too
+                expected = settle(expected);
+            } else {
+                const bool had = !history.isEmpty();
+                QCOMPARE(doc.document.Undo(), had);
+                if (had) {
+                    const Step back = history.takeLast();
+                    expected = back.picture;
+                    expectedOrientation = back.orientation;
+                }
+            }
+            QCOMPARE(int(doc.document.Orientation()), expectedOrientation);
+            const QString diff = Differences(doc.document.Picture(), expected);
+            QVERIFY2(diff.isEmpty(), qPrintable(what + QStringLiteral(": ") + diff));
+            const QString stored = Differences(doc.document.Store().Image, expected);
+            QVERIFY2(stored.isEmpty(), qPrintable(what + QStringLiteral(", store: ") + stored));
+            QCOMPARE(doc.document.UndoCount(), int16_t(history.isEmpty() ? -1 : history.size()));
         }
     }
 };

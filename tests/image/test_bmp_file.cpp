@@ -2,6 +2,7 @@
 // reader's checks and their order, the messages, files from other writers,
 // and saves that must not destroy the existing file.
 
+#include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
 #include "image/safe_file_write.h"
@@ -201,6 +202,9 @@ class TestBmpFile : public QObject {
 private slots:
     void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); } // a write past the limit then just fails
 
+    // First: no earlier test may have needed the colour matcher.
+    void gameColoursNeedNoColourMatching();
+
     void messages_data();
     void messages();
 
@@ -249,6 +253,37 @@ private slots:
     void fullDiskKeepsOriginal_data();
     void fullDiskKeepsOriginal();
 };
+
+void TestBmpFile::gameColoursNeedNoColourMatching() {
+    QVERIFY(!ColorMatcher::TablesBuilt());
+    // A game file, and one whose table holds the game colours in another
+    // order: both are read by lookup, the index of each colour the lowest
+    // entry that has it.
+    Bmp game;
+    game.width = 4;
+    game.height = 1;
+    game.pixels = StoredRows(4, 1, [](int x, int) { return uint8_t(x == 3 ? 200 : 40 + x); });
+    Bmp shuffled = game;
+    for (int i = 0; i < 256; ++i)
+        shuffled.table[i] = GameColor((i + 7) % 256);
+    ImageStore store;
+    store.LoadFromData(game.Bytes());
+    QVERIFY(!store.LoadFailed);
+    QCOMPARE(Pixels(store.Image), (QList<int>{40, 41, 42, 0}));
+    store.LoadFromData(shuffled.Bytes());
+    QVERIFY(!store.LoadFailed);
+    QCOMPARE(Pixels(store.Image), (QList<int>{47, 48, 49, 0}));
+    QCOMPARE(int(NearestGameIndex(GameColor(120))), 120);
+    QVERIFY(!ColorMatcher::TablesBuilt());
+
+    // A colour the palette lacks needs the matcher, which builds its tables.
+    Bmp foreign = game;
+    foreign.table[40] = qRgb(0xF3, 0x4F, 0x60); // next to entry 47 (F34F5F)
+    store.LoadFromData(foreign.Bytes());
+    QVERIFY(!store.LoadFailed);
+    QCOMPARE(Pixels(store.Image), (QList<int>{47, 41, 42, 0}));
+    QVERIFY(ColorMatcher::TablesBuilt());
+}
 
 void TestBmpFile::messages_data() {
     QTest::addColumn<int>("number");

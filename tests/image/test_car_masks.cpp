@@ -1,11 +1,13 @@
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/game_palette.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -302,6 +304,51 @@ private slots:
             QCOMPARE(std::count(masks[k].begin(), masks[k].end(), MaskFree), qsizetype(CarPixelBytes));
     }
 
+    // Indexed bitmaps (as mask files load) are read through their colour
+    // table; the result is the same as reading the same pixels as colours,
+    // whatever the table holds: foreign colours, indices past its end.
+    void indexedBitmapsReadLikeColourOnes_data() {
+        QTest::addColumn<int>("tableSize");
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("three mask colours") << 3 << false;
+        QTest::newRow("full table with a foreign colour") << 256 << true;
+        QTest::newRow("short table, indices past it") << 2 << false;
+    }
+    void indexedBitmapsReadLikeColourOnes() {
+        QFETCH(int, tableSize);
+        QFETCH(bool, foreign);
+        QRandomGenerator rng(uint32_t(tableSize) * 7 + foreign);
+        std::array<QImage, 8> indexed, colours;
+        for (int k = 0; k < 8; ++k) {
+            QImage& b = indexed[k];
+            b = QImage(MaskWidth[k], MaskHeight[k], QImage::Format_Indexed8);
+            QList<QRgb> table;
+            const QRgb cycle[] = {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(0x80, 0x80, 0x80)};
+            for (int i = 0; i < tableSize; ++i)
+                table.append(cycle[i % 3]);
+            if (foreign) table[200] = qRgb(0xC0, 0xC0, 0xC0);
+            b.setColorTable(table);
+            for (int y = 0; y < b.height(); ++y)
+                for (int x = 0; x < b.width(); ++x)
+                    b.scanLine(y)[x] = uint8_t(rng.bounded(foreign || tableSize < 3 ? 256 : 3));
+            // What QImage::pixel reads: an index past the table is black.
+            colours[k] = QImage(b.size(), QImage::Format_RGB32);
+            for (int y = 0; y < b.height(); ++y)
+                for (int x = 0; x < b.width(); ++x) {
+                    const int i = b.constScanLine(y)[x];
+                    colours[k].setPixel(x, y, i < table.size() ? table[i] : qRgb(0, 0, 0));
+                }
+            QCOMPARE(CarMasks::IsValidMaskBitmap(b, k), CarMasks::IsValidMaskBitmap(colours[k], k));
+            QCOMPARE(CarMasks::IsValidMaskBitmap(b, k), !foreign);
+        }
+        const CarMasks fromIndexed = CarMasks::FromBitmaps(indexed);
+        const CarMasks fromColours = CarMasks::FromBitmaps(colours);
+        for (int k = 0; k < 8; ++k) {
+            QCOMPARE(fromIndexed[k], fromColours[k]);
+            QCOMPARE(fromIndexed.Forced(k), fromColours.Forced(k));
+        }
+    }
+
     void isValidMaskBitmap() {
         QVERIFY(CarMasks::IsValidMaskBitmap(home, 0));
         QVERIFY(CarMasks::IsValidMaskBitmap(home, 5));
@@ -415,6 +462,24 @@ private slots:
         CarMasks::SetProgram(CarMasks::FromBitmaps(bitmaps));
         QCOMPARE(CarMasks::Program()[0][255], MaskWhite); // bottom-right of the bottom row
         CarMasks::SetProgram(CarMasks::FromBitmaps(builtin));
+        QCOMPARE(CarMasks::Program()[0][255], MaskFree);
+    }
+
+    // The program's set comes from the source directory when it is first
+    // asked for: a file put there before that counts, and a new source
+    // builds the set again.
+    void programSourceIsReadAtFirstUse() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        CarMasks::SetProgramSource(dir.path());
+        QByteArray bytes = ReadAll(CarMasks::ResourcePath(0));
+        QCOMPARE(Rgb(builtin[0], 255, 163), Black);
+        SetNibble(bytes, 0, 255, 163, 8); // bottom-right pixel grey
+        WriteAll(dir.filePath(CarMasks::FileName(0)), bytes);
+        QCOMPARE(CarMasks::Program()[0][255], MaskGrey); // bottom-right of the bottom row
+        QCOMPARE(CarMasks::Program().Forced(0)[size_t(163) * 256 + 255], MaskGreyIndex);
+        QCOMPARE(CarMasks::Program()[1], CarMasks::FromBitmaps(builtin)[1]);
+        CarMasks::SetProgramSource(QString());
         QCOMPARE(CarMasks::Program()[0][255], MaskFree);
     }
 

@@ -8,7 +8,10 @@
 #include "image/game_palette.h"
 #include "image/image_store.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <array>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -58,6 +61,102 @@ int Masked(int orientation, int x, int y, int before) {
     return before;
 }
 
+// Everything the store shows of its picture: Image's pixels (not its fill
+// bytes), the index buffer, the headers.
+void CompareStores(const ImageStore& fast, const ImageStore& plain, const QString& where) {
+    const QString at = QStringLiteral(" (") + where + QLatin1Char(')');
+    QVERIFY2(fast.Image.size() == plain.Image.size(), qPrintable(QStringLiteral("size") + at));
+    QVERIFY2(fast.Image.format() == QImage::Format_Indexed8, qPrintable(QStringLiteral("format") + at));
+    QVERIFY2(fast.Image.colorTable() == GameColorTable(), qPrintable(QStringLiteral("colour table") + at));
+    for (int y = 0; y < plain.Image.height(); ++y)
+        for (int x = 0; x < plain.Image.width(); ++x)
+            if (At(fast.Image, x, y) != At(plain.Image, x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is %3, plainly %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(At(fast.Image, x, y))
+                                     .arg(At(plain.Image, x, y)) +
+                                 at));
+    QVERIFY2(fast.IndexBuffer() == plain.IndexBuffer(), qPrintable(QStringLiteral("index buffer") + at));
+    QVERIFY2(fast.Stride == plain.Stride && fast.PixelBufferSize == plain.PixelBufferSize,
+             qPrintable(QStringLiteral("stride") + at));
+    QVERIFY2(std::memcmp(&fast.FileHeader, &plain.FileHeader, sizeof(BitmapFileHeader)) == 0 &&
+                 std::memcmp(&fast.InfoHeader, &plain.InfoHeader, sizeof(BitmapInfoHeader)) == 0,
+             qPrintable(QStringLiteral("headers") + at));
+}
+
+// A picture of game indices with every value, 192..255 too.
+QImage RandomPicture(QRandomGenerator& rng, int w, int h) {
+    return GamePicture(w, h, [&](int, int) { return int(rng.bounded(256)); });
+}
+
+// `picture` with a few random changes: single pixels (often at the edges),
+// a row, a block, or nothing at all; half of the values are 192..255, which
+// the store must turn into 0.
+void RandomEdit(QRandomGenerator& rng, QImage& picture) {
+    const int w = picture.width(), h = picture.height();
+    auto value = [&] { return uint8_t(rng.bounded(2) ? rng.bounded(192, 256) : rng.bounded(192)); };
+    switch (rng.bounded(6)) {
+    case 0:
+        break;
+    case 1:
+        for (int i = rng.bounded(1, 4); i > 0; --i)
+            picture.scanLine(rng.bounded(h))[rng.bounded(w)] = value();
+        break;
+    case 2: {
+        const int x = rng.bounded(2) ? 0 : w - 1,
+                  y = rng.bounded(2) ? int(rng.bounded(h)) : rng.bounded(2) * (h - 1);
+        picture.scanLine(y)[x] = value();
+        break;
+    }
+    case 3:
+        std::memset(picture.scanLine(rng.bounded(h)), value(), size_t(w));
+        break;
+    default: {
+        const int x = rng.bounded(w), y = rng.bounded(h);
+        const int bw = rng.bounded(1, w - x + 1), bh = rng.bounded(1, h - y + 1);
+        const uint8_t v = value();
+        for (int yy = y; yy < y + bh; ++yy)
+            std::memset(picture.scanLine(yy) + x, v, size_t(bw));
+        break;
+    }
+    }
+}
+
+// The orientation a car has after each command, as the commands keep it:
+// Rotate, Flip, Mirror.
+constexpr int After[8][3] = {{1, 4, 5}, {2, 7, 6}, {3, 5, 4}, {0, 6, 7},
+                             {6, 0, 2}, {7, 2, 0}, {5, 3, 1}, {4, 1, 3}};
+
+// Moves 0 flip, 1 mirror, 2 rotate, done by the store's one-pass method and
+// by the plain sequence (the store's own move, then the mask).
+void FastMove(ImageStore& store, int move, int maskOrientation, QImage* spare = nullptr) {
+    if (move == 0) store.FlipAndMask(maskOrientation, spare);
+    if (move == 1) store.MirrorAndMask(maskOrientation, spare);
+    if (move == 2) store.RotateAndMask(maskOrientation, spare);
+}
+void PlainMove(ImageStore& store, int move, int maskOrientation) {
+    if (move == 0) store.FlipRows();
+    if (move == 1) store.MirrorRows();
+    if (move == 2) {
+        const QImage& from = store.Image;
+        QImage turned = GamePicture(from.height(), from.width(), [&](int x, int y) {
+            return from.constScanLine(from.height() - 1 - x)[y];
+        });
+        store.ReplaceImage(turned);
+    }
+    store.ApplyMask(maskOrientation);
+}
+int AfterMove(int orientation, int move) {
+    return orientation >= 0 ? After[orientation][move == 2 ? 0 : move == 0 ? 1 : 2] : -1;
+}
+
+// Sizes to test: every orientation's (a car's masks apply), and a free one
+// with fill bytes in its rows.
+QSize SizeFor(int orientation) {
+    return orientation >= 0 ? QSize(MaskWidth[orientation], MaskHeight[orientation]) : QSize(101, 37);
+}
+
 } // namespace
 
 class TestImageStore : public QObject {
@@ -87,6 +186,14 @@ private slots:
     void mirrorRows();
     void sameLengthOtherStride();
     void callerDrawingIntoImage();
+
+    // The one-pass forms of the commit and of the commands against the plain
+    // sequences they stand for.
+    void takeEditedIsSetFromBitmapAndMask_data();
+    void takeEditedIsSetFromBitmapAndMask();
+    void movesArePlainMovesAndMask_data();
+    void movesArePlainMovesAndMask();
+    void movesWithMasksThatDoNotMoveAlong();
 };
 
 void TestImageStore::freshStore() {
@@ -447,3 +554,166 @@ void TestImageStore::callerDrawingIntoImage() {
 
 QTEST_GUILESS_MAIN(TestImageStore)
 #include "test_image_store.moc"
+
+void TestImageStore::takeEditedIsSetFromBitmapAndMask_data() {
+    QTest::addColumn<int>("orientation"); // -1: a free picture
+    QTest::addColumn<bool>("mask");
+    for (int o = -1; o < OrientationCount; ++o)
+        for (bool mask : {true, false})
+            if (o >= 0 || !mask) QTest::addRow("orientation %d%s", o, mask ? " masked" : "") << o << mask;
+}
+
+void TestImageStore::takeEditedIsSetFromBitmapAndMask() {
+    QFETCH(int, orientation);
+    QFETCH(bool, mask);
+    QRandomGenerator rng(uint32_t(orientation * 3 + mask + 40));
+    const QSize size = SizeFor(orientation);
+    const int maskOrientation = mask ? orientation : -1;
+    ImageStore fast, plain;
+    const QImage start = RandomPicture(rng, size.width(), size.height());
+    fast.ReplaceImage(start);
+    plain.ReplaceImage(start);
+    QImage work; // the commit's scratch picture, reused as the commit does
+    for (int step = 0; step < 80; ++step) {
+        const QString where = QStringLiteral("step %1").arg(step);
+        // Now and then the store's picture is written behind its back, or
+        // masked on its own, or given another orientation's mask.
+        switch (rng.bounded(8)) {
+        case 0:
+            for (ImageStore* s : {&fast, &plain})
+                s->Image.scanLine(3 % size.height())[5] = 250;
+            break;
+        case 1:
+            fast.ApplyMask(maskOrientation);
+            plain.ApplyMask(maskOrientation);
+            break;
+        case 2: {
+            const int other = int(rng.bounded(OrientationCount));
+            fast.ApplyMask(other);
+            plain.ApplyMask(other);
+            break;
+        }
+        default:
+            break;
+        }
+        // The edit as the commit makes it: the scratch picture brought up to
+        // date with the store's (sometimes written in between), drawn on.
+        if (rng.bounded(7) == 0 && !work.isNull()) work.scanLine(0)[0] = 77;
+        fast.CopyImageInto(work);
+        QVERIFY2(std::memcmp(work.constBits(), fast.Image.constBits(), size_t(work.sizeInBytes())) == 0 ||
+                     work.bytesPerLine() != work.width(),
+                 qPrintable(QStringLiteral("scratch copy at step %1").arg(step)));
+        for (int y = 0; y < work.height(); ++y)
+            QVERIFY(std::memcmp(work.constScanLine(y), fast.Image.constScanLine(y), size_t(work.width())) ==
+                    0);
+        QImage edited = work;
+        work = QImage();
+        RandomEdit(rng, edited);
+        QImage forPlain = edited.copy();
+        // Sometimes the caller keeps another handle of its picture: then
+        // nothing may be taken from it.
+        const bool keep = rng.bounded(6) == 0;
+        const QImage kept = keep ? edited : QImage();
+        const QImage keptCopy = keep ? edited.copy() : QImage();
+        fast.TakeEdited(edited, maskOrientation);
+        plain.SetFromBitmap(forPlain);
+        plain.ApplyMask(maskOrientation);
+        CompareStores(fast, plain, where);
+        if (QTest::currentTestFailed()) return;
+        if (keep)
+            QVERIFY(std::memcmp(kept.constBits(), keptCopy.constBits(), size_t(kept.sizeInBytes())) == 0);
+        // Whatever the picture was left with, it is a picture of the size.
+        QCOMPARE(edited.size(), size);
+        if (!keep) work = edited;
+    }
+}
+
+void TestImageStore::movesArePlainMovesAndMask_data() {
+    QTest::addColumn<int>("move"); // ImageStore::PixelMove
+    QTest::addColumn<int>("orientation");
+    const char* names[] = {"flip", "mirror", "rotate"};
+    for (int m = 0; m < 3; ++m)
+        for (int o = -1; o < OrientationCount; ++o)
+            QTest::addRow("%s from %d", names[m], o) << m << o;
+}
+
+void TestImageStore::movesArePlainMovesAndMask() {
+    QFETCH(int, move);
+    QFETCH(int, orientation);
+    QRandomGenerator rng(uint32_t(move * 20 + orientation + 7));
+    const QSize size = SizeFor(orientation);
+    ImageStore fast, plain;
+    const QImage start = RandomPicture(rng, size.width(), size.height());
+    fast.ReplaceImage(start);
+    plain.ReplaceImage(start);
+    int o = orientation;
+    for (int step = 0; step < 24; ++step) {
+        const QString where = QStringLiteral("step %1").arg(step);
+        const int next = AfterMove(o, move);
+        // Known masked, not masked, written behind the store's back.
+        switch (rng.bounded(4)) {
+        case 0:
+            break;
+        case 1:
+            for (ImageStore* s : {&fast, &plain})
+                s->Image.scanLine(1)[2] = uint8_t(200 + rng.bounded(50));
+            break;
+        default:
+            fast.ApplyMask(o);
+            plain.ApplyMask(o);
+            break;
+        }
+        // An undo step may share the picture: it must stay as it was.
+        const QImage shared = rng.bounded(2) ? fast.Image : QImage();
+        const QImage sharedCopy = shared.copy();
+        // A spare of the result's size or not, free or held elsewhere.
+        const QSize resultSize = move == 2 ? fast.Image.size().transposed() : fast.Image.size();
+        QImage spare, spareHolder;
+        const int spareKind = rng.bounded(4);
+        if (spareKind == 1 || spareKind == 3)
+            spare = RandomPicture(rng, resultSize.width(), resultSize.height());
+        if (spareKind == 2) spare = RandomPicture(rng, resultSize.width() + 1, resultSize.height());
+        if (spareKind == 3) spareHolder = spare;
+        const QImage spareCopy = spareHolder.copy();
+        FastMove(fast, move, next, &spare);
+        PlainMove(plain, move, next);
+        CompareStores(fast, plain, where);
+        if (QTest::currentTestFailed()) return;
+        if (!shared.isNull()) QCOMPARE(shared, sharedCopy);
+        if (!spareHolder.isNull()) QCOMPARE(spareHolder, spareCopy);
+        if (spareKind == 1) QVERIFY(spare.isNull()); // its pixels were taken
+        o = next;
+    }
+}
+
+// Masks of the orientations that are no moves of each other (as bitmaps in
+// the settings directory may have them): every pixel passes the rule again.
+void TestImageStore::movesWithMasksThatDoNotMoveAlong() {
+    std::array<QImage, 8> bitmaps = CarMasks::LoadMaskBitmaps();
+    for (int k = 0; k < 8; ++k) {
+        QImage b = bitmaps[k].convertToFormat(QImage::Format_RGB32);
+        for (int i = 0; i < 40; ++i)
+            b.setPixel((k * 37 + i * 11) % b.width(), (k * 5 + i * 7) % b.height(),
+                       i % 2 ? qRgb(255, 255, 255) : qRgb(0x80, 0x80, 0x80));
+        bitmaps[k] = b;
+    }
+    CarMasks::SetProgram(CarMasks::FromBitmaps(bitmaps));
+    QRandomGenerator rng(77);
+    ImageStore fast, plain;
+    const QImage start = RandomPicture(rng, CarWidth, CarHeight);
+    fast.ReplaceImage(start);
+    plain.ReplaceImage(start);
+    fast.ApplyMask(0);
+    plain.ApplyMask(0);
+    int o = 0;
+    for (int step = 0; step < 40; ++step) {
+        const int move = int(rng.bounded(3));
+        const int next = AfterMove(o, move);
+        FastMove(fast, move, next);
+        PlainMove(plain, move, next);
+        CompareStores(fast, plain, QStringLiteral("step %1, move %2 to %3").arg(step).arg(move).arg(next));
+        if (QTest::currentTestFailed()) break;
+        o = next;
+    }
+    CarMasks::SetProgram(CarMasks::FromBitmaps(CarMasks::LoadMaskBitmaps()));
+}

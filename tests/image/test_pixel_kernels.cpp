@@ -97,6 +97,111 @@ private slots:
                 QCOMPARE(dst[size_t(y * ds + x)], want);
             }
     }
+
+    // Out of place, between buffers at every alignment: dst row y gets src
+    // row height - 1 - y, or src row y reversed; fill bytes and the bytes
+    // around the rows stay.
+    void copyRowsFlippedAndMirrored_data() { AddCases(); }
+    void copyRowsFlippedAndMirrored() {
+        QFETCH(int, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Use(kernel);
+        const int ss = width + 3, ds = width + 9;
+        for (int shift = 0; shift < 32; shift += 7) {
+            const std::vector<uint8_t> src =
+                RandomBytes(size_t(ss * height + 40), quint32(width * 7 + shift));
+            for (bool mirror : {false, true}) {
+                std::vector<uint8_t> dst(size_t(ds * height + 80), 0xEE);
+                uint8_t* out = dst.data() + 16 + shift;
+                const uint8_t* in = src.data() + (shift * 3) % 32;
+                if (mirror)
+                    CopyRowsMirrored(in, ss, out, ds, width, height);
+                else
+                    CopyRowsFlipped(in, ss, out, ds, width, height);
+                for (size_t i = 0; i < dst.size(); ++i) {
+                    const qsizetype at = qsizetype(i) - (out - dst.data());
+                    const int y = at >= 0 ? int(at / ds) : -1, x = at >= 0 ? int(at % ds) : -1;
+                    uint8_t want = 0xEE;
+                    if (y >= 0 && y < height && x < width)
+                        want = mirror ? in[y * ss + (width - 1 - x)] : in[(height - 1 - y) * ss + x];
+                    if (dst[i] != want)
+                        QFAIL(qPrintable(QString("%1 shift %2: byte (%3,%4)")
+                                             .arg(mirror ? "mirror" : "flip")
+                                             .arg(shift)
+                                             .arg(x)
+                                             .arg(y)));
+                }
+            }
+        }
+    }
+
+    void reverseRowInto_data() { AddCases(); }
+    void reverseRowInto() {
+        QFETCH(int, kernel);
+        QFETCH(int, width);
+        Use(kernel);
+        const std::vector<uint8_t> src = RandomBytes(size_t(width), quint32(width));
+        std::vector<uint8_t> dst(size_t(width) + 2, 0xEE);
+        ReverseRowInto(src.data(), dst.data() + 1, width);
+        QCOMPARE(dst.front(), uint8_t(0xEE));
+        QCOMPARE(dst.back(), uint8_t(0xEE));
+        for (int x = 0; x < width; ++x)
+            QCOMPARE(dst[size_t(x) + 1], src[size_t(width - 1 - x)]);
+    }
+
+    // With its report of finished rows: each destination row once, in
+    // order, holding its final bytes when reported.
+    void rotateClockwiseReportsFinishedRows_data() { AddCases(); }
+    void rotateClockwiseReportsFinishedRows() {
+        QFETCH(int, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Use(kernel);
+        const int ss = width + 1, ds = height + 3;
+        const std::vector<uint8_t> src = RandomBytes(size_t(ss * height), quint32(width * height + 9));
+        std::vector<uint8_t> dst(size_t(ds * width), 0xEE);
+        int next = 0;
+        auto want = [&](int x, int y) { return src[size_t((height - 1 - x) * ss + y)]; };
+        RotateClockwise(src.data(), ss, width, height, dst.data(), ds, [&](int first, int count) {
+            QCOMPARE(first, next);
+            QVERIFY(count > 0);
+            for (int y = first; y < first + count; ++y)
+                for (int x = 0; x < height; ++x)
+                    QCOMPARE(dst[size_t(y * ds + x)], want(x, y));
+            // Something done with the rows now is not undone later.
+            for (int y = first; y < first + count; ++y)
+                dst[size_t(y * ds)] ^= 0x55;
+            next = first + count;
+        });
+        QCOMPARE(next, width);
+        for (int y = 0; y < width; ++y)
+            for (int x = 0; x < ds; ++x) {
+                const uint8_t expected = x >= height ? uint8_t(0xEE)
+                                         : x == 0    ? uint8_t(want(0, y) ^ 0x55)
+                                                     : want(x, y);
+                QCOMPARE(dst[size_t(y * ds + x)], expected);
+            }
+    }
+
+    // The first differing byte, at every place and with none.
+    void firstDifference_data() { AddCases(); }
+    void firstDifference() {
+        QFETCH(int, kernel);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Use(kernel);
+        const qsizetype n = qsizetype(width) * height;
+        const std::vector<uint8_t> a = RandomBytes(size_t(n) + 1, quint32(n));
+        std::vector<uint8_t> b = a;
+        QCOMPARE(FirstDifference(a.data() + 1, b.data() + 1, n), n); // unaligned too
+        for (qsizetype at : {qsizetype(0), n / 3, n / 2, n - 1}) {
+            b = a;
+            b[size_t(at) + 1] ^= 0x80;
+            if (at + 5 < n) b[size_t(at) + 6] ^= 1; // a later one does not count
+            QCOMPARE(FirstDifference(a.data() + 1, b.data() + 1, n), at);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPixelKernels)

@@ -192,15 +192,15 @@ struct ZoomJob {
         }
     }
 
-    // Zoomed rows [yFrom, yTo) into `out`, one row of Area.width() after another.
-    void Rows(int yFrom, int yTo, uint32_t* out) const {
+    // Zoomed rows [yFrom, yTo) into `out`, rows `stride` pixels apart.
+    void Rows(int yFrom, int yTo, uint32_t* out, qsizetype stride) const {
         const int w = Area.width();
         const int fullW = Work->width() * Scale, fullH = Work->height() * Scale;
         const bool lastColumnInside = Area.left() + w == fullW;
         int cachedSy = -1; // source row whose plain zoomed row is at `cached`
         const uint32_t* cached = nullptr;
         for (int y = yFrom; y < yTo; ++y) {
-            uint32_t* row = out + size_t(y - yFrom) * size_t(w);
+            uint32_t* row = out + qsizetype(y - yFrom) * stride;
             const int sy = y / Scale;
             if (Grid && y % Scale == 0) {
                 // A horizontal line over every column but the picture's last.
@@ -248,9 +248,23 @@ void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRec
     if (storage.size() < needed) storage.resize(needed);
     for (int y = r.top(); y < r.top() + r.height(); y += bandRows) {
         const int rows = std::min(bandRows, r.top() + r.height() - y);
-        job.Rows(y, y + rows, storage.data());
+        job.Rows(y, y + rows, storage.data(), w);
         sink(Wrap(storage, w, rows), QPoint(r.left(), y));
     }
+}
+
+void RenderZoomedInto(const QImage& work, int zoomFactor, bool grid, const QRect& area, QImage& target,
+                      const QPoint& at) {
+    const int scale = zoomFactor > 0 ? zoomFactor : 1;
+    if (work.isNull() || work.format() != QImage::Format_Indexed8 || target.depth() != 32) return;
+    const QPoint shift = at - area.topLeft(); // zoomed pixel p goes to p + shift
+    const QRect r =
+        area & QRect(0, 0, work.width() * scale, work.height() * scale) & target.rect().translated(-shift);
+    if (r.isEmpty()) return;
+    const ZoomJob job(work, scale, grid, r);
+    const qsizetype stride = target.bytesPerLine() / 4;
+    auto* first = reinterpret_cast<uint32_t*>(target.scanLine(r.top() + shift.y())) + (r.left() + shift.x());
+    job.Rows(r.top(), r.top() + r.height(), first, stride);
 }
 
 // The overlay of the reserved pixels --------------------------------------------------------

@@ -52,6 +52,14 @@ QImage RenderZoomed(const QImage& work, int zoomFactor, bool grid, const QRect& 
 // processor's cache is drawn onto the screen much faster than one large
 // picture.
 using BandSink = std::function<void(const QImage& band, const QPoint& at)>;
+
+// The same pixels written straight into `target` (a 32-bit picture: RGB32 or
+// ARGB32, premultiplied or not), with zoomed pixel p at target pixel
+// p - area.topLeft() + at; clipped to the zoomed picture and to `target`.
+// One pass over the target's pixels and no picture in between: what a
+// repaint of a picture on a true-colour surface needs.
+void RenderZoomedInto(const QImage& work, int zoomFactor, bool grid, const QRect& area, QImage& target,
+                      const QPoint& at);
 constexpr int DefaultBandPixels = 64 * 1024;
 void RenderZoomedBands(const QImage& work, int zoomFactor, bool grid, const QRect& area,
                        std::vector<uint32_t>& storage, const BandSink& sink,

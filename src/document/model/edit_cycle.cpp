@@ -1,6 +1,7 @@
 #include "document/model/edit_cycle.h"
 
 #include "edit/transforms.h"
+#include "image/pixel_kernels.h"
 
 #include <cstring>
 
@@ -21,11 +22,47 @@ void CopyPicture(const QImage& source, QImage& target) {
 
 void CommitEdit(const CommitTarget& target, const DrawStep& draw) {
     if (target.Display.isNull()) return;
-    CopyPicture(target.Display, target.Work);
+    // The store brings its own picture up to date with the fewest copies.
+    if (target.Display.cacheKey() == target.Store.Image.cacheKey())
+        target.Store.CopyImageInto(target.Work);
+    else
+        CopyPicture(target.Display, target.Work);
     if (draw) draw(target.Work);
-    target.Store.SetFromBitmap(target.Work);
-    if (target.MaskOn) target.Store.ApplyMask(target.Orientation);
+    target.Store.TakeEdited(target.Work, target.MaskOn ? target.Orientation : -1);
     // Shared until one side writes; the store never writes into a shared picture.
+    target.Display = target.Store.Image;
+}
+
+void CommitTransform(const CommitTarget& target, Transform transform, QImage* spare) {
+    if (target.Display.isNull()) return;
+    if (target.Display.cacheKey() != target.Store.Image.cacheKey()) {
+        if (target.Display.size() != target.Store.Image.size()) {
+            // Not the store's picture in any way: the plain sequences.
+            if (transform == Transform::Rotate) {
+                QImage scratch;
+                CommitRotate(target, scratch);
+            } else {
+                CommitStoreEdit(target, [transform](ImageStore& s) {
+                    transform == Transform::Flip ? s.FlipRows() : s.MirrorRows();
+                });
+            }
+            return;
+        }
+        CopyPicture(target.Display, target.Work);
+        target.Store.SetFromBitmap(target.Work);
+    }
+    const int mask = target.MaskOn ? target.Orientation : -1;
+    switch (transform) {
+    case Transform::Flip:
+        target.Store.FlipAndMask(mask, spare);
+        break;
+    case Transform::Mirror:
+        target.Store.MirrorAndMask(mask, spare);
+        break;
+    case Transform::Rotate:
+        target.Store.RotateAndMask(mask, spare);
+        break;
+    }
     target.Display = target.Store.Image;
 }
 
@@ -57,8 +94,13 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
     std::vector<QRect> changes;
     if (composed.isNull()) {
         if (!picture.isNull()) picture = QImage();
+        seenKey = -1;
         return changes;
     }
+    // The same picture, not written since (every write changes its key):
+    // nothing to compare.
+    if (composed.cacheKey() == seenKey && !picture.isNull()) return changes;
+    seenKey = composed.cacheKey();
     if (picture.size() != composed.size() || picture.format() != QImage::Format_Indexed8 ||
         composed.format() != QImage::Format_Indexed8) {
         picture = composed.copy();
@@ -75,10 +117,25 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
         if (runTop >= 0) changes.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
         runTop = -1;
     };
+    // Rows without fill bytes lie end to end: one scan runs to the next
+    // difference, over the unchanged rows in between.
+    const bool endToEnd = nowStride == w && wasStride == w;
     for (int y = 0; y < h; ++y) {
         const uchar* now = nowBits + y * nowStride;
         uchar* was = wasBits + y * wasStride;
-        if (std::memcmp(now, was, size_t(w)) == 0) {
+        if (endToEnd) {
+            const qsizetype left = qsizetype(h - y) * w;
+            const qsizetype at = FirstDifference(now, was, left);
+            if (at == left) {
+                closeRun(y);
+                break;
+            }
+            if (at >= w) {
+                closeRun(y);
+                y += int(at / w) - 1; // the loop steps to the differing row
+                continue;
+            }
+        } else if (std::memcmp(now, was, size_t(w)) == 0) {
             closeRun(y);
             continue;
         }

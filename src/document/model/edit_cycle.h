@@ -5,6 +5,7 @@
 // what the paint box shows, so that a repaint redraws only the pixels that
 // changed. The document window calls these; the benchmarks call them directly.
 
+#include "edit/transforms.h"
 #include "image/image_store.h"
 
 #include <QImage>
@@ -27,7 +28,9 @@ using DrawStep = std::function<void(QImage& work)>;
 
 // Work := Display; draw(Work); the store takes Work over; the car mask of the
 // orientation is forced when MaskOn; Display := the store's picture. Any
-// preview left in Display is gone afterwards.
+// preview left in Display is gone afterwards. The store takes the drawn
+// pixels without a copy and looks again only at the rows the draw changed;
+// Work is left with pixels to reuse, not with the drawing.
 void CommitEdit(const CommitTarget& target, const DrawStep& draw);
 
 // Work of the image store itself on its picture (erase, flip, mirror).
@@ -38,6 +41,15 @@ using StoreStep = std::function<void(ImageStore& store)>;
 // store's own picture, as after every commit); change(store); the car mask of
 // the orientation is forced when MaskOn; Display := the store's picture.
 void CommitStoreEdit(const CommitTarget& target, const StoreStep& change);
+
+// The commit of Rotate, Flip or Mirror (Orientation is already the one the
+// command leads to): the store takes Display over as CommitStoreEdit does,
+// then turns or moves its pixels into a new picture and forces the car mask
+// in the same pass; Display := the store's picture. The same pixels as
+// CommitRotate and CommitStoreEdit with FlipRows or MirrorRows; the picture
+// before stays untouched for an undo step that shares it. `spare`, when
+// given, may lend its pixels to the result (ImageStore::FlipAndMask).
+void CommitTransform(const CommitTarget& target, Transform transform, QImage* spare = nullptr);
 
 // Rotate's commit: Display turned 90 degrees clockwise into `scratch` (kept
 // by the caller between uses), taken over by the store with its new size;
@@ -58,6 +70,7 @@ public:
 
 private:
     QImage picture;
+    qint64 seenKey = -1; // the cache key of the composition last taken
 };
 
 // The rectangles of image pixels magnified by `zoomFactor` (0 means 1:1).

@@ -114,7 +114,9 @@ void ImageDocument::TakeSnapshot() {
     SetModified(true);
     const bool wasAvailable = undo.UndoAvailable();
     const bool couldRedo = undo.RedoAvailable();
-    undo.TakeSnapshot(display, orientation);
+    // Shared, not copied: the document writes its pictures only through
+    // QImage's accessors, so the snapshot keeps the pixels it was given.
+    undo.TakeSnapshot(QImage(display), orientation);
     if (!wasAvailable) emit undoAvailableChanged(true);
     if (couldRedo) emit redoAvailableChanged(false);
 }
@@ -199,19 +201,13 @@ void ImageDocument::Clear(uint8_t color) {
 
 void ImageDocument::ApplyTransform(Transform transform) {
     if (!hasImage || display.isNull()) return;
+    // With a full history the oldest step goes with this one's snapshot; its
+    // pixels, held by nothing else then, make the new picture.
+    QImage spare;
+    if (undo.UndoCount() == tools::UndoHistory::SlotCount) spare = undo.Slot(0).Bitmap;
     Edit(Snapshot::Take, [&] {
         orientation = int16_t(OrientationAfter(transform, orientation));
-        switch (transform) {
-        case Transform::Flip:
-            CommitStoreEdit(Target(), [](ImageStore& s) { s.FlipRows(); });
-            break;
-        case Transform::Mirror:
-            CommitStoreEdit(Target(), [](ImageStore& s) { s.MirrorRows(); });
-            break;
-        case Transform::Rotate:
-            CommitRotate(Target(), rotateScratch);
-            break;
-        }
+        CommitTransform(Target(), transform, &spare);
     });
     if (transform == Transform::Rotate) emit sizeChanged();
     emit maskChanged();
@@ -363,6 +359,13 @@ const QImage& ImageDocument::ComposeWith(const QImage* piece, QPoint topLeft) {
     input.Selection = selection;
     input.Piece = piece;
     input.PiecePos = topLeft;
+    // Nothing to add: the shown picture is the composition itself, not
+    // copied (the protected areas come from the store, which holds the very
+    // same pixels after every commit), and the work picture stays the edits'.
+    const bool protectedAsShown =
+        !input.ProtectedSource || input.ProtectedSource->cacheKey() == display.cacheKey();
+    composedIsShown = !input.HasSelection && !input.Piece && protectedAsShown;
+    if (composedIsShown) return display;
     // True-colour displays have no palette to realise before the copies.
     ComposeWorkBitmap(work, input);
     return work;

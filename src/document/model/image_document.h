@@ -46,7 +46,7 @@ public:
     const QImage& Picture() const { return display; }
     const ImageStore& Store() const { return store; }
     // The last composition (Compose) or the scratch of the last edit.
-    const QImage& WorkPicture() const { return work; }
+    const QImage& WorkPicture() const { return composedIsShown ? display : work; }
     QSize Size() const { return display.size(); }
 
     int16_t Orientation() const { return orientation; }
@@ -182,7 +182,8 @@ public:
     // Composes the picture for the screen into the work picture: the shown
     // picture, the protected areas of a named home-orientation car from the
     // store, the selection frame, and the pasted piece at the selection's
-    // corner when `pieceFloats`. Returns the work picture.
+    // corner when `pieceFloats`. Returns the work picture, or the shown
+    // picture itself when nothing is added to it.
     const QImage& Compose(bool pieceFloats);
     // The same with `piece` floating opaque with its corner at `topLeft`.
     const QImage& Compose(const QImage& piece, QPoint topLeft);
@@ -217,6 +218,7 @@ private:
     QImage display;
     QImage work;
     QImage rotateScratch;
+    bool composedIsShown = false; // the last composition added nothing to the shown picture
     ImageStore store;
     int16_t orientation = 0;
     bool maskOn = false;

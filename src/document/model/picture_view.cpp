@@ -2,7 +2,45 @@
 
 #include "document/model/display_render.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <cmath>
+
+namespace {
+
+// The picture a painter draws into, when the zoomed rendering may write its
+// pixels there itself: a 32-bit picture of its own, painted at whole-pixel
+// offsets without scaling, clipping, opacity or a blend of its own. Sets
+// `offset` (logical to device pixels) and `clip` (the system clip, device
+// pixels; empty for none). Anything else goes through the painter.
+QImage* DirectTarget(QPainter& painter, QPoint& offset, QRegion& clip) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster) return nullptr;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        return nullptr;
+    }
+    // Not shared: the painter writes into these very pixels.
+    if (!image->isDetached() || image->devicePixelRatio() != 1.0) return nullptr;
+    if (painter.hasClipping() || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
+        return nullptr;
+    offset = QPoint(int(t.dx()), int(t.dy()));
+    clip = engine->systemClip();
+    return image;
+}
+
+} // namespace
 
 QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor) {
     if (zoomFactor <= 0) return zoomedPoint;
@@ -36,6 +74,9 @@ PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed
         // The rest follows in the new look.
         if (!(QRegion(whole) - exposed).isEmpty()) damage.Whole = true;
     }
+    QPoint offset;
+    QRegion clip;
+    QImage* target = DirectTarget(painter, offset, clip);
     for (const QRect& rect : exposed) {
         const QRect area = rect & whole;
         if (area.isEmpty()) continue;
@@ -47,6 +88,14 @@ PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed
                                   DrawReservedOverlay(marked, at, zoomFactor, *overlay.Mask, picture.size());
                                   painter.drawImage(at, marked);
                               });
+            continue;
+        }
+        if (target) {
+            // Straight into the surface, within what the window system lets
+            // this paint cover.
+            const QRegion parts = clip.isEmpty() ? QRegion(area) : QRegion(area) & clip.translated(-offset);
+            for (const QRect& part : parts)
+                RenderZoomedInto(picture, zoomFactor, grid, part, *target, part.topLeft() + offset);
             continue;
         }
         RenderZoomedBands(picture, zoomFactor, grid, area, renderStorage,

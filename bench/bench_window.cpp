@@ -1,0 +1,252 @@
+// One step of a pen stroke at 500 %, end to end, in the real document window
+// on the offscreen platform: a mouse move delivered to the paint box goes
+// through the window's handler, the gesture and the commit, and the window
+// repaints what changed when the window system's update request arrives (the
+// paint event, drawn into the window's surface). Against one full repaint of
+// the paint box at 500 % by the same path, with the whole paint box on the
+// screen.
+
+#include "document/document_host.h"
+#include "document/document_window.h"
+#include "image/car_image.h"
+#include "image/car_masks.h"
+#include "image/game_palette.h"
+#include "image/image_store.h"
+#include "ratio_report.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The main window as far as a document window needs it: the MDI area, the
+// panel its button bar goes to, the shared state; activations as the main
+// window makes them.
+class BenchHost : public QWidget, public DocumentHost {
+public:
+    BenchHost() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        toolbar = new QWidget(this);
+        toolbar->setFixedHeight(38);
+        layout->addWidget(toolbar);
+        area = new QMdiArea(this);
+        layout->addWidget(area, 1);
+        QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+            auto* now = qobject_cast<DocumentWindow*>(w);
+            if (!now || now == active) return;
+            if (active) active->ActivationChanged(false);
+            active = now;
+            now->ActivationChanged(true);
+        });
+    }
+    ~BenchHost() override { QObject::disconnect(area, nullptr, this, nullptr); }
+
+    SharedState& State() override { return state; }
+    QString PanelText(StatusPanel) const override { return {}; }
+    void SetPanelText(StatusPanel, const QString&) override {}
+    void EnableUndo(bool) override {}
+    void EnableClear(bool) override {}
+    void InvalidateWells() override {}
+    QWidget* ToolbarHost() override { return toolbar; }
+    QCursor Cursor(int) const override { return QCursor(Qt::ArrowCursor); }
+    void NewFromClipboard() override {}
+    void MDIOpenClick() override {}
+    void MDICloseClick() override {}
+    void CmCascadeClick() override {}
+    void CmTileClick() override {}
+    void CmTileHorzClick() override {}
+
+    DocumentWindow* Open(const QString& path) {
+        auto* document = new DocumentWindow(area, this);
+        document->show();
+        area->setActiveSubWindow(document);
+        document->OpenImageFile(path);
+        return document;
+    }
+
+    SharedState state;
+
+private:
+    QWidget* toolbar;
+    QMdiArea* area;
+    DocumentWindow* active = nullptr;
+};
+
+// Counts the paint events that reach the paint box.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The opened car at 500 %, the pen chosen and pressed, the whole paint box
+// on the screen.
+struct Window {
+    QTemporaryDir dir;
+    BenchHost host;
+    DocumentWindow* document = nullptr;
+    PaintCounter counter;
+
+    Window() {
+        // A painted car as the game's files hold one (as bench/opened_car.cpp).
+        ImageStore writer;
+        QImage picture(CarWidth, CarHeight, QImage::Format_Indexed8);
+        picture.setColorTable(GameColorTable());
+        for (int y = 0; y < CarHeight; ++y)
+            for (int x = 0; x < CarWidth; ++x)
+                picture.scanLine(y)[x] = uint8_t(y % 20 < 10 ? (x / 9 + y / 7) % 192 : 0);
+        for (const QPoint corner : {QPoint(0, 0), QPoint(CarWidth - 1, 0), QPoint(0, CarHeight - 1)})
+            picture.setPixel(corner, 0); // what the car test looks at
+        writer.Image = picture;
+        writer.InitFromImage();
+        const QString path = dir.filePath(QStringLiteral("car.bmp"));
+        writer.SaveToFile(path);
+        host.resize(2300, 1560);
+        host.show();
+        // The window system shows the window before anything is painted on it.
+        for (int i = 0; i < 1000 && !(host.windowHandle() && host.windowHandle()->isExposed()); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+        document = host.Open(path);
+        if (!document->Document().MaskOn()) {
+            std::fprintf(stderr, "could not write and open the benchmark's car file\n");
+            std::exit(1);
+        }
+        document->N500Percent()->trigger();
+        document->showMaximized();
+        host.state.CurrentTool = ToolKind::Pen;
+        document->ActivationChanged(true);
+        Settle();
+        if (document->PaintBox()->visibleRegion().boundingRect().size() !=
+            QSize(CarWidth * 8, CarHeight * 8)) {
+            std::fprintf(stderr, "the paint box at 500 %% is not wholly on the screen\n");
+            std::exit(1);
+        }
+        document->PaintBox()->installEventFilter(&counter);
+        // The stroke's path: every pixel the mask leaves paintable, so that
+        // each mark changes what the screen shows.
+        const std::vector<uint8_t>& forced = CarMasks::Program().Forced(0);
+        for (int y = 0; y < CarHeight; ++y)
+            for (int x = 1; x < CarWidth; ++x)
+                if (forced[size_t(y) * CarWidth + size_t(x)] == 0) stroke.push_back(QPoint(x, y));
+        StartStroke();
+    }
+
+    // A new stroke from the start of the path in the other colour: its marks
+    // change every pixel of the path again.
+    void StartStroke() {
+        Send(QEvent::MouseButtonRelease, Spot(0), Qt::LeftButton, Qt::NoButton);
+        colour = colour == 150 ? 151 : 150; // colours the painted car does not have
+        host.state.ForeIndex = colour;
+        document->Document().SetForeIndex(colour);
+        Send(QEvent::MouseButtonPress, Spot(0), Qt::LeftButton, Qt::LeftButton);
+        Settle();
+        next = 1;
+    }
+
+    // The middle of the path's pixel `i`, in paint box pixels.
+    QPoint Spot(size_t i) const { return stroke[i % stroke.size()] * 8 + QPoint(4, 4); }
+
+    std::vector<QPoint> stroke;
+    size_t next = 1; // the pixel of the stroke the next step goes to
+    uint8_t colour = 151;
+
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QWidget* box = document->PaintBox();
+        QMouseEvent event(type, QPointF(at), QPointF(box->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &event);
+    }
+
+    // What the event loop does next: every posted event handled, among them
+    // the update request that repaints what changed.
+    static void Settle() { QCoreApplication::sendPostedEvents(); }
+};
+
+// Made in main, after the application and gone before it.
+Window* theWindow = nullptr;
+
+Window& TheWindow() {
+    return *theWindow;
+}
+
+void BM_StrokeStepAt500(benchmark::State& state) {
+    // The stroke goes on where the last run of this benchmark left it, so
+    // that every mark lands on a pixel of the other colour.
+    Window& w = TheWindow();
+    const int paintsBefore = w.counter.paints;
+    int64_t starts = 0;
+    for (auto _ : state) {
+        if (w.next == w.stroke.size()) { // the whole path is drawn: the next stroke, not timed
+            state.PauseTiming();
+            w.StartStroke();
+            ++starts;
+            state.ResumeTiming();
+        }
+        w.Send(QEvent::MouseMove, w.Spot(w.next), Qt::NoButton, Qt::LeftButton);
+        Window::Settle();
+        ++w.next;
+    }
+    // Every step has to reach the screen, or it was not measured.
+    if (w.counter.paints - paintsBefore < int64_t(state.iterations()) + starts)
+        state.SkipWithError("a step did not repaint the paint box");
+}
+BENCHMARK(BM_StrokeStepAt500)->Unit(benchmark::kMicrosecond);
+
+void BM_FullRepaintAt500InTheWindow(benchmark::State& state) {
+    Window& w = TheWindow();
+    for (auto _ : state) {
+        w.document->PaintBox()->update();
+        Window::Settle();
+    }
+}
+BENCHMARK(BM_FullRepaintAt500InTheWindow)->Unit(benchmark::kMicrosecond);
+
+// The offscreen platform's screen, large enough for the whole paint box at
+// 500 %, in a configuration file handed to the platform plugin.
+std::vector<char*> WithLargeScreen(int argc, char** argv, QTemporaryDir& dir, QByteArray& option) {
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 2560, "height": 1600,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    std::vector<char*> args(argv, argv + argc);
+    static char platformFlag[] = "-platform";
+    option = "offscreen:configfile=" + QFile::encodeName(config);
+    args.insert(args.begin() + 1, {platformFlag, option.data()});
+    args.push_back(nullptr);
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir configDir;
+    QByteArray option;
+    std::vector<char*> args = WithLargeScreen(argc, argv, configDir, option);
+    int appArgc = int(args.size()) - 1;
+    QApplication app(appArgc, args.data());
+    Window window;
+    theWindow = &window;
+    return bench::RunWithSummary(
+        argc, argv,
+        [](const bench::RatioReporter& r) {
+            r.PrintRatio("one step of a pen stroke at 500%, end to end / full repaint at 500%",
+                         "BM_StrokeStepAt500", "BM_FullRepaintAt500InTheWindow", 0.2);
+        },
+        70);
+}
