@@ -12,6 +12,9 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD  ?= build-fuzz
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Each benchmark runs three times and the ratios take the medians: the
+# machines this runs on are shared and noisy.
+BENCH_ARGS  ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 PREFIX      ?= /usr/local
 DESTDIR     ?=
 CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -23,8 +26,9 @@ all: build
 deps:
 	@sh scripts/install-deps.sh
 
+# The benchmarks are built with the program, so that every change keeps them building.
 build: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -55,7 +59,7 @@ test: test-plain test-asan fuzz-smoke
 bench: deps
 	@[ -f $(BENCH_BUILD)/CMakeCache.txt ] || cmake -S . -B $(BENCH_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DRADUZUZI_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b $(BENCH_ARGS) || exit 1; done
 
 bench-startup: build
 	sh scripts/bench-startup.sh $(BUILD)

@@ -61,6 +61,7 @@ public:
     QWidget* ToolbarHost() override { return toolbar; }
     QCursor Cursor(int) const override { return QCursor(Qt::ArrowCursor); }
     void NewFromClipboard() override {}
+    void CmImportPictureClick() override {}
     void MDIOpenClick() override {}
     void MDICloseClick() override {}
     void CmCascadeClick() override {}

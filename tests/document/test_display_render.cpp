@@ -267,6 +267,38 @@ private slots:
         }
     }
 
+    // With the reserved pixels marked, the direct path marks exactly what the
+    // painter's path does, at the painter's offset and only where exposed.
+    void markedTheSameDirectlyAndThroughThePainter() {
+        QRandomGenerator rng(9);
+        const QImage work = RandomPicture(rng, 37, 23);
+        std::vector<uint8_t> mask(size_t(37 * 23));
+        for (uint8_t& m : mask)
+            m = rng.bounded(3) == 0 ? uint8_t(255) : uint8_t(0);
+        const ReservedOverlay overlay{&mask};
+        for (const int zoom : {0, 3, 8}) {
+            QRegion exposed(QRect(3, 4, 60, 50));
+            exposed += QRect(100, 70, 90, 60);
+            QImage direct(320, 220, QImage::Format_RGB32), painted(320, 220, QImage::Format_RGB32);
+            direct.fill(0xFF000000u);
+            painted.fill(0xFF000000u);
+            {
+                PictureView view;
+                QPainter painter(&direct);
+                painter.translate(5, 2);
+                view.Paint(painter, work, zoom, false, exposed, overlay);
+            }
+            {
+                PictureView view;
+                QPainter painter(&painted);
+                painter.translate(5, 2);
+                painter.setClipRect(QRect(-5, -2, 320, 220)); // a clip: the painter's own path
+                view.Paint(painter, work, zoom, false, exposed, overlay);
+            }
+            QCOMPARE(direct, painted);
+        }
+    }
+
     // The screen's copy follows every write, also one into the very picture
     // it saw last; a picture not written since shows no change.
     void shownPictureSeesEveryWrite() {

@@ -40,6 +40,18 @@ QImage* DirectTarget(QPainter& painter, QPoint& offset, QRegion& clip) {
     return image;
 }
 
+// The reserved-pixel mark over `part` (zoomed pixels) of a picture already
+// rendered into `surface` at `offset`: drawn in place through a view of just
+// those pixels, whose opaque colours read the same in every 32-bit format.
+void MarkInSurface(QImage& surface, const QRect& part, QPoint offset, int zoomFactor,
+                   const std::vector<uint8_t>& mask, QSize picture) {
+    const QRect onSurface = part.translated(offset) & surface.rect();
+    if (onSurface.isEmpty()) return;
+    uchar* first = surface.scanLine(onSurface.top()) + qsizetype(onSurface.left()) * 4;
+    QImage view(first, onSurface.width(), onSurface.height(), surface.bytesPerLine(), QImage::Format_RGB32);
+    DrawReservedOverlay(view, onSurface.topLeft() - offset, zoomFactor, mask, picture);
+}
+
 } // namespace
 
 QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor) {
@@ -80,6 +92,17 @@ PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed
     for (const QRect& rect : exposed) {
         const QRect area = rect & whole;
         if (area.isEmpty()) continue;
+        if (target) {
+            // Straight into the surface, within what the window system lets
+            // this paint cover; the mark goes over what was just written.
+            const QRegion parts = clip.isEmpty() ? QRegion(area) : QRegion(area) & clip.translated(-offset);
+            for (const QRect& part : parts) {
+                RenderZoomedInto(picture, zoomFactor, grid, part, *target, part.topLeft() + offset);
+                if (overlay.Mask)
+                    MarkInSurface(*target, part, offset, zoomFactor, *overlay.Mask, picture.size());
+            }
+            continue;
+        }
         if (overlay.Mask) {
             // Marked on a copy of each band: the renderer keeps its buffer.
             RenderZoomedBands(picture, zoomFactor, grid, area, renderStorage,
@@ -88,14 +111,6 @@ PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed
                                   DrawReservedOverlay(marked, at, zoomFactor, *overlay.Mask, picture.size());
                                   painter.drawImage(at, marked);
                               });
-            continue;
-        }
-        if (target) {
-            // Straight into the surface, within what the window system lets
-            // this paint cover.
-            const QRegion parts = clip.isEmpty() ? QRegion(area) : QRegion(area) & clip.translated(-offset);
-            for (const QRect& part : parts)
-                RenderZoomedInto(picture, zoomFactor, grid, part, *target, part.topLeft() + offset);
             continue;
         }
         RenderZoomedBands(picture, zoomFactor, grid, area, renderStorage,
