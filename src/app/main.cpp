@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
 #include "app/splash_screen.h"
+#include "app/start_warmup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,10 +11,13 @@ int main(int argc, char** argv) {
     // --help, --version, --check and --fix need no display.
     if (const std::optional<int> answered = AnswerWithoutWindows(argc, argv)) return *answered;
 
+    // The font configuration is read beside the application's own set-up.
+    StartWarmup warmup;
     QApplication app(argc, argv);
     // Qt has taken its own options (-platform, -style ...) out by now.
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
     if (line.What != CommandLine::Action::Run) return PrintAnswer(line);
+    warmup.ApplicationCreated();
 
     // The splash stays up for the whole construction of the main window and
     // goes away also when the construction throws.
@@ -29,5 +33,7 @@ int main(int argc, char** argv) {
     splash.reset();
 
     mainForm->show();
-    return app.exec();
+    const int status = app.exec();
+    warmup.Finish();
+    return status;
 }

@@ -192,8 +192,11 @@ void MainWindow::FormShow() {
         DocumentWindow* d = NewDocumentWindow();
         d->OpenImageFile(fileName);
     });
-    const QStringList files = std::exchange(startFiles, {});
-    if (!files.isEmpty()) OpenFiles(files);
+    // The files named on the command line. Their recent-files entries are
+    // written once the first picture is on the screen: the write waits for
+    // the disk.
+    for (const QString& fileName : std::exchange(startFiles, {}))
+        OpenDocument(fileName);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -219,6 +222,8 @@ void MainWindow::FormClose() {
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), state.ShowGrid);
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), state.ShowReserved);
+    // Files opened at the start whose window never came on the screen.
+    StoreRecentFiles(ini);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
 }
 
@@ -235,11 +240,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle()) {
         if (event->type() == QEvent::Expose && !fullIcon && windowHandle()->isExposed()) {
             // The window's first picture goes to the screen as this event is
-            // handled; the large sizes of the icon follow once the loop is free.
+            // handled; the large sizes of the icon and the settings that the
+            // start changed follow once the loop is free.
             fullIcon = true;
             QTimer::singleShot(0, this, [this] {
                 QApplication::setWindowIcon(ProgramIcon());
                 setWindowIcon(ProgramIcon());
+                SaveRecentFiles();
             });
         }
         // The window system's own events (its mouse too) reach the widgets anyway.

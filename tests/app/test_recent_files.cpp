@@ -245,6 +245,35 @@ private slots:
         QCOMPARE(Texts(f.CmRecentFiles()).first(), RecentFiles::MenuText(0, more.last()));
     }
 
+    // Files named on the command line are listed at once; the settings file
+    // gets them when the window's first picture is out, or at the latest when
+    // the window closes.
+    void startFilesAreStoredAfterTheFirstPicture() {
+        const QString a = Picture("A.BMP"), b = Picture("B.BMP");
+        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/raduzuzi"));
+        form->SetStartFiles({a, b});
+        form->show();
+        QCOMPARE(form->DocumentCount(), 2);
+        QCOMPARE(form->Recent().Files(), QStringList({b, a}));
+        QVERIFY(Stored().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_COMPARE(Stored(), QStringList({b, a}));
+        form.reset();
+
+        // Closed before any event ran.
+        home.emplace();
+        QVERIFY(home->isValid());
+        const QString c = Picture("C.BMP");
+        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
+                                                         QStringLiteral("/raduzuzi"));
+        form->SetStartFiles({c});
+        form->show();
+        QVERIFY(Stored().isEmpty());
+        QVERIFY(form->close());
+        QCOMPARE(Stored(), QStringList({c}));
+    }
+
     // A file that does not open is not recorded; the restore of the desktop
     // records nothing either.
     void failuresAndTheRestoreAreNotRecorded() {

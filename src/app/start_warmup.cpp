@@ -1,0 +1,31 @@
+#include "app/start_warmup.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <fontconfig/fontconfig.h>
+
+StartWarmup::StartWarmup() : fonts([] { FcInit(); }) {}
+
+StartWarmup::~StartWarmup() {
+    Finish();
+}
+
+void StartWarmup::Finish() {
+    if (fonts.joinable()) fonts.join();
+    if (imagePlugins.joinable()) imagePlugins.join();
+}
+
+void StartWarmup::ApplicationCreated() {
+    if (fonts.joinable()) fonts.join();
+    if (imagePlugins.joinable()) return;
+    imagePlugins = std::jthread([] {
+        // Bytes that no format knows make the reader ask every plugin, which
+        // loads them all into the one plugin loader that the program shares.
+        QByteArray nothing(16, '\0');
+        QBuffer buffer(&nothing);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        (void)reader.canRead();
+    });
+}
