@@ -3,6 +3,7 @@
 #include "app/pictures.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -63,6 +64,10 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
 }
 
 void SplashScreen::ShowAndPaint() {
+    // The title's font is loaded before the window shows: the show waits for
+    // the session bus, whose connection is made meanwhile on a thread of its
+    // own (StartWarmup).
+    (void)QFontMetrics(ui.CstStatic1->font()).ascent();
     show();
     raise();
     repaint();

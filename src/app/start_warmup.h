@@ -21,14 +21,17 @@ public:
     StartWarmup& operator=(const StartWarmup&) = delete;
 
     // Waits for the font configuration, so that Qt's font database finds it
-    // read, and loads the image format plugins, which the first icon of Qt's
-    // style would otherwise load on the main thread.
+    // read; connects to the session bus, which showing the first window
+    // waits for; and loads the image format plugins, which the first icon of
+    // Qt's style would otherwise load on the main thread.
     void ApplicationCreated();
 
-    // Waits for both; the plugins' loader must not outlive the application.
+    // Waits for them all; the plugins' loader and the bus connection must not
+    // outlive the application.
     void Finish();
 
 private:
     std::jthread fonts;
+    std::jthread sessionBus;
     std::jthread imagePlugins;
 };
