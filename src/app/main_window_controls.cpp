@@ -3,6 +3,7 @@
 #include "app/color_well.h"
 #include "app/glyphs.h"
 #include "app/palette_window.h"
+#include "app/panel_bar.h"
 #include "app/speed_button_group.h"
 
 #include <QAction>
@@ -141,10 +142,8 @@ void MainWindow::BuildControls() {
     connect(ui.btnFileOpen, &QToolButton::clicked, this, [this] { MDIOpenClick(); });
     connect(ui.SpeedButton3, &QToolButton::clicked, this, [this] { MDICloseClick(); });
 
-    reservedBar = new QToolBar(QStringLiteral("ReservedPanel"), this);
+    reservedBar = new PanelBar(QStringLiteral("ReservedPanel"), this);
     reservedBar->setObjectName(QStringLiteral("ReservedBar"));
-    reservedBar->setMovable(false);
-    reservedBar->setFloatable(false);
     reservedBar->setContentsMargins(0, 0, 0, 0);
     reservedBar->layout()->setContentsMargins(0, 0, 0, 0);
     reservedBar->layout()->setSpacing(0);
@@ -235,10 +234,8 @@ void MainWindow::BuildControls() {
     ui.ForeGround->parentWidget()->raise();
     ui.ForeGround->SetOnPaint([this] { UpdatePanelCol(); });
 
-    toolBar = new QToolBar(QStringLiteral("PCXTool"), this);
+    toolBar = new PanelBar(QStringLiteral("PCXTool"), this);
     toolBar->setObjectName(QStringLiteral("ToolBar"));
-    toolBar->setMovable(false);
-    toolBar->setFloatable(false);
     toolBar->setContentsMargins(0, 0, 0, 0);
     toolBar->layout()->setContentsMargins(0, 0, 0, 0);
     toolBar->layout()->setSpacing(0);
