@@ -4,7 +4,6 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QString>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -12,23 +11,14 @@ namespace {
 // The same PNG files are installed into the hicolor theme. They are read as
 // PNG by name: QIcon::addFile would first ask every image format plugin
 // whether it knows the file, loading them all (and libjpeg) at the start.
-QImage DecodeIconImage(int size) {
-    QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/raduzuzi.png").arg(size),
-                        QByteArrayLiteral("png"));
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
-std::once_flag titleImagesDecoded;
-std::array<QImage, ProgramIconSizes.size()> titleImages; // the sizes up to the title's largest
-
 QIcon LoadIcon(int largest) {
-    DecodeProgramTitleIconImages();
     QIcon icon;
-    for (size_t i = 0; i < ProgramIconSizes.size(); ++i) {
-        const int size = ProgramIconSizes[i];
+    for (const int size : ProgramIconSizes) {
         if (size > largest) continue;
-        const QImage image = size <= ProgramTitleIconLargest ? titleImages[i] : DecodeIconImage(size);
+        QImageReader reader(QStringLiteral(":/icons/hicolor/%1x%1/apps/raduzuzi.png").arg(size),
+                            QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
@@ -46,14 +36,6 @@ DecodedIcons& Icons() {
 }
 
 } // namespace
-
-void DecodeProgramTitleIconImages() {
-    std::call_once(titleImagesDecoded, [] {
-        for (size_t i = 0; i < ProgramIconSizes.size(); ++i)
-            if (ProgramIconSizes[i] <= ProgramTitleIconLargest)
-                titleImages[i] = DecodeIconImage(ProgramIconSizes[i]);
-    });
-}
 
 QIcon ProgramIcon() {
     std::optional<QIcon>& icon = Icons().all;

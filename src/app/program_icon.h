@@ -10,11 +10,6 @@ inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 
 // The sizes title bars and task bars draw.
 inline constexpr int ProgramTitleIconLargest = 64;
 
-// Decodes the pictures of the title bar sizes, once per program and from any
-// thread (the start does it beside the main thread); the icons below take
-// them from there.
-void DecodeProgramTitleIconImages();
-
 // Every size, decoded once per program.
 QIcon ProgramIcon();
 // The sizes up to ProgramTitleIconLargest: the same pixels at a tenth of the

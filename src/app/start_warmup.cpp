@@ -1,7 +1,5 @@
 #include "app/start_warmup.h"
 
-#include "app/program_icon.h"
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QDBusConnection>
@@ -28,8 +26,6 @@ void StartWarmup::ApplicationCreated() {
     // without a bus, for the attempt to start one).
     sessionBus = std::jthread([] { (void)QDBusConnection::sessionBus().isConnected(); });
     imagePlugins = std::jthread([] {
-        // The main window's icon first: it is wanted as soon as the splash is up.
-        DecodeProgramTitleIconImages();
         // Bytes that no format knows make the reader ask every plugin, which
         // loads them all into the one plugin loader that the program shares.
         QByteArray nothing(16, '\0');

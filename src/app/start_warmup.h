@@ -22,9 +22,8 @@ public:
 
     // Waits for the font configuration, so that Qt's font database finds it
     // read; connects to the session bus, which showing the first window
-    // waits for; decodes the main window's icon; and loads the image format
-    // plugins, which the first icon of Qt's style would otherwise load on
-    // the main thread.
+    // waits for; and loads the image format plugins, which the first icon of
+    // Qt's style would otherwise load on the main thread.
     void ApplicationCreated();
 
     // Waits for them all; the plugins' loader and the bus connection must not

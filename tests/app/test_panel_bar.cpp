@@ -30,7 +30,8 @@ struct Docked {
     PanelBar* bar = nullptr;
 };
 
-template <class Bar> Docked Dock(Qt::ToolBarArea area, QSize barSize, const QPalette& palette) {
+template <class Bar>
+Docked Dock(Qt::ToolBarArea area, QSize barSize, const QPalette& palette) {
     Docked d;
     d.window = std::make_unique<QMainWindow>();
     d.window->setPalette(palette);
@@ -69,12 +70,11 @@ private slots:
         const QColor standard = QApplication::palette().window().color();
         QTest::newRow("top, program's size") << int(Qt::TopToolBarArea) << QSize(640, 40) << standard;
         QTest::newRow("top, thin") << int(Qt::TopToolBarArea) << QSize(333, 7) << standard;
-        QTest::newRow("top, dark palette")
-            << int(Qt::TopToolBarArea) << QSize(500, 31) << QColor(0x30, 0x28, 0x40);
+        QTest::newRow("top, dark palette") << int(Qt::TopToolBarArea) << QSize(500, 31) << QColor(0x30, 0x28, 0x40);
         QTest::newRow("right, program's size") << int(Qt::RightToolBarArea) << QSize(58, 480) << standard;
         QTest::newRow("right, wide") << int(Qt::RightToolBarArea) << QSize(201, 300) << standard;
-        QTest::newRow("right, coloured palette")
-            << int(Qt::RightToolBarArea) << QSize(61, 200) << QColor(0xC0, 0x90, 0x20);
+        QTest::newRow("right, coloured palette") << int(Qt::RightToolBarArea) << QSize(61, 200)
+                                                 << QColor(0xC0, 0x90, 0x20);
     }
     void samePixelsAsTheStyle() {
         QFETCH(int, area);

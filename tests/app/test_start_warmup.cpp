@@ -3,7 +3,6 @@
 // icons and every image format work as without them, also when the main
 // thread used the plugin loader at the same time.
 
-#include "app/program_icon.h"
 #include "app/start_warmup.h"
 
 #include <QApplication>
@@ -50,18 +49,6 @@ private slots:
     void qtIconsWork() {
         QVERIFY(!styleIcon.isNull());
         QVERIFY(!styleIcon.pixmap(16, 16).isNull());
-    }
-
-    // Decoded beside the main thread: every title size, the same pixels as
-    // the full icon's.
-    void programIconWorks() {
-        QList<QSize> sizes;
-        for (const int size : ProgramIconSizes)
-            if (size <= ProgramTitleIconLargest) sizes << QSize(size, size);
-        const QIcon title = ProgramTitleIcon();
-        QCOMPARE(title.availableSizes(), sizes);
-        for (const QSize& size : sizes)
-            QCOMPARE(title.pixmap(size).toImage(), ProgramIcon().pixmap(size).toImage());
     }
 
     void everyFormatReads_data() {
