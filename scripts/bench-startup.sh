@@ -5,8 +5,13 @@
 # then RUNS runs (9 unless given); with mtPaint installed it takes turns with
 # RadUzuzi on the same file and the medians are compared.
 #
+# The detector reads the screen each time something was drawn on it (the
+# server's DAMAGE extension); PROBE_ARGS=--poll makes it read the screen
+# without pause instead, which keeps the X server busy and lengthens every
+# program's start by its round trips to the server.
+#
 # Usage: scripts/bench-startup.sh [BUILD_DIR]   (default: build)
-#        RUNS=n (9), MTPAINT=path or empty (found on PATH)
+#        RUNS=n (9), MTPAINT=path or empty (found on PATH), PROBE_ARGS
 set -eu
 
 build=${1:-build}
@@ -70,7 +75,8 @@ mtpaint=${MTPAINT-$(command -v mtpaint || true)}
 
 # One timed start; its seconds go to the file named by $2.
 run() {
-    "$probe" time --log "$work/programs.log" "$@" >>"$work/last" || {
+    # shellcheck disable=SC2086
+    "$probe" time --log "$work/programs.log" ${PROBE_ARGS:-} "$@" >>"$work/last" || {
         echo "bench-startup: $1 showed no picture; its output:" >&2
         cat "$work/programs.log" >&2
         exit 1

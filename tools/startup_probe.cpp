@@ -6,12 +6,19 @@
 //       writes the test car: a game-palette BMP whose band of eight colour
 //       bars near the top, and the same bars in reverse order near the
 //       bottom, are what the detector looks for.
-//   startup_probe time [--timeout SECONDS] [--log FILE] PROGRAM [ARGUMENT...]
+//   startup_probe time [--timeout SECONDS] [--log FILE] [--poll] PROGRAM [ARGUMENT...]
 //       waits until no such picture is on the screen, launches PROGRAM,
-//       polls the root window of $DISPLAY until both bands show (at any
+//       looks at the root window of $DISPLAY until both bands show (at any
 //       zoom: the bars only need equal widths), prints the seconds since the
 //       launch and ends the program. Exit status 0, or 2 when the picture
 //       never showed.
+//
+//       The screen is read each time something was drawn on it, as the
+//       server's DAMAGE extension reports. Reading the whole screen without
+//       pause (--poll, and where the server lacks the extension) keeps the
+//       X server busy copying it, and every request of the program being
+//       timed waits behind those copies: that lengthens the start of a
+//       program by its number of round trips, which no user sees.
 
 #include "image/car_image.h"
 #include "image/game_palette.h"
@@ -20,6 +27,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -31,6 +39,7 @@
 #include <string>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,6 +135,58 @@ private:
     XImage* plain = nullptr;
 };
 
+// Tells when something was drawn on the screen since the last look.
+class ScreenWatch {
+public:
+    ScreenWatch(Display* display, bool poll) : display(display) {
+        int error = 0;
+        if (!poll && XDamageQueryExtension(display, &eventBase, &error)) {
+            damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+            XSync(display, False);
+        }
+    }
+    ~ScreenWatch() {
+        if (damage) XDamageDestroy(display, damage);
+    }
+    ScreenWatch(const ScreenWatch&) = delete;
+    ScreenWatch& operator=(const ScreenWatch&) = delete;
+
+    // True when the screen may have changed; waits at most `seconds` for it.
+    // The damage is taken back before the caller looks, so that drawing
+    // during the look is reported by the next call.
+    bool WaitForChange(double seconds) {
+        if (!damage) return true;
+        bool changed = TakeEvents();
+        if (!changed) {
+            const int fd = ConnectionNumber(display);
+            fd_set fds;
+            FD_ZERO(&fds);
+            FD_SET(fd, &fds);
+            timeval wait{};
+            wait.tv_sec = long(seconds);
+            wait.tv_usec = long((seconds - double(wait.tv_sec)) * 1e6);
+            if (select(fd + 1, &fds, nullptr, nullptr, &wait) > 0) changed = TakeEvents();
+        }
+        if (changed) XDamageSubtract(display, damage, None, None);
+        return changed;
+    }
+
+private:
+    bool TakeEvents() {
+        bool changed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            changed = changed || event.type == eventBase + XDamageNotify;
+        }
+        return changed;
+    }
+
+    Display* display;
+    Damage damage = 0;
+    int eventBase = 0;
+};
+
 uint32_t Rgb(int index) {
     return GameColor(index) & 0xFFFFFFu;
 }
@@ -194,10 +255,13 @@ void EndProgram(pid_t pid) {
 int TimeProgram(int argc, char** argv) {
     double timeout = 20;
     const char* log = "/dev/null";
+    bool poll = false;
     int i = 0;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
             timeout = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--poll") == 0)
+            poll = true;
         else if (std::strcmp(argv[i], "--log") == 0 && i + 1 < argc)
             log = argv[++i];
         else
@@ -215,6 +279,7 @@ int TimeProgram(int argc, char** argv) {
     int status = 0;
     {
         ScreenGrabber grabber(display);
+        ScreenWatch watch(display, poll);
         // The program of the run before must be gone from the screen.
         for (const double until = Now() + 5; PictureShown(grabber.Grab()) && Now() < until;)
             usleep(5000);
@@ -238,7 +303,7 @@ int TimeProgram(int argc, char** argv) {
         }
         bool shown = false, ended = false;
         while (!shown && !ended && Now() - start < timeout) {
-            shown = PictureShown(grabber.Grab());
+            if (watch.WaitForChange(0.005)) shown = PictureShown(grabber.Grab());
             ended = !shown && waitpid(pid, nullptr, WNOHANG) == pid; // gone before showing anything
         }
         const double seconds = Now() - start;
