@@ -5,10 +5,10 @@
 # then RUNS runs (9 unless given); with mtPaint installed it takes turns with
 # RadUzuzi on the same file and the medians are compared.
 #
-# The detector reads the screen each time something was drawn on it (the
-# server's DAMAGE extension); PROBE_ARGS=--poll makes it read the screen
-# without pause instead, which keeps the X server busy and lengthens every
-# program's start by its round trips to the server.
+# The detector reads again only what was drawn on the screen (the server's
+# DAMAGE extension reports it); PROBE_ARGS=--poll makes it read the whole
+# screen again and again instead, which keeps the X server busy and
+# lengthens every program's start by its round trips to the server.
 #
 # Usage: scripts/bench-startup.sh [BUILD_DIR]   (default: build)
 #        RUNS=n (9), MTPAINT=path or empty (found on PATH), PROBE_ARGS

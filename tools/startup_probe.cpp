@@ -13,12 +13,14 @@
 //       launch and ends the program. Exit status 0, or 2 when the picture
 //       never showed.
 //
-//       The screen is read each time something was drawn on it, as the
-//       server's DAMAGE extension reports. Reading the whole screen without
-//       pause (--poll, and where the server lacks the extension) keeps the
-//       X server busy copying it, and every request of the program being
-//       timed waits behind those copies: that lengthens the start of a
-//       program by its number of round trips, which no user sees.
+//       The detector reads again only what was drawn on the screen, as the
+//       server's DAMAGE extension reports it. Reading the whole screen again
+//       and again (--poll, and where the server lacks the extension) keeps
+//       the X server busy copying it, and every request of the program being
+//       timed waits behind those copies: a program's start grows with its
+//       round trips to the server, which no user sees. Reading the whole
+//       screen at each report instead would grow with the number of pieces
+//       a program draws.
 
 #include "image/car_image.h"
 #include "image/game_palette.h"
@@ -38,8 +40,8 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/ipc.h>
-#include <sys/shm.h>
 #include <sys/select.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -135,29 +137,40 @@ private:
     XImage* plain = nullptr;
 };
 
-// Tells when something was drawn on the screen since the last look.
-class ScreenWatch {
+// The screen as the detector sees it. Without --poll the server's DAMAGE
+// extension reports every rectangle drawn, and only those are read again
+// into a copy kept here: the server does for the detector no more than what
+// the program drew, however the program draws (one window-sized copy, or
+// many small strokes). With --poll the whole screen is read again at every
+// look, as fast as the server answers.
+class ScreenCopy {
 public:
-    ScreenWatch(Display* display, bool poll) : display(display) {
+    ScreenCopy(Display* display, bool poll) : display(display), grabber(display) {
         int error = 0;
-        if (!poll && XDamageQueryExtension(display, &eventBase, &error)) {
-            damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
-            XSync(display, False);
+        if (poll || !XDamageQueryExtension(display, &eventBase, &error)) return;
+        damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+        XSync(display, False);
+        const int screen = DefaultScreen(display);
+        copy = XGetImage(display, DefaultRootWindow(display), 0, 0, unsigned(DisplayWidth(display, screen)),
+                         unsigned(DisplayHeight(display, screen)), AllPlanes, ZPixmap);
+        if (!copy) {
+            XDamageDestroy(display, damage);
+            damage = 0;
         }
     }
-    ~ScreenWatch() {
+    ~ScreenCopy() {
         if (damage) XDamageDestroy(display, damage);
+        if (copy) XDestroyImage(copy);
     }
-    ScreenWatch(const ScreenWatch&) = delete;
-    ScreenWatch& operator=(const ScreenWatch&) = delete;
+    ScreenCopy(const ScreenCopy&) = delete;
+    ScreenCopy& operator=(const ScreenCopy&) = delete;
 
-    // True when the screen may have changed; waits at most `seconds` for it.
-    // The damage is taken back before the caller looks, so that drawing
-    // during the look is reported by the next call.
-    bool WaitForChange(double seconds) {
-        if (!damage) return true;
-        bool changed = TakeEvents();
-        if (!changed) {
+    // Brings the copy up to date, waiting at most `seconds` for drawing;
+    // false when nothing changed.
+    bool Refresh(double seconds) {
+        if (!damage) return (shown = grabber.Grab()) != nullptr;
+        std::vector<XRectangle> drawn = TakeDrawn();
+        if (drawn.empty()) {
             const int fd = ConnectionNumber(display);
             fd_set fds;
             FD_ZERO(&fds);
@@ -165,26 +178,54 @@ public:
             timeval wait{};
             wait.tv_sec = long(seconds);
             wait.tv_usec = long((seconds - double(wait.tv_sec)) * 1e6);
-            if (select(fd + 1, &fds, nullptr, nullptr, &wait) > 0) changed = TakeEvents();
+            if (select(fd + 1, &fds, nullptr, nullptr, &wait) > 0) drawn = TakeDrawn();
         }
-        if (changed) XDamageSubtract(display, damage, None, None);
-        return changed;
+        if (drawn.empty()) return false;
+        // Many scattered pieces are read as the one rectangle around them.
+        long area = 0;
+        int left = copy->width, top = copy->height, right = 0, bottom = 0;
+        for (const XRectangle& r : drawn) {
+            area += long(r.width) * long(r.height);
+            left = std::min(left, int(r.x));
+            top = std::min(top, int(r.y));
+            right = std::max(right, int(r.x) + int(r.width));
+            bottom = std::max(bottom, int(r.y) + int(r.height));
+        }
+        if (drawn.size() > 16 || area * 2 >= long(right - left) * long(bottom - top))
+            drawn.assign(1, XRectangle{short(left), short(top), ushort(right - left), ushort(bottom - top)});
+        for (const XRectangle& r : drawn) {
+            const int x = std::max(0, int(r.x)), y = std::max(0, int(r.y));
+            const int w = std::min(copy->width, int(r.x) + int(r.width)) - x;
+            const int h = std::min(copy->height, int(r.y) + int(r.height)) - y;
+            if (w > 0 && h > 0)
+                XGetSubImage(display, DefaultRootWindow(display), x, y, unsigned(w), unsigned(h), AllPlanes,
+                             ZPixmap, copy, x, y);
+        }
+        shown = copy;
+        return true;
     }
 
+    // The screen as the last Refresh left it; nullptr when it could not be read.
+    const XImage* Image() const { return shown; }
+
 private:
-    bool TakeEvents() {
-        bool changed = false;
+    std::vector<XRectangle> TakeDrawn() {
+        std::vector<XRectangle> drawn;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            changed = changed || event.type == eventBase + XDamageNotify;
+            if (event.type == eventBase + XDamageNotify)
+                drawn.push_back(reinterpret_cast<const XDamageNotifyEvent&>(event).area);
         }
-        return changed;
+        return drawn;
     }
 
     Display* display;
+    ScreenGrabber grabber;
     Damage damage = 0;
     int eventBase = 0;
+    XImage* copy = nullptr;
+    const XImage* shown = nullptr;
 };
 
 uint32_t Rgb(int index) {
@@ -278,11 +319,13 @@ int TimeProgram(int argc, char** argv) {
     }
     int status = 0;
     {
-        ScreenGrabber grabber(display);
-        ScreenWatch watch(display, poll);
+        ScreenCopy screen(display, poll);
         // The program of the run before must be gone from the screen.
-        for (const double until = Now() + 5; PictureShown(grabber.Grab()) && Now() < until;)
+        screen.Refresh(0);
+        for (const double until = Now() + 5; PictureShown(screen.Image()) && Now() < until;) {
             usleep(5000);
+            screen.Refresh(0);
+        }
 
         const double start = Now();
         const pid_t pid = fork();
@@ -303,7 +346,7 @@ int TimeProgram(int argc, char** argv) {
         }
         bool shown = false, ended = false;
         while (!shown && !ended && Now() - start < timeout) {
-            if (watch.WaitForChange(0.005)) shown = PictureShown(grabber.Grab());
+            if (screen.Refresh(0.005)) shown = PictureShown(screen.Image());
             ended = !shown && waitpid(pid, nullptr, WNOHANG) == pid; // gone before showing anything
         }
         const double seconds = Now() - start;
