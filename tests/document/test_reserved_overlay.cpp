@@ -7,6 +7,7 @@
 #include "document/scroll_box.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/color_match.h"
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
 #include "support/document_fixture.h"
@@ -18,8 +19,10 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+
 #include <QTest>
 #include <memory>
 
@@ -171,28 +174,36 @@ private slots:
         QFETCH(QRect, area);
         const QImage picture = ColourfulCar(MaskWidth[size_t(orientation)], MaskHeight[size_t(orientation)]);
         const int scale = factor > 0 ? factor : 1;
-        QImage screen(picture.size() * scale, QImage::Format_RGB32);
-        screen.fill(0xFF123456u);
-        std::vector<uint32_t> storage;
-        RenderZoomedBands(
-            picture, factor, false, area, storage,
-            [&](const QImage& band, const QPoint& at) {
-                QImage marked = band;
-                DrawReservedOverlay(marked, at, factor, CarMasks::Program()[orientation], picture.size());
-                QPainter(&screen).drawImage(at, marked);
-            },
-            bandPixels);
-        const QRect drawn = area & screen.rect();
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x) {
-                const int ix = x / scale, iy = y / scale;
-                const QRgb plain = GameColor(picture.pixelIndex(ix, iy));
-                const bool reserved = MaskByte(orientation, ix, iy) != MaskFree;
-                QRgb expected = reserved ? ReservedOverlayColor(plain, x, y) : plain;
-                if (!drawn.contains(x, y)) expected = 0xFF123456u; // nothing outside the area
-                if ((screen.pixel(x, y) | 0xFF000000u) != expected)
-                    QFAIL(qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
-            }
+        // The mark is drawn by the kernel of the processor's instruction set.
+        const ColorMatcher::Kernel active = ColorMatcher::ActiveKernel();
+        const auto restore = qScopeGuard([active] { ColorMatcher::SelectKernel(active); });
+        for (const ColorMatcher::Kernel kernel :
+             {ColorMatcher::Kernel::Portable, ColorMatcher::Kernel::Avx2}) {
+            if (!ColorMatcher::SelectKernel(kernel)) continue;
+            QImage screen(picture.size() * scale, QImage::Format_RGB32);
+            screen.fill(0xFF123456u);
+            std::vector<uint32_t> storage;
+            RenderZoomedBands(
+                picture, factor, false, area, storage,
+                [&](const QImage& band, const QPoint& at) {
+                    QImage marked = band;
+                    DrawReservedOverlay(marked, at, factor, CarMasks::Program()[orientation], picture.size());
+                    QPainter(&screen).drawImage(at, marked);
+                },
+                bandPixels);
+            const QRect drawn = area & screen.rect();
+            for (int y = 0; y < screen.height(); ++y)
+                for (int x = 0; x < screen.width(); ++x) {
+                    const int ix = x / scale, iy = y / scale;
+                    const QRgb plain = GameColor(picture.pixelIndex(ix, iy));
+                    const bool reserved = MaskByte(orientation, ix, iy) != MaskFree;
+                    QRgb expected = reserved ? ReservedOverlayColor(plain, x, y) : plain;
+                    if (!drawn.contains(x, y)) expected = 0xFF123456u; // nothing outside the area
+                    if ((screen.pixel(x, y) | 0xFF000000u) != expected)
+                        QFAIL(
+                            qPrintable(QStringLiteral("kernel %1: (%2,%3)").arg(int(kernel)).arg(x).arg(y)));
+                }
+        }
     }
 
     // A car mask laid over a picture of another size would mark the wrong pixels.

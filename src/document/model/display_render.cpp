@@ -1,11 +1,13 @@
 #include "document/model/display_render.h"
 
 #include "image/car_image.h"
+#include "image/color_match.h"
 #include "image/game_palette.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -282,6 +284,34 @@ inline bool OnReservedHatch(int x, int y) {
     return ((x + y) & 3) == 0;
 }
 
+using ScreenSpan = std::pair<int, int>; // [from, to) on the screen
+
+// The mark over the spans of one screen row (`row` at screen x0): tinted,
+// and the hatch over it, every screen pixel with (x + y) a multiple of 4.
+// One pass, which the compiler vectorizes for either instruction set.
+[[gnu::always_inline]] inline void MarkSpansOf(QRgb* row, int x0, const ScreenSpan* spans, size_t count,
+                                               int y) {
+    for (size_t s = 0; s < count; ++s) {
+        const auto [from, to] = spans[s];
+        QRgb* span = row + (from - x0);
+        const int n = to - from;
+        const int hatch = (4 - ((from + y) & 3)) & 3;
+        for (int i = 0; i < n; ++i) {
+            const QRgb tinted = ReservedTint(span[i]);
+            span[i] = (i & 3) == hatch ? ReservedHatchColor : tinted;
+        }
+    }
+}
+
+void MarkSpans(QRgb* row, int x0, const ScreenSpan* spans, size_t count, int y) {
+    MarkSpansOf(row, x0, spans, count, y);
+}
+
+__attribute__((target("avx2"))) void MarkSpansAvx2(QRgb* row, int x0, const ScreenSpan* spans, size_t count,
+                                                   int y) {
+    MarkSpansOf(row, x0, spans, count, y);
+}
+
 } // namespace
 
 QRgb ReservedOverlayColor(QRgb color, int x, int y) {
@@ -298,25 +328,30 @@ void DrawReservedOverlay(QImage& band, const QPoint& at, int zoomFactor, const s
     const QRect inside = QRect(at, band.size()) & QRect(0, 0, w * scale, h * scale);
     if (inside.isEmpty()) return;
     const int x0 = inside.left(), x1 = inside.left() + inside.width();
+    const int last = (x1 - 1) / scale;
+    // The spans of screen pixels that show reserved image pixels, found once
+    // per image row and used for each of its `scale` screen rows.
+    std::vector<ScreenSpan> spans;
+    int spansOfRow = -1;
+    const bool avx2 = ColorMatcher::ActiveKernel() == ColorMatcher::Kernel::Avx2;
     for (int y = inside.top(); y < inside.top() + inside.height(); ++y) {
-        const uint8_t* maskRow = mask.data() + size_t(h - 1 - y / scale) * size_t(w);
-        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y())) + (x0 - at.x()); // at screen x0
-        // Runs of reserved image pixels, as spans of screen pixels.
-        const int last = (x1 - 1) / scale;
-        for (int ix = x0 / scale; ix <= last; ++ix) {
-            if (maskRow[ix] == 0) continue; // paintable (MaskFree)
-            int end = ix + 1;
-            while (end <= last && maskRow[end] != 0)
-                ++end;
-            const int from = std::max(ix * scale, x0), to = std::min(end * scale, x1);
-            QRgb* span = row + (from - x0);
-            const int n = to - from;
-            for (int i = 0; i < n; ++i)
-                span[i] = ReservedTint(span[i]);
-            // The hatch: every screen pixel with (x + y) a multiple of 4.
-            for (int i = (4 - (from + y) % 4) % 4; i < n; i += 4)
-                span[i] = ReservedHatchColor;
-            ix = end;
+        if (y / scale != spansOfRow) {
+            spansOfRow = y / scale;
+            spans.clear();
+            const uint8_t* maskRow = mask.data() + size_t(h - 1 - spansOfRow) * size_t(w);
+            for (int ix = x0 / scale; ix <= last; ++ix) {
+                if (maskRow[ix] == 0) continue; // paintable (MaskFree)
+                int end = ix + 1;
+                while (end <= last && maskRow[end] != 0)
+                    ++end;
+                spans.emplace_back(std::max(ix * scale, x0), std::min(end * scale, x1));
+                ix = end;
+            }
         }
+        auto* row = reinterpret_cast<QRgb*>(band.scanLine(y - at.y())) + (x0 - at.x()); // at screen x0
+        if (avx2)
+            MarkSpansAvx2(row, x0, spans.data(), spans.size(), y);
+        else
+            MarkSpans(row, x0, spans.data(), spans.size(), y);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +40,10 @@ QImage* DirectTarget(QPainter& painter, QPoint& offset, QRegion& clip) {
     clip = engine->systemClip();
     return image;
 }
+
+// The screen pixels rendered at a time before the reserved-pixel mark goes
+// over them: a slice that stays in the second-level cache.
+constexpr int MarkSlicePixels = 64 * 1024;
 
 // The reserved-pixel mark over `part` (zoomed pixels) of a picture already
 // rendered into `surface` at `offset`: drawn in place through a view of just
@@ -97,9 +102,19 @@ PictureView::Damage PictureView::Paint(QPainter& painter, const QImage& composed
             // this paint cover; the mark goes over what was just written.
             const QRegion parts = clip.isEmpty() ? QRegion(area) : QRegion(area) & clip.translated(-offset);
             for (const QRect& part : parts) {
-                RenderZoomedInto(picture, zoomFactor, grid, part, *target, part.topLeft() + offset);
-                if (overlay.Mask)
-                    MarkInSurface(*target, part, offset, zoomFactor, *overlay.Mask, picture.size());
+                if (!overlay.Mask) {
+                    RenderZoomedInto(picture, zoomFactor, grid, part, *target, part.topLeft() + offset);
+                    continue;
+                }
+                // Rendered and marked a slice of rows at a time, so that the
+                // mark finds the pixels still in the cache.
+                const int rows = std::max(1, MarkSlicePixels / std::max(1, part.width()));
+                for (int top = part.top(); top <= part.bottom(); top += rows) {
+                    const QRect slice(part.left(), top, part.width(),
+                                      std::min(rows, part.bottom() + 1 - top));
+                    RenderZoomedInto(picture, zoomFactor, grid, slice, *target, slice.topLeft() + offset);
+                    MarkInSurface(*target, slice, offset, zoomFactor, *overlay.Mask, picture.size());
+                }
             }
             continue;
         }
