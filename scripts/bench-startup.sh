@@ -11,7 +11,8 @@
 # lengthens every program's start by its round trips to the server.
 #
 # Usage: scripts/bench-startup.sh [BUILD_DIR]   (default: build)
-#        RUNS=n (9), MTPAINT=path or empty (found on PATH), PROBE_ARGS
+#        RUNS=n (9), MTPAINT=path or empty (found on PATH), PROBE_ARGS,
+#        NO_SESSION_BUS=1
 set -eu
 
 build=${1:-build}
@@ -30,7 +31,12 @@ probe=$(cd "$(dirname "$probe")" && pwd)/$(basename "$probe")
 
 work=$(mktemp -d)
 xvfb=""
+bus=""
 cleanup() {
+    if [ -n "$bus" ]; then
+        kill "$bus" 2>/dev/null || true
+        wait "$bus" 2>/dev/null || true
+    fi
     if [ -n "$xvfb" ]; then
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
@@ -55,6 +61,25 @@ while [ ! -s "$work/display" ]; do
 done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
+
+# A session bus of their own, as on a desktop: without one, Qt's
+# accessibility bridge tries to start a bus at the first window (dbus-launch)
+# and the start waits for that, which no desktop user meets. mtPaint does
+# not use the bus. NO_SESSION_BUS=1 times without one.
+bus=""
+if [ -z "${NO_SESSION_BUS:-}" ] && command -v dbus-daemon >/dev/null 2>&1; then
+    dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$work/bus" 2>/dev/null &
+    bus=$!
+    i=0
+    while [ ! -s "$work/bus" ] && [ "$i" -lt 100 ]; do
+        i=$((i + 1))
+        sleep 0.05
+    done
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+else
+    unset DBUS_SESSION_BUS_ADDRESS 2>/dev/null || true
+fi
 
 # Neither program may touch the user's settings: a home of their own.
 mkdir -p "$work/home" "$work/config" "$work/cache" "$work/runtime"
@@ -109,7 +134,8 @@ list() {
     sort -n "$1" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 } END { print "" }'
 }
 
-echo "Start-up to the picture on screen, a car file on the command line ($runs runs after a warm-up)"
+echo "Start-up to the picture on screen, a car file on the command line ($runs runs after a warm-up,"
+if [ -n "$bus" ]; then echo "with a session bus of their own)"; else echo "without a session bus)"; fi
 rz=$(median "$work/raduzuzi")
 printf '%-44s %7.3f s   (%s)\n' "RadUzuzi, median" "$rz" "$(list "$work/raduzuzi")"
 if [ -z "$mtpaint" ]; then

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     // goes away also when the construction throws.
     auto splash = std::make_unique<SplashScreen>();
     splash->ShowAndPaint();
+    warmup.FirstWindowShown();
 
     QApplication::setApplicationName(QStringLiteral("RadUzuzi"));
     // Lets the desktop match the windows to the installed desktop entry.

@@ -65,8 +65,8 @@ SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
 
 void SplashScreen::ShowAndPaint() {
     // The title's font is loaded before the window shows: the show waits for
-    // the session bus, whose connection is made meanwhile on a thread of its
-    // own (StartWarmup).
+    // the session bus, whose connection may be made meanwhile on a thread of
+    // its own (StartWarmup).
     (void)QFontMetrics(ui.CstStatic1->font()).ascent();
     show();
     raise();
