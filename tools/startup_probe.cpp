@@ -128,6 +128,29 @@ public:
         return plain;
     }
 
+    // Reads the rectangle (x, y, w, h) of the screen into the same place of
+    // `copy`, a whole-screen 32-bit image: through the shared memory when
+    // the server offers it, which spares the socket a copy of the pixels.
+    void GrabInto(XImage* copy, int x, int y, int w, int h) {
+        if (image && copy->bits_per_pixel == 32) {
+            const int screen = DefaultScreen(display);
+            XImage* part = XShmCreateImage(display, DefaultVisual(display, screen),
+                                           unsigned(DefaultDepth(display, screen)), ZPixmap, shm.shmaddr,
+                                           &shm, unsigned(w), unsigned(h));
+            if (part) {
+                const bool read = XShmGetImage(display, root, part, x, y, AllPlanes);
+                if (read)
+                    for (int row = 0; row < h; ++row)
+                        std::memcpy(copy->data + ptrdiff_t(y + row) * copy->bytes_per_line + ptrdiff_t(x) * 4,
+                                    part->data + ptrdiff_t(row) * part->bytes_per_line, size_t(w) * 4);
+                part->data = nullptr; // the segment's, not the image's
+                XDestroyImage(part);
+                if (read) return;
+            }
+        }
+        XGetSubImage(display, root, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap, copy, x, y);
+    }
+
 private:
     Display* display;
     Window root = 0;
@@ -197,9 +220,7 @@ public:
             const int x = std::max(0, int(r.x)), y = std::max(0, int(r.y));
             const int w = std::min(copy->width, int(r.x) + int(r.width)) - x;
             const int h = std::min(copy->height, int(r.y) + int(r.height)) - y;
-            if (w > 0 && h > 0)
-                XGetSubImage(display, DefaultRootWindow(display), x, y, unsigned(w), unsigned(h), AllPlanes,
-                             ZPixmap, copy, x, y);
+            if (w > 0 && h > 0) grabber.GrabInto(copy, x, y, w, h);
         }
         shown = copy;
         return true;
