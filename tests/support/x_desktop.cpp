@@ -30,11 +30,20 @@ bool XDesktop::Start(QString* why) {
             QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
             continue;
         display = QString(":%1").arg(n);
-        server.start(xvfb, {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        // No reset when the last client goes: a server that resets between
+        // two xdotool calls refuses the program that connects meanwhile.
+        server.start(xvfb, {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
         if (!server.waitForStarted(5000)) continue;
-        for (int i = 0; i < 50 && !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)); ++i)
+        // Up when it answers a client; a loaded machine may take a while.
+        for (int i = 0; i < 150 && server.state() == QProcess::Running; ++i) {
+            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && Answers()) return true;
             QThread::msleep(100);
-        if (server.state() == QProcess::Running) return true;
+        }
+        // Another test's server took the number first, or this one hangs.
+        if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(3000);
+        }
     }
     *why = "could not start Xvfb";
     return false;
@@ -55,6 +64,22 @@ bool XDesktop::StartProgram(const QString& configHome, const QString& workDir, c
 
 bool XDesktop::WaitProgramExit(int ms) {
     return app.waitForFinished(ms);
+}
+
+bool XDesktop::Answers() {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(xdotool, {"getdisplaygeometry"});
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString XDesktop::ProgramOutput() {
+    // Reading happens while waiting; a program that is still running just
+    // costs the wait.
+    if (app.state() != QProcess::NotRunning) app.waitForFinished(300);
+    return QString::fromLocal8Bit(app.readAllStandardOutput() + app.readAllStandardError()).trimmed();
 }
 
 QString XDesktop::Tool(const QStringList& args, int timeoutMs) {
@@ -99,7 +124,7 @@ QString XDesktop::StartAndOpen(const QString& configHome, const QString& workDir
     }
     const QString main = WaitWindow("^RadUzuzi");
     if (main.isEmpty()) {
-        *why = QStringLiteral("the main window did not appear");
+        *why = QStringLiteral("the main window did not appear; the program said: ") + ProgramOutput();
         return {};
     }
     QThread::msleep(500);

@@ -44,10 +44,16 @@ public:
     // A screenshot of the whole display (needs ImageMagick's import).
     bool Screenshot(const QString& pngPath);
 
+    // What the program wrote to its standard output and error so far.
+    QString ProgramOutput();
+
     QString Display() const { return display; }
     QProcess& Program() { return app; }
 
 private:
+    // Whether the server answers a client.
+    bool Answers();
+
     QString xvfb, xdotool, display;
     QProcess server;
     QProcess app;
