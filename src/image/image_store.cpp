@@ -5,16 +5,10 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/pixel_kernels.h"
-#include "image/safe_file_write.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,125 +18,6 @@
 #endif
 
 namespace {
-
-constexpr uint16_t BitmapType = 0x4D42; // "BM"
-constexpr int FileHeaderBytes = 14;
-constexpr int InfoHeaderBytes = 40;
-constexpr int StandardTableOffset = FileHeaderBytes + InfoHeaderBytes; // 54
-constexpr int StandardPixelOffset = StandardTableOffset + 256 * 4;     // 1078
-// Files of this size or more are refused before anything is read.
-constexpr qint64 LoadSizeLimit = 65528;
-
-// File message numbers.
-constexpr uint16_t MsgTableRead = 1;
-constexpr uint16_t MsgCreate = 2;
-constexpr uint16_t MsgHeaderRead = 3;
-constexpr uint16_t MsgWrite = 4;
-constexpr uint16_t MsgNotBitmap = 5;
-constexpr uint16_t MsgTooLarge = 6;
-constexpr uint16_t MsgNoPalette = 7;
-constexpr uint16_t MsgNoMemory = 8;
-
-uint16_t Get16(const uchar* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t Get32(const uchar* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(uchar*& p, uint16_t v) {
-    *p++ = uchar(v);
-    *p++ = uchar(v >> 8);
-}
-void Put32(uchar*& p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        *p++ = uchar(v >> (8 * i));
-}
-
-uint32_t StrideFor(uint32_t width) {
-    return (width + 3u) & ~3u;
-}
-
-BitmapFileHeader ParseFileHeader(const uchar* b) {
-    BitmapFileHeader h;
-    h.Type = Get16(b);
-    h.Size = Get32(b + 2);
-    h.Reserved1 = Get16(b + 6);
-    h.Reserved2 = Get16(b + 8);
-    h.OffBits = Get32(b + 10);
-    return h;
-}
-
-BitmapInfoHeader ParseInfoHeader(const uchar* b) {
-    BitmapInfoHeader h;
-    h.Size = Get32(b);
-    h.Width = int32_t(Get32(b + 4));
-    h.Height = int32_t(Get32(b + 8));
-    h.Planes = Get16(b + 12);
-    h.BitCount = Get16(b + 14);
-    h.Compression = Get32(b + 16);
-    h.SizeImage = Get32(b + 20);
-    h.XPelsPerMeter = int32_t(Get32(b + 24));
-    h.YPelsPerMeter = int32_t(Get32(b + 28));
-    h.ClrUsed = Get32(b + 32);
-    h.ClrImportant = Get32(b + 36);
-    return h;
-}
-
-// Decodes 8-bit run-length data into `pixels` (bottom-up rows of `stride`
-// bytes, zero-filled by the caller). False when the data ends before the
-// picture does. Runs past the right edge are clipped; moves past the top end
-// the picture.
-bool DecodeRle8(const uchar* data, qsizetype size, int width, int height, uint32_t stride, uint8_t* pixels) {
-    qsizetype p = 0;
-    int64_t x = 0, y = 0;
-    auto put = [&](uint8_t value) {
-        if (x < width) pixels[y * stride + x] = value;
-        ++x;
-    };
-    while (y < height) {
-        if (p + 2 > size) return false;
-        const int count = data[p], code = data[p + 1];
-        p += 2;
-        if (count > 0) {
-            for (int i = 0; i < count; ++i)
-                put(uint8_t(code));
-        } else if (code == 0) { // end of line
-            x = 0;
-            ++y;
-        } else if (code == 1) { // end of bitmap
-            return true;
-        } else if (code == 2) { // move right and up
-            if (p + 2 > size) return false;
-            x += data[p];
-            y += data[p + 1];
-            p += 2;
-        } else { // `code` literal bytes, padded to a 16-bit boundary
-            if (p + code > size) return false;
-            for (int i = 0; i < code; ++i)
-                put(data[p + i]);
-            p = std::min<qsizetype>(size, p + code + (code & 1));
-        }
-    }
-    return true;
-}
-
-// The bytes a file stores for picture indices: canonical, with the
-// background written as 255, which is how the game's own files store it.
-void FileIndices(const uint8_t* src, uint8_t* dst, qsizetype n) {
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    const __m128i last = _mm_set1_epi8(char(191)), zero = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        v = _mm_and_si128(v, _mm_cmpeq_epi8(_mm_min_epu8(v, last), v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(v, _mm_cmpeq_epi8(v, zero)));
-    }
-#endif
-    for (; i < n; ++i) {
-        const uint8_t v = CanonicalIndex(src[i]);
-        dst[i] = v == 0 ? 255 : v;
-    }
-}
 
 // One row of the mask rule: a pixel with a forced index (10 or 17, 0 for
 // none) takes it, any other keeps its index, made canonical unless the row is
@@ -268,47 +143,10 @@ bool MaskMovesWith(ImageStore::PixelMove move, int from, int to) {
     return answer == 1;
 }
 
-// Up to `limit` bytes from the start of the file; fewer when it ends or fails early.
-QByteArray ReadUpTo(int fd, qsizetype limit) {
-    QByteArray data(limit, Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd, data.data() + got, size_t(limit - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    data.truncate(got);
-    return data;
-}
-
 } // namespace
 
 ImageStore::ImageStore() {
     ColorRefs = GameColorRefs();
-}
-
-void ImageStore::BuildFileHeader() {
-    Stride = StrideFor(uint32_t(std::max(Image.width(), 0)));
-    const uint64_t pixels = uint64_t(std::max(Image.height(), 0)) * Stride;
-    FileHeader = BitmapFileHeader{};
-    FileHeader.Type = BitmapType;
-    FileHeader.Size = uint32_t(pixels + StandardPixelOffset);
-    FileHeader.OffBits = StandardPixelOffset;
-}
-
-void ImageStore::BuildInfoHeader() {
-    InfoHeader = BitmapInfoHeader{};
-    InfoHeader.Size = InfoHeaderBytes;
-    InfoHeader.Width = Image.width();
-    InfoHeader.Height = Image.height(); // positive: rows bottom-up
-    InfoHeader.Planes = 1;
-    InfoHeader.BitCount = 8;
-    InfoHeader.Compression = 0;
-    InfoHeader.SizeImage =
-        uint32_t(uint64_t(std::max(Image.height(), 0)) * StrideFor(uint32_t(Image.width())));
-    InfoHeader.ClrUsed = 256;
-    InfoHeader.ClrImportant = 256;
 }
 
 void ImageStore::EnsureGameImage() {
@@ -361,7 +199,7 @@ void ImageStore::SyncIndexBuffer() const {
 }
 
 bool ImageStore::BuffersMatch() const {
-    const uint32_t stride = StrideFor(uint32_t(std::max(Image.width(), 0)));
+    const uint32_t stride = RowStride(uint32_t(std::max(Image.width(), 0)));
     return Stride == stride && PixelBufferSize == uint64_t(std::max(Image.height(), 0)) * stride;
 }
 
@@ -683,206 +521,4 @@ void ImageStore::PixelsMoved(bool canonical) {
     }
     indexStale = true;
     MarkCanonical();
-}
-
-void ImageStore::LoadFromFile(const QString& fileName) {
-    // Only a regular file is read: opening a FIFO waits for a writer, and a
-    // device may do anything on opening. The check is repeated on the opened
-    // file, in case the name changed hands in between, and the opening does
-    // not wait. A file that cannot be read counts as empty: "no valid bitmap file".
-    const QByteArray name = QFile::encodeName(fileName);
-    QByteArray data;
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-                if (st.st_size >= LoadSizeLimit) {
-                    ::close(fd);
-                    FileHeader = BitmapFileHeader{};
-                    InfoHeader = BitmapInfoHeader{};
-                    ErrorCode = MsgTooLarge;
-                    LoadFailed = true;
-                    return;
-                }
-                data = ReadUpTo(fd, qsizetype(st.st_size));
-            }
-            ::close(fd);
-        }
-    }
-    LoadFromData(data);
-}
-
-void ImageStore::LoadFromData(const QByteArray& data) {
-    LoadFailed = false;
-    ErrorCode = 0;
-    FileHeader = BitmapFileHeader{};
-    InfoHeader = BitmapInfoHeader{};
-    auto fail = [this](uint16_t message) {
-        ErrorCode = message;
-        LoadFailed = true;
-    };
-
-    const qsizetype size = data.size();
-    const auto* d = reinterpret_cast<const uchar*>(data.constData());
-    if (size >= LoadSizeLimit) return fail(MsgTooLarge);
-
-    // The headers are read as far as the file goes; the type is judged first.
-    uchar fileHeader[FileHeaderBytes] = {};
-    uchar infoHeader[InfoHeaderBytes] = {};
-    std::memcpy(fileHeader, d, size_t(std::min<qsizetype>(size, FileHeaderBytes)));
-    if (size > FileHeaderBytes)
-        std::memcpy(infoHeader, d + FileHeaderBytes,
-                    size_t(std::min<qsizetype>(size - FileHeaderBytes, InfoHeaderBytes)));
-    FileHeader = ParseFileHeader(fileHeader);
-    InfoHeader = ParseInfoHeader(infoHeader);
-    if (FileHeader.Type != BitmapType) return fail(MsgNotBitmap);
-    if (size < StandardTableOffset) return fail(MsgHeaderRead);
-    if (InfoHeader.BitCount != 8) return fail(MsgNoPalette);
-
-    const uint32_t compression = InfoHeader.Compression;
-    const bool rle = compression == 1;
-    if (compression != 0 && !rle) return fail(MsgNotBitmap);
-    const int64_t width = InfoHeader.Width;
-    const bool topDown = InfoHeader.Height < 0;
-    const int64_t height = topDown ? -int64_t(InfoHeader.Height) : int64_t(InfoHeader.Height);
-    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return fail(MsgNotBitmap);
-    if (topDown && rle) return fail(MsgNotBitmap); // run-length data is always bottom-up
-    const uint32_t stride = StrideFor(uint32_t(width));
-    const int64_t pixelBytes = int64_t(stride) * height;
-
-    // A standard game file has its 256-entry table at 54 and pixels at 1078.
-    // Other writers put the table right after a longer header, may store
-    // fewer entries and may leave a gap before the pixels. Their offset is
-    // followed only where it cannot be a lie: at or after the end of the table
-    // the header describes, with every row inside the file.
-    int64_t tableStart = StandardTableOffset, tableEntries = 256, pixelStart = StandardPixelOffset;
-    const int64_t headerSize = InfoHeader.Size, pixelOffset = FileHeader.OffBits;
-    if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
-        const int64_t described =
-            InfoHeader.ClrUsed == 0 || InfoHeader.ClrUsed > 256 ? 256 : int64_t(InfoHeader.ClrUsed);
-        const int64_t tableEnd = FileHeaderBytes + headerSize + 4 * described;
-        // Run-length rows have no length of their own; they must start inside the file.
-        const bool rowsFit = rle ? pixelOffset < size : pixelOffset + pixelBytes <= size;
-        if (pixelOffset >= tableEnd && rowsFit) {
-            tableStart = FileHeaderBytes + headerSize;
-            tableEntries = described;
-            pixelStart = pixelOffset;
-        }
-    }
-    if (tableStart + 4 * tableEntries > size) return fail(MsgTableRead);
-    QList<QRgb> table;
-    table.reserve(tableEntries);
-    for (int64_t i = 0; i < tableEntries; ++i) {
-        const uchar* e = d + tableStart + 4 * i; // blue, green, red, 0
-        table.append(qRgb(e[2], e[1], e[0]));
-    }
-
-    std::vector<uint8_t> decoded;
-    const uchar* filePixels = nullptr;
-    if (!rle) {
-        if (pixelStart + pixelBytes > size) return fail(MsgHeaderRead);
-        filePixels = d + pixelStart;
-    } else {
-        // Run-length data can describe a huge picture in a few bytes; the
-        // store takes no picture that a plain file within the limit could not hold.
-        if (pixelBytes + StandardPixelOffset >= LoadSizeLimit) return fail(MsgTooLarge);
-        decoded.assign(size_t(pixelBytes), 0);
-        if (!DecodeRle8(d + pixelStart, size - pixelStart, int(width), int(height), stride, decoded.data()))
-            return fail(MsgHeaderRead);
-        filePixels = decoded.data();
-    }
-
-    // Build everything aside; the store changes only when the whole file is good.
-    QImage image(int(width), int(height), QImage::Format_Indexed8);
-    if (image.isNull()) return fail(MsgNoMemory);
-    image.setColorTable(GameColorTable());
-    // Only the picture is built; the index buffer follows from it when asked for.
-    const IndexLookup lookup = ColorMatcher::Instance().TableLookup(table);
-    uchar* bits = image.bits();
-    const qsizetype bpl = image.bytesPerLine();
-    for (int64_t y = 0; y < height; ++y) {
-        const int64_t fileRow = topDown ? y : height - 1 - y;
-        lookup.Apply(filePixels + fileRow * stride, bits + y * bpl, width);
-    }
-
-    Image = std::move(image);
-    indexStale = true;
-    MarkCanonical();
-    Stride = stride;
-    PixelBufferSize = uint32_t(pixelBytes);
-}
-
-QByteArray ImageStore::EncodeFile() {
-    EnsureGameImage();
-    BuildFileHeader();
-    BuildInfoHeader();
-    const int w = std::max(Image.width(), 0), h = std::max(Image.height(), 0);
-    const qsizetype pixelBytes = qsizetype(h) * Stride;
-    QByteArray bytes(StandardPixelOffset + pixelBytes, '\0');
-    auto* p = reinterpret_cast<uchar*>(bytes.data());
-
-    Put16(p, FileHeader.Type);
-    Put32(p, FileHeader.Size);
-    Put16(p, FileHeader.Reserved1);
-    Put16(p, FileHeader.Reserved2);
-    Put32(p, FileHeader.OffBits);
-    Put32(p, InfoHeader.Size);
-    Put32(p, uint32_t(InfoHeader.Width));
-    Put32(p, uint32_t(InfoHeader.Height));
-    Put16(p, InfoHeader.Planes);
-    Put16(p, InfoHeader.BitCount);
-    Put32(p, InfoHeader.Compression);
-    Put32(p, InfoHeader.SizeImage);
-    Put32(p, uint32_t(InfoHeader.XPelsPerMeter));
-    Put32(p, uint32_t(InfoHeader.YPelsPerMeter));
-    Put32(p, InfoHeader.ClrUsed);
-    Put32(p, InfoHeader.ClrImportant);
-    for (int i = 0; i < 256; ++i) { // the whole game palette, entry 255 included
-        *p++ = GameBlue[i];
-        *p++ = GameGreen[i];
-        *p++ = GameRed[i];
-        *p++ = 0;
-    }
-
-    // Rows bottom-up; each pixel's game index, the background as 255; row
-    // padding stays 0.
-    const uchar* bits = Image.constBits();
-    const qsizetype bpl = Image.bytesPerLine();
-    for (int y = 0; y < h; ++y)
-        FileIndices(bits + y * bpl, p + qsizetype(h - 1 - y) * Stride, w);
-    return bytes;
-}
-
-void ImageStore::SaveToFile(const QString& fileName) {
-    // The whole file is encoded before anything is written.
-    ErrorCode = uint16_t(WriteFileSafely(fileName, EncodeFile()));
-}
-
-QString FileMessage(int number) {
-    static const char* const texts[] = {
-        "Could not load %s, not able to open file.",   "Could not write %s, not able to open file",
-        "Could not load %s, not able to read header.", "Could not write %s, not able to write header.",
-        "Could not load %s, no valid bitmap file.",    "Could not load %s, file size is too large.",
-        "Could not load %s, palette not found",        "Could not load %s, not enough memory.",
-        "Could not write %s, not enough memory",
-    };
-    if (number < 1 || number > 9) return QString();
-    return QString::fromLatin1(texts[number - 1]);
-}
-
-QString FormatFileMessage(int number, const QString& fileName) {
-    return FileMessage(number).replace(QStringLiteral("%s"), fileName);
-}
-
-int WriteFileSafely(const QString& fileName, const QByteArray& bytes) {
-    switch (WriteWholeFile(fileName, bytes)) {
-    case FileWriteResult::Written:
-        return 0;
-    case FileWriteResult::CannotCreate:
-        return MsgCreate;
-    case FileWriteResult::WriteFailed:
-        return MsgWrite;
-    }
-    return MsgWrite;
 }

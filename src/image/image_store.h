@@ -50,6 +50,8 @@ public:
     bool LoadFailed = true;
     QImage Image;
     uint32_t Stride = 0;
+    // The bytes of one row of an 8-bit BMP: the width rounded up to 4.
+    static constexpr uint32_t RowStride(uint32_t width) { return (width + 3u) & ~3u; }
 
     // Read-only view of the index buffer (tests and the writer). The edits
     // that run on every commit leave it to be brought up to date here.
