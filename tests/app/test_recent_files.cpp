@@ -46,10 +46,15 @@ class TestRecentFiles : public QObject {
     ScriptedDialogs* dialogs = nullptr;
     std::unique_ptr<MainWindow> form;
 
-    MainWindow& MakeForm() {
+    // A main window as the program makes it, not shown yet.
+    MainWindow& NewForm() {
         form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
                                                          QStringLiteral("/raduzuzi"));
-        form->show();
+        return *form;
+    }
+
+    MainWindow& MakeForm() {
+        NewForm().show();
         QCoreApplication::processEvents();
         return *form;
     }
@@ -197,7 +202,8 @@ private slots:
     void mainMenuFromTheSettings() {
         WriteBytes(SettingsFilePath(), "[RecentFiles]\nFile0=/cars/a.bmp\nFile1=/cars/R&D.bmp\n");
         MainWindow& f = MakeForm();
-        QCOMPARE(Texts(f.CmFile()), QStringList({"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
+        QCOMPARE(Texts(f.CmFile()),
+                 QStringList({"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
         QCOMPARE(f.CmFile()->actions().at(1), f.CmRecentFiles()->menuAction());
         QCOMPARE(f.CmRecentFiles()->title(), QStringLiteral("Recent Files"));
         QCOMPARE(Texts(f.CmRecentFiles()), QStringList({"&1 /cars/a.bmp", "&2 /cars/R&&D.bmp"}));
@@ -250,9 +256,7 @@ private slots:
     // the window closes.
     void startFilesAreStoredAfterTheFirstPicture() {
         const QString a = Picture("A.BMP"), b = Picture("B.BMP");
-        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
-                                                         QStringLiteral("/raduzuzi"));
-        form->SetStartFiles({a, b});
+        NewForm().SetStartFiles({a, b});
         form->show();
         QCOMPARE(form->DocumentCount(), 2);
         QCOMPARE(form->Recent().Files(), QStringList({b, a}));
@@ -265,9 +269,7 @@ private slots:
         home.emplace();
         QVERIFY(home->isValid());
         const QString c = Picture("C.BMP");
-        form = std::make_unique<MainWindow>(nullptr, QCoreApplication::applicationDirPath() +
-                                                         QStringLiteral("/raduzuzi"));
-        form->SetStartFiles({c});
+        NewForm().SetStartFiles({c});
         form->show();
         QVERIFY(Stored().isEmpty());
         QVERIFY(form->close());

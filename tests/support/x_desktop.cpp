@@ -67,12 +67,8 @@ bool XDesktop::WaitProgramExit(int ms) {
 }
 
 bool XDesktop::Answers() {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(xdotool, {"getdisplaygeometry"});
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // xdotool prints the screen's size once it got through.
+    return !Tool({"getdisplaygeometry"}, 5000).isEmpty();
 }
 
 QString XDesktop::ProgramOutput() {
