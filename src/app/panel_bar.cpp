@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionToolBar>
+#include <algorithm>
 
 namespace {
 
@@ -54,9 +55,12 @@ void PanelBar::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), LightLine);
         return;
     }
-    // At the right: the gradient from left to right, which depends on x
-    // alone, made once as a row and repeated down the bar; a dark line at
-    // the left with a light one beside it.
+    // At the right: the gradient from left to right, with a dark line at the
+    // left and a light one beside it, depends on x alone: it is made once as
+    // a row and repeated down the bar, a band of rows at a time. The raster
+    // engine splits a fill of more rows over its thread pool and waits for
+    // the pool's threads to wake; for the bar's few thousand pixels that
+    // waiting is all the cost (a millisecond and more on the first picture).
     if (gradientRow.width() != r.width() || gradientRowWindow != window) {
         QImage row(r.width(), 1, QImage::Format_ARGB32_Premultiplied);
         QLinearGradient gradient(r.left(), r.center().y(), r.right(), r.center().y());
@@ -64,13 +68,15 @@ void PanelBar::paintEvent(QPaintEvent* event) {
         gradient.setColorAt(1, window);
         QPainter rowPainter(&row);
         rowPainter.fillRect(QRect(0, 0, r.width(), 1), gradient);
+        rowPainter.fillRect(QRect(0, 0, 1, 1), DarkLine);
+        rowPainter.fillRect(QRect(1, 0, 1, 1), LightLine);
         rowPainter.end();
         gradientRow = QPixmap::fromImage(row);
         gradientRowWindow = window;
     }
-    p.drawTiledPixmap(r, gradientRow);
-    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), DarkLine);
-    p.fillRect(QRect(r.left() + 1, r.top(), 1, r.height()), LightLine);
+    constexpr int BandRows = 64;
+    for (int y = r.top(); y <= r.bottom(); y += BandRows)
+        p.drawTiledPixmap(QRect(r.left(), y, r.width(), std::min(BandRows, r.bottom() + 1 - y)), gradientRow);
 }
 
 void PanelBar::changeEvent(QEvent* event) {

@@ -8,7 +8,8 @@
 // across the bar, a light and a dark line along its edges), but with fills:
 // the style draws the lines with translucent pens, which cost the raster
 // engine about a millisecond each, and its gradient across a vertical bar
-// almost as much, at every paint of the bar. Other styles and other places
+// almost as much, at every paint of the bar. No fill here is large enough
+// for the raster engine to hand it to its thread pool. Other styles and other places
 // are left to the style.
 class PanelBar : public QToolBar {
     Q_OBJECT
@@ -24,6 +25,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QPixmap gradientRow; // a vertical bar's gradient, one row, for its width
+    QPixmap gradientRow; // a vertical bar's gradient and edge lines, one row, for its width
     QColor gradientRowWindow;
 };

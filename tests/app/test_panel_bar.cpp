@@ -7,6 +7,7 @@
 #include "support/temp_config_home.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyle>
@@ -52,6 +53,11 @@ QImage Background(QWidget* bar) {
     return image;
 }
 
+// Threads of the process now (Linux).
+int ThreadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 class TestPanelBar : public QObject {
@@ -61,6 +67,19 @@ private slots:
     void initTestCase() {
         if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
             QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+
+    // A tall bar is painted on the painting thread alone: the raster engine
+    // hands fills of many rows to its thread pool, whose threads the first
+    // picture would wait for. First, before any other paint has started the
+    // pool's threads.
+    void tallBarStartsNoThreads() {
+        const int before = ThreadCount();
+        const Docked d = Dock<PanelBar>(Qt::RightToolBarArea, QSize(58, 900), QApplication::palette());
+        QVERIFY(QTest::qWaitForWindowExposed(d.window.get()));
+        QVERIFY(d.bar->DrawsItsOwnBackground());
+        (void)Background(d.bar);
+        QCOMPARE(ThreadCount(), before);
     }
 
     void samePixelsAsTheStyle_data() {
