@@ -7,12 +7,12 @@
 #include <array>
 
 inline constexpr std::array<int, 8> ProgramIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
-// The sizes title bars and task bars draw.
-inline constexpr int ProgramTitleIconLargest = 64;
+// The sizes a title bar and a task bar draw.
+inline constexpr std::array<int, 2> ProgramTitleIconSizes = {16, 32};
 
 // Every size, decoded once per program.
 QIcon ProgramIcon();
-// The sizes up to ProgramTitleIconLargest: the same pixels at a tenth of the
-// cost, which is what the windows carry until the first picture is on the
-// screen (every window hands its icon to the window system in all its sizes).
+// The title sizes alone, what the windows carry until the first picture is
+// on the screen: every window hands its icon to the window system in all its
+// sizes, and each size is decoded first. The same pixels as ProgramIcon's.
 QIcon ProgramTitleIcon();

@@ -78,6 +78,18 @@ private slots:
         QCOMPARE(IconImage(icon, size), file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
 
+    // Until the first picture the windows carry the small sizes, the same
+    // pixels as the whole icon's.
+    void titleIconIsTheSmallSizes() {
+        const QIcon title = ProgramTitleIcon();
+        QList<QSize> expected;
+        for (const int s : ProgramTitleIconSizes)
+            expected.append(QSize(s, s));
+        QCOMPARE(title.availableSizes(), expected);
+        for (const int s : ProgramTitleIconSizes)
+            QCOMPARE(IconImage(title, s), IconImage(ProgramIcon(), s));
+    }
+
     // Main window, dialogs, every document window and the about box carry
     // the program's icon.
     void windowsCarryTheIcon() {
