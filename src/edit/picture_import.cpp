@@ -1,5 +1,6 @@
 #include "edit/picture_import.h"
 
+#include "image/bmp_layout.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
@@ -16,19 +17,9 @@
 
 namespace {
 
-// The BMP reader refuses files of this size or more; a picture comes in only
-// when the file the program would save for it stays below.
-constexpr qint64 ReaderFileLimit = 65528;
-constexpr qint64 BmpPixelOffset = 1078;
-
 // Far above what a picture within the limit needs in any format Qt decodes
 // into; a header that lies about the size cannot make the decoder take more.
 constexpr int DecodeLimitMegabytes = 16;
-
-constexpr int MsgNotBitmap = 5;
-constexpr int MsgTooLarge = 6;
-constexpr int MsgNoMemory = 8;
-constexpr int MsgWrite = 4;
 
 constexpr QRgb BackgroundRgb = 0x97AB7F;
 
@@ -60,8 +51,9 @@ uint8_t NearestPaintable(int r, int g, int b) {
 
 bool FitsLoaderLimit(QSize size) {
     if (size.width() <= 0 || size.height() <= 0) return false;
-    const qint64 stride = (qint64(size.width()) + 3) & ~qint64(3);
-    return qint64(size.height()) * stride + BmpPixelOffset < ReaderFileLimit;
+    // The file the program would save for the picture must stay below the limit.
+    const qint64 stride = ImageStore::RowStride(uint32_t(size.width()));
+    return qint64(size.height()) * stride + bmp::StandardPixelOffset < bmp::LoadSizeLimit;
 }
 
 ClipboardPiece ImportPictureFile(const QString& fileName, ColorMapping mapping) {

@@ -1,5 +1,6 @@
 #include "image/car_file_check.h"
 
+#include "image/bmp_layout.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/color_match.h"
@@ -21,11 +22,12 @@
 
 namespace {
 
-constexpr uint32_t GameHeaderSize = 40;
-constexpr uint32_t GamePixelOffset = 1078;
-constexpr qsizetype FileHeaderBytes = 14;
-constexpr qsizetype StandardTableOffset = 54;
-constexpr int TableEntries = 256;
+// The layout the game reads.
+constexpr uint32_t GameHeaderSize = bmp::InfoHeaderBytes;
+constexpr uint32_t GamePixelOffset = bmp::StandardPixelOffset;
+using bmp::FileHeaderBytes;
+using bmp::StandardTableOffset;
+using bmp::TableEntries;
 
 uint32_t Get16(const QByteArray& b, qsizetype at) {
     if (at < 0 || at + 2 > b.size()) return 0;

@@ -6,6 +6,7 @@
 // image store's reader; only the header fields and the colour table are
 // looked at here, as the file stores them.
 
+#include "image/bmp_layout.h"
 #include "image/image_store.h"
 
 #include <QByteArray>
@@ -26,8 +27,8 @@ struct CarFileFindings {
     // compression, a 40-byte header, pixels at 1078, rows bottom-up).
     uint16_t BitsPerPixel = 8;
     uint32_t Compression = 0;
-    uint32_t HeaderSize = 40;
-    uint32_t PixelOffset = 1078;
+    uint32_t HeaderSize = bmp::InfoHeaderBytes;
+    uint32_t PixelOffset = bmp::StandardPixelOffset;
     bool TopDown = false;
 
     // Colour-table entries (of 256) not stored as in the game palette; entries

@@ -163,6 +163,15 @@ private:
 
 // The nine file messages; "%s" stands for the file name.
 QString FileMessage(int number);
+// Their numbers.
+inline constexpr uint16_t MsgTableRead = 1;
+inline constexpr uint16_t MsgCreate = 2;
+inline constexpr uint16_t MsgHeaderRead = 3;
+inline constexpr uint16_t MsgWrite = 4;
+inline constexpr uint16_t MsgNotBitmap = 5;
+inline constexpr uint16_t MsgTooLarge = 6;
+inline constexpr uint16_t MsgNoPalette = 7;
+inline constexpr uint16_t MsgNoMemory = 8;
 // The message with the file name put in place of "%s".
 QString FormatFileMessage(int number, const QString& fileName);
 

@@ -4,6 +4,7 @@
 
 #include "image/image_store.h"
 
+#include "image/bmp_layout.h"
 #include "image/car_image.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
@@ -23,23 +24,12 @@
 
 namespace {
 
-constexpr uint16_t BitmapType = 0x4D42; // "BM"
-constexpr int FileHeaderBytes = 14;
-constexpr int InfoHeaderBytes = 40;
-constexpr int StandardTableOffset = FileHeaderBytes + InfoHeaderBytes; // 54
-constexpr int StandardPixelOffset = StandardTableOffset + 256 * 4;     // 1078
-// Files of this size or more are refused before anything is read.
-constexpr qint64 LoadSizeLimit = 65528;
-
-// File message numbers.
-constexpr uint16_t MsgTableRead = 1;
-constexpr uint16_t MsgCreate = 2;
-constexpr uint16_t MsgHeaderRead = 3;
-constexpr uint16_t MsgWrite = 4;
-constexpr uint16_t MsgNotBitmap = 5;
-constexpr uint16_t MsgTooLarge = 6;
-constexpr uint16_t MsgNoPalette = 7;
-constexpr uint16_t MsgNoMemory = 8;
+using bmp::BitmapType;
+using bmp::FileHeaderBytes;
+using bmp::InfoHeaderBytes;
+using bmp::LoadSizeLimit;
+using bmp::StandardPixelOffset;
+using bmp::StandardTableOffset;
 
 uint16_t Get16(const uchar* p) {
     return uint16_t(p[0] | p[1] << 8);

@@ -1,0 +1,20 @@
+#pragma once
+
+// The layout of the 8-bit BMP files the game reads, as the store writes
+// them, and the reader's size limit.
+
+#include <QtGlobal>
+#include <cstdint>
+
+namespace bmp {
+
+inline constexpr uint16_t BitmapType = 0x4D42; // "BM"
+inline constexpr int FileHeaderBytes = 14;
+inline constexpr int InfoHeaderBytes = 40;
+inline constexpr int TableEntries = 256;
+inline constexpr int StandardTableOffset = FileHeaderBytes + InfoHeaderBytes;      // 54
+inline constexpr int StandardPixelOffset = StandardTableOffset + TableEntries * 4; // 1078
+// Files of this size or more are refused before anything is read.
+inline constexpr qint64 LoadSizeLimit = 65528;
+
+} // namespace bmp
