@@ -13,6 +13,7 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
+#include "support/car_files.h"
 #include "support/document_fixture.h"
 #include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -44,19 +44,6 @@ QStringList Captions(const QMenu* menu) {
     for (QAction* a : menu->actions())
         out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
-}
-
-// A true-colour car with background corners, saved as a PNG file.
-QImage TrueColourCar() {
-    QImage car(CarWidth, CarHeight, QImage::Format_RGB32);
-    QRandomGenerator random(11);
-    for (int y = 0; y < CarHeight; ++y)
-        for (int x = 0; x < CarWidth; ++x)
-            car.setPixel(x, y, 0xFF000000u | random.bounded(0x1000000u));
-    car.setPixel(0, 0, Background);
-    car.setPixel(CarWidth - 1, 0, Background);
-    car.setPixel(0, CarHeight - 1, Background);
-    return car;
 }
 
 QRgb ScreenPixel(QWidget* w, int x, int y) {
@@ -225,7 +212,7 @@ private slots:
     void importATrueColourCar() {
         QFETCH(bool, diffuse);
         MainWindow& f = MakeForm();
-        const QImage car = TrueColourCar();
+        const QImage car = CarFiles::TrueColour(11);
         const QString path = SavePng("livery.png", car);
         QVERIFY(!path.isEmpty());
         AnswerImport(path, diffuse);
@@ -358,7 +345,7 @@ private slots:
 
     void exportOfAnImportedPicture() {
         MainWindow& f = MakeForm();
-        AnswerImport(SavePng("in.png", TrueColourCar()), true);
+        AnswerImport(SavePng("in.png", CarFiles::TrueColour(11)), true);
         f.CmImportPicture()->trigger();
         DocumentWindow* d = f.ActiveDocument();
         QVERIFY(d);

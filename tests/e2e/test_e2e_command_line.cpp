@@ -36,22 +36,6 @@ QByteArray DesktopSettings(const QStringList& documents) {
     return s;
 }
 
-// Exits through the active document's File menu; the titles of the documents
-// the program wrote at exit, most recently active first.
-QStringList ExitAndReadDesktop(XDesktop& desk, const QString& main, const QString& ini) {
-    desk.Focus(main);
-    desk.Keys({"alt+f", "e"});
-    if (!desk.WaitProgramExit(15000) || desk.Program().exitCode() != 0) return {"<no clean exit>"};
-    const SettingsFile written(ini);
-    QStringList titles;
-    for (int i = 0;; ++i) {
-        const QString t = written.ReadString("WindowsRestorer", QStringLiteral("Form%1_Title").arg(i), {});
-        if (t.isEmpty()) break;
-        titles << t;
-    }
-    return titles;
-}
-
 } // namespace
 
 // The saved desktop names one document; the command line names an absolute

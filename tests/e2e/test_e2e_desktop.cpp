@@ -83,25 +83,6 @@ static uint8_t DrawingCarPixel(int x, int y) {
 
 namespace {
 
-// The top-left pixel of the first square of at least `side` x `side` pixels of
-// `color` inside `area` of `shot`, or (-1, -1).
-QPoint FindSquare(const QImage& shot, const QRect& area, QRgb color, int side) {
-    auto is = [&](int x, int y) {
-        return shot.rect().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
-    };
-    const QRect r = area & shot.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!is(x, y) || is(x - 1, y) || is(x, y - 1)) continue;
-            bool full = true;
-            for (int dy = 0; dy < side && full; ++dy)
-                for (int dx = 0; dx < side && full; ++dx)
-                    full = is(x + dx, y + dy);
-            if (full) return {x, y};
-        }
-    return {-1, -1};
-}
-
 // What the mask of orientation 0 makes of `picture`.
 QImage MaskedHome(const QImage& picture) {
     QImage out = picture.copy();

@@ -37,25 +37,6 @@ QByteArray MarkedPicture(int width, int height, QRect block) {
                              [block](int x, int y) { return block.contains(x, y) ? Marker : Fill; });
 }
 
-// The top-left pixel of the first square of at least `side` x `side` pixels
-// of `color` inside `area` of `shot`, or (-1, -1).
-QPoint FindSquare(const QImage& shot, const QRect& area, QRgb color, int side) {
-    auto is = [&](int x, int y) {
-        return shot.rect().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
-    };
-    const QRect r = area & shot.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!is(x, y) || is(x - 1, y) || is(x, y - 1)) continue;
-            bool full = true;
-            for (int dy = 0; dy < side && full; ++dy)
-                for (int dx = 0; dx < side && full; ++dx)
-                    full = is(x + dx, y + dy);
-            if (full) return {x, y};
-        }
-    return {-1, -1};
-}
-
 // The main window (the palette window has the same title but is small),
 // with the palette window moved out of its way.
 QString FindMainWindow(XDesktop& desk, QRect* rect) {
@@ -115,23 +96,6 @@ QString UriList(const QStringList& paths) {
     for (const QString& p : paths)
         list += QUrl::fromLocalFile(p).toString(QUrl::FullyEncoded) + QStringLiteral("\r\n");
     return list;
-}
-
-// Exits through the active document's File menu; the titles of the documents
-// the program wrote at exit (in mode Desktop and Files), most recently
-// active first.
-QStringList ExitAndReadDesktop(XDesktop& desk, const QString& main, const QString& ini) {
-    desk.Focus(main);
-    desk.Keys({"alt+f", "e"});
-    if (!desk.WaitProgramExit(15000) || desk.Program().exitCode() != 0) return {"<no clean exit>"};
-    const SettingsFile written(ini);
-    QStringList titles;
-    for (int i = 0;; ++i) {
-        const QString t = written.ReadString("WindowsRestorer", QStringLiteral("Form%1_Title").arg(i), {});
-        if (t.isEmpty()) break;
-        titles << t;
-    }
-    return titles;
 }
 
 QStringList RecentFilesIn(const QString& ini) {

@@ -1,14 +1,15 @@
 #include "edit/clipboard_image.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
+#include "support/bmp_fixture.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QMimeData>
 #include <QTest>
 
 namespace {
+
+using BmpFixture::Encoded;
 
 // Every game index once (192..255 included), in a piece of odd width.
 QImage AllIndices(int width = 17) {
@@ -25,33 +26,6 @@ uint32_t U16(const QByteArray& b, int at) {
 }
 uint32_t U32(const QByteArray& b, int at) {
     return U16(b, at) | U16(b, at + 2) << 16;
-}
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
-
-// A minimal BMP header that announces a size without the pixels behind it.
-QByteArray BmpHeaderOnly(int width, int height) {
-    QByteArray b(54, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + k] = char((v >> (8 * k)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    b[26] = 1;
-    b[28] = 24;
-    return b;
 }
 
 void ExpectCanonical(const QImage& got, const QImage& original) {
@@ -207,7 +181,7 @@ private slots:
     // not decoded (its pixels are not even there).
     void refusedBeforeDecoding() {
         QMimeData data;
-        data.setData(QStringLiteral("image/bmp"), BmpHeaderOnly(20000, 9000));
+        data.setData(QStringLiteral("image/bmp"), BmpFixture::HeaderOnly(20000, 9000));
         const ClipboardPiece got = PieceFromMimeData(&data);
         QCOMPARE(got.status, ClipboardPiece::Status::TooLarge);
         QVERIFY(got.Message.contains(QStringLiteral("20000 x 9000")));

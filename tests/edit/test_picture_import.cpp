@@ -7,15 +7,14 @@
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
+#include "support/bmp_fixture.h"
+#include "support/car_files.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +22,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using BmpFixture::Encoded;
 
 constexpr QRgb Background = 0xFF97AB7Fu;
 
@@ -39,47 +40,6 @@ QImage AllIndices(int width = 16, int height = 16) {
 // The same pixels as true colour.
 QImage AsRgb(const QImage& indexed) {
     return indexed.convertToFormat(QImage::Format_RGB32);
-}
-
-// A true-colour car: random colours (none of them game colours, mostly),
-// the background colour in three corners.
-QImage TrueColourCar(quint32 seed) {
-    QImage car(CarWidth, CarHeight, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < CarHeight; ++y)
-        for (int x = 0; x < CarWidth; ++x)
-            car.setPixel(x, y, 0xFF000000u | random.bounded(0x1000000u));
-    car.setPixel(0, 0, Background);
-    car.setPixel(CarWidth - 1, 0, Background);
-    car.setPixel(0, CarHeight - 1, Background);
-    return car;
-}
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, format).write(image)) return QByteArray();
-    return bytes;
-}
-
-// A BMP header that announces a picture without the pixels behind it.
-QByteArray BmpHeaderOnly(int width, int height) {
-    QByteArray b(54, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            b[at + k] = char((v >> (8 * k)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    b[26] = 1;
-    b[28] = 24;
-    return b;
 }
 
 // One red pixel, and one transparent pixel, as GIF files (Qt reads GIF but
@@ -303,7 +263,7 @@ private slots:
     void trueColourCarIsACar() {
         QFETCH(ColorMapping, mapping);
         QFETCH(QByteArray, format);
-        const QImage car = TrueColourCar(7);
+        const QImage car = CarFiles::TrueColour(7);
         const ClipboardPiece piece =
             ImportPictureFile(Write("car." + QString::fromLatin1(format), Encoded(car, format)), mapping);
         QVERIFY2(piece.Ok(), qPrintable(piece.Message));
@@ -358,12 +318,12 @@ private slots:
     // The size comes from the header: a header that announces a huge picture
     // is refused with the limit's message before its (missing) pixels are read.
     void tooLargeFromTheHeader() {
-        const QString path = Write("huge.bmp", BmpHeaderOnly(10000, 10000));
+        const QString path = Write("huge.bmp", BmpFixture::HeaderOnly(10000, 10000));
         const ClipboardPiece piece = ImportPictureFile(path, ColorMapping::ErrorDiffusion);
         QCOMPARE(piece.status, ClipboardPiece::Status::TooLarge);
         QCOMPARE(piece.Message, FormatFileMessage(6, path));
         // Within the limit the same header is read and found without pixels.
-        const QString small = Write("small.bmp", BmpHeaderOnly(20, 20));
+        const QString small = Write("small.bmp", BmpFixture::HeaderOnly(20, 20));
         QCOMPARE(ImportPictureFile(small, ColorMapping::Nearest).Message, FormatFileMessage(5, small));
     }
 

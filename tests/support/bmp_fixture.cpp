@@ -2,11 +2,11 @@
 
 #include "image/game_palette.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 
 namespace BmpFixture {
-
-namespace {
 
 void Put16(QByteArray& b, uint32_t v) {
     b.append(char(v & 0xFF));
@@ -17,7 +17,31 @@ void Put32(QByteArray& b, uint32_t v) {
     Put16(b, v >> 16);
 }
 
-} // namespace
+QByteArray HeaderOnly(int width, int height) {
+    QByteArray b(54, '\0');
+    auto put32 = [&](int at, uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = char((v >> (8 * k)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    b[26] = 1;
+    b[28] = 24;
+    return b;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, format).write(image)) return QByteArray();
+    return bytes;
+}
 
 QByteArray Build(int width, int height, const IndexAt& index) {
     const int stride = (width + 3) / 4 * 4;

@@ -25,6 +25,17 @@ QByteArray ExpectedSave(const QImage& picture);
 // A picture of game indices filled with `index`.
 QImage Picture(int width, int height, uint8_t index);
 
+// A 24-bit BMP header that announces `width` x `height` without the pixels
+// behind it.
+QByteArray HeaderOnly(int width, int height);
+
+// `image` encoded in `format` by Qt's writer; empty when the writer fails.
+QByteArray Encoded(const QImage& image, const char* format);
+
+// Little-endian fields appended to `b`.
+void Put16(QByteArray& b, uint32_t v);
+void Put32(QByteArray& b, uint32_t v);
+
 bool Write(const QString& path, const QByteArray& bytes);
 QByteArray Read(const QString& path);
 

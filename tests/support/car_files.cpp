@@ -6,20 +6,15 @@
 #include "support/bmp_fixture.h"
 #include "support/document_fixture.h"
 
+#include <QRandomGenerator>
 #include <array>
 
 namespace CarFiles {
 
 namespace {
 
-void Put16(QByteArray& b, uint32_t v) {
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-void Put32(QByteArray& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
+using BmpFixture::Put16;
+using BmpFixture::Put32;
 
 int StrideOf(int width) {
     return (width + 3) / 4 * 4;
@@ -117,6 +112,19 @@ QByteArray Layout::Bytes(const QImage& picture) const {
 
 int PixelOffset(const QImage& picture, int x, int y) {
     return 1078 + (picture.height() - 1 - y) * StrideOf(picture.width()) + x;
+}
+
+QImage TrueColour(quint32 seed) {
+    constexpr QRgb Background = 0xFF97AB7Fu;
+    QImage car(CarWidth, CarHeight, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < CarHeight; ++y)
+        for (int x = 0; x < CarWidth; ++x)
+            car.setPixel(x, y, 0xFF000000u | random.bounded(0x1000000u));
+    car.setPixel(0, 0, Background);
+    car.setPixel(CarWidth - 1, 0, Background);
+    car.setPixel(0, CarHeight - 1, Background);
+    return car;
 }
 
 } // namespace CarFiles

@@ -23,6 +23,10 @@ QImage Clean(int orientation);
 // A pixel of `picture` that no mask of its orientation forces, in the
 // painted middle.
 QPoint FreePixel(int orientation);
+// A true-colour car as another program saves it: random colours (none of
+// them game colours, mostly), the background colour in the three corners
+// the car test examines.
+QImage TrueColour(quint32 seed);
 
 struct Layout {
     uint32_t HeaderSize = 40;      // the colour table follows the header

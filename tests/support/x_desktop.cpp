@@ -1,5 +1,7 @@
 #include "support/x_desktop.h"
 
+#include "app/settings_file.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -180,4 +182,35 @@ bool XDesktop::Screenshot(const QString& pngPath) {
     p.setProcessEnvironment(env);
     p.start(import, {"-window", "root", pngPath});
     return p.waitForFinished(15000) && p.exitCode() == 0;
+}
+
+QPoint FindSquare(const QImage& shot, const QRect& area, QRgb color, int side) {
+    auto is = [&](int x, int y) {
+        return shot.rect().contains(x, y) && (shot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    };
+    const QRect r = area & shot.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!is(x, y) || is(x - 1, y) || is(x, y - 1)) continue;
+            bool full = true;
+            for (int dy = 0; dy < side && full; ++dy)
+                for (int dx = 0; dx < side && full; ++dx)
+                    full = is(x + dx, y + dy);
+            if (full) return {x, y};
+        }
+    return {-1, -1};
+}
+
+QStringList ExitAndReadDesktop(XDesktop& desk, const QString& mainWindow, const QString& ini) {
+    desk.Focus(mainWindow);
+    desk.Keys({"alt+f", "e"});
+    if (!desk.WaitProgramExit(15000) || desk.Program().exitCode() != 0) return {"<no clean exit>"};
+    const SettingsFile written(ini);
+    QStringList titles;
+    for (int i = 0;; ++i) {
+        const QString t = written.ReadString("WindowsRestorer", QStringLiteral("Form%1_Title").arg(i), {});
+        if (t.isEmpty()) break;
+        titles << t;
+    }
+    return titles;
 }

@@ -3,7 +3,9 @@
 // A private Xvfb display with xdotool to drive the real executable the way a
 // painter does: keyboard and mouse on real X windows.
 
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -58,3 +60,12 @@ private:
     QProcess server;
     QProcess app;
 };
+
+// The top-left pixel of the first square of at least `side` x `side` pixels
+// of `color` inside `area` of `shot`, or (-1, -1).
+QPoint FindSquare(const QImage& shot, const QRect& area, QRgb color, int side);
+
+// Exits through the active document's File menu; the titles of the documents
+// the program wrote at exit, most recently active first ("<no clean exit>"
+// when it did not end cleanly).
+QStringList ExitAndReadDesktop(XDesktop& desk, const QString& mainWindow, const QString& ini);
