@@ -360,11 +360,21 @@ DocumentWindow* MainWindow::NewDocumentWindow() {
     return document;
 }
 
+void MainWindow::DocumentDestroying(DocumentWindow* document) {
+    if (activeDocument == document) {
+        activeDocument = nullptr;
+        // Its menus go with it; the main window's own come back.
+        MergeMenus(nullptr);
+    }
+    dyingDocuments.insert(document);
+    connect(document, &QObject::destroyed, this, [this, document] { dyingDocuments.remove(document); });
+}
+
 QList<DocumentWindow*> MainWindow::DocumentWindows() const {
     QList<DocumentWindow*> documents;
     const QList<QMdiSubWindow*> windows = ui.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (auto* d = qobject_cast<DocumentWindow*>(*it)) documents.append(d);
+        if (auto* d = AsDocument(*it)) documents.append(d);
     return documents;
 }
 
@@ -372,12 +382,17 @@ DocumentWindow* MainWindow::ActiveDocument() const {
     const QList<DocumentWindow*> documents = DocumentWindows();
     if (documents.isEmpty()) return nullptr;
     if (activeDocument && documents.contains(activeDocument.data())) return activeDocument.data();
-    if (auto* d = qobject_cast<DocumentWindow*>(ui.MdiArea->currentSubWindow())) return d;
+    if (auto* d = AsDocument(ui.MdiArea->currentSubWindow())) return d;
     return documents.first();
 }
 
+DocumentWindow* MainWindow::AsDocument(QMdiSubWindow* window) const {
+    auto* d = qobject_cast<DocumentWindow*>(window);
+    return d && !dyingDocuments.contains(d) ? d : nullptr;
+}
+
 void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
-    auto* now = qobject_cast<DocumentWindow*>(window);
+    auto* now = AsDocument(window);
     // When the frame loses the focus to another window (the palette, another
     // program) the area reports no active child; the document stays active.
     if (!now && activeDocument && DocumentWindows().contains(activeDocument.data())) {
@@ -440,7 +455,7 @@ void MainWindow::RebuildWindowList() {
     }
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* w : ui.MdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (qobject_cast<DocumentWindow*>(w)) windows.append(w);
+        if (AsDocument(w)) windows.append(w);
     if (windows.isEmpty()) return;
     windowListSeparator = ui.CmWindow->addSeparator();
     const DocumentWindow* active = ActiveDocument();

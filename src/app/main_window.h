@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ public:
     void CmTileHorzClick() override;
     QMenu* RecentFilesMenu() override { return ui.CmRecentFiles; }
     void FileSaved(const QString& fileName) override;
+    void DocumentDestroying(DocumentWindow* document) override;
 
     // A new document window, made the active MDI child.
     DocumentWindow* NewDocumentWindow();
@@ -265,6 +267,8 @@ private:
     void BuildMenu();
     void MergeMenus(const DocumentWindow* document);
     void SubWindowActivated(QMdiSubWindow* window);
+    // `window` as a document window, nullptr when it is none or is being destroyed.
+    DocumentWindow* AsDocument(QMdiSubWindow* window) const;
     void TileWindows(bool sideBySide);
     void UpdatePanelCol();
     QLabel* Panel(StatusPanel panel) const;
@@ -293,6 +297,7 @@ private:
     QList<QAction*> windowList;
     QAction* windowListSeparator = nullptr;
     QPointer<DocumentWindow> activeDocument;
+    QSet<DocumentWindow*> dyingDocuments; // destruction begun, QObject not yet gone
     bool shownOnce = false;
     bool fullIcon = false; // the icon's large sizes are set
     QString programFile;   // names the restorer's file

@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 
+class DocumentWindow;
 class QMenu;
 class QWidget;
 
@@ -77,6 +78,11 @@ public:
     virtual QMenu* RecentFilesMenu() { return nullptr; }
     // The picture was written to `fileName`: the recent files take it.
     virtual void FileSaved(const QString& fileName) { (void)fileName; }
+
+    // `document` is being destroyed: from now on nothing may reach it. Called
+    // first thing in its destructor, before the MDI area reports the change
+    // of the active window that the destruction causes.
+    virtual void DocumentDestroying(DocumentWindow* document) { (void)document; }
 
     // Main window commands that a document window forwards to.
     // Paste As New Image: a new document window filled from the clipboard.

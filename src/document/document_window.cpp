@@ -117,6 +117,9 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
 }
 
 DocumentWindow::~DocumentWindow() {
+    // While QMdiSubWindow's destructor runs the area activates another
+    // window and reports it; the host must not take us for a document then.
+    host->DocumentDestroying(this);
     // The document goes with us; what it says on its way out is of no interest.
     document.disconnect(this);
     ResetScreenCursor();

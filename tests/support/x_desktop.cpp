@@ -3,9 +3,11 @@
 #include "app/settings_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -103,6 +105,20 @@ void XDesktop::Focus(const QString& windowId) {
     Tool({"windowfocus", "--sync", windowId});
 }
 
+bool XDesktop::FocusFollowsPointer() {
+    const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin", "/bin"});
+    if (python.isEmpty()) return false;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(python, {"-c", "from Xlib import display, X\n"
+                           "d = display.Display()\n"
+                           "d.set_input_focus(X.PointerRoot, X.RevertToPointerRoot, X.CurrentTime)\n"
+                           "d.sync()\n"});
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
 void XDesktop::Keys(const QStringList& keys) {
     for (const QString& k : keys) {
         Tool({"key", "--clearmodifiers", k});
@@ -182,6 +198,117 @@ bool XDesktop::Screenshot(const QString& pngPath) {
     p.setProcessEnvironment(env);
     p.start(import, {"-window", "root", pngPath});
     return p.waitForFinished(15000) && p.exitCode() == 0;
+}
+
+void XDesktop::Click(QPoint p) {
+    MoveTo(p.x(), p.y());
+    Press(1);
+    Release(1);
+}
+
+QImage XDesktop::Shot() {
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("raduzuzi-e2e-%1-%2.png").arg(QCoreApplication::applicationPid()).arg(++shots));
+    QImage shot;
+    if (Screenshot(path)) shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+    QFile::remove(path);
+    return shot;
+}
+
+namespace {
+
+// Runs of indices whose `ink` is set, split where at least `gap` indices in
+// a row have none.
+QList<QPair<int, int>> Runs(const QVector<int>& ink, int gap) {
+    QList<QPair<int, int>> runs;
+    int start = -1, last = -1;
+    for (int i = 0; i < ink.size(); ++i) {
+        if (!ink[i]) continue;
+        if (start >= 0 && i - last > gap) {
+            runs.append({start, last});
+            start = -1;
+        }
+        if (start < 0) start = i;
+        last = i;
+    }
+    if (start >= 0) runs.append({start, last});
+    return runs;
+}
+
+int Luma(QRgb c) {
+    return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100;
+}
+
+// The menu bar's height below a window's top edge that the search covers.
+constexpr int MenuBarRows = 22;
+
+} // namespace
+
+QList<QRect> XDesktop::MenuBarTitles(const QString& windowId) {
+    int x, y, w, h;
+    if (!Geometry(windowId, &x, &y, &w, &h)) return {};
+    const QImage shot = Shot();
+    if (shot.isNull()) return {};
+    const QRect bar = QRect(x, y, w, MenuBarRows) & shot.rect();
+    QVector<int> ink(bar.width(), 0);
+    for (int yy = bar.top(); yy <= bar.bottom(); ++yy)
+        for (int xx = bar.left(); xx <= bar.right(); ++xx)
+            if (Luma(shot.pixel(xx, yy)) < 110) ink[xx - bar.left()] = 1;
+    QList<QRect> titles;
+    // Letters of one title lie closer together than two titles.
+    for (const auto& run : Runs(ink, 7))
+        titles.append(QRect(bar.left() + run.first, bar.top(), run.second - run.first + 1, bar.height()));
+    return titles;
+}
+
+QList<QRect> XDesktop::OpenMenuWithMouse(const QString& windowId, int title) {
+    const QList<QRect> titles = MenuBarTitles(windowId);
+    if (title < 0 || title >= titles.size()) return {};
+    // The menu is a window of its own: the one that appears with the click.
+    auto windows = [this] {
+        const QStringList ids = Tool({"search", "--onlyvisible", "--classname", "."}).split('\n');
+        return QSet<QString>(ids.cbegin(), ids.cend());
+    };
+    const QSet<QString> before = windows();
+    Click(titles[title].center());
+    QRect popup;
+    for (int waited = 0; waited < 3000 && popup.isEmpty(); waited += 100) {
+        QThread::msleep(100);
+        for (const QString& id : windows() - before) {
+            int x, y, w, h;
+            if (Geometry(id, &x, &y, &w, &h) && y >= titles[title].bottom() - 2) popup = QRect(x, y, w, h);
+        }
+    }
+    QThread::msleep(200); // drawn
+    const QImage shot = Shot();
+    if (popup.isEmpty() || shot.isNull()) return {};
+    // Inside its frame, every row holding anything but the background.
+    const QRect inner = popup.adjusted(3, 3, -3, -3) & shot.rect();
+    const QRgb background = shot.pixel(inner.left(), inner.top());
+    QVector<int> ink(inner.height(), 0);
+    for (int yy = inner.top(); yy <= inner.bottom(); ++yy)
+        for (int xx = inner.left(); xx <= inner.right(); ++xx)
+            if (std::abs(Luma(shot.pixel(xx, yy)) - Luma(background)) > 40) {
+                ink[yy - inner.top()] = 1;
+                break;
+            }
+    QList<QRect> items;
+    for (const auto& run : Runs(ink, 2)) {
+        // A separator is a thin line across the menu; an item's text is taller.
+        if (run.second - run.first < 3) continue;
+        items.append(QRect(inner.left(), inner.top() + run.first, inner.width(), run.second - run.first + 1));
+    }
+    return items;
+}
+
+bool XDesktop::ProgramAlive() {
+    if (app.state() != QProcess::Running) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(app.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z' && line[close + 2] != 'X';
 }
 
 QPoint FindSquare(const QImage& shot, const QRect& area, QRgb color, int side) {

@@ -4,6 +4,7 @@
 // painter does: keyboard and mouse on real X windows.
 
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -35,6 +36,10 @@ public:
     // The newest visible window whose title matches `pattern`, waiting up to `ms`.
     QString WaitWindow(const QString& pattern, int ms = 20000);
     void Focus(const QString& windowId);
+    // The keyboard follows the pointer again, as on a fresh server: no window
+    // holds the focus until one asks for it. False when Debian's python3 with
+    // python3-xlib is missing.
+    bool FocusFollowsPointer();
     void Keys(const QStringList& keys);
     void Type(const QString& text);
     // Mouse in screen coordinates.
@@ -46,6 +51,20 @@ public:
     // A screenshot of the whole display (needs ImageMagick's import).
     bool Screenshot(const QString& pngPath);
 
+    // Clicks the left button at `p` (screen coordinates).
+    void Click(QPoint p);
+    // The titles of the menu bar at the top of the window `windowId`, left to
+    // right, in screen coordinates: found on a screenshot as the runs of
+    // text in the bar. Empty when no screenshot could be taken.
+    QList<QRect> MenuBarTitles(const QString& windowId);
+    // Opens the menu under title `title` (an index into MenuBarTitles) with a
+    // mouse click and returns its items top to bottom in screen coordinates
+    // (separators left out), found as the rows of text of the popup that
+    // appeared. Empty when no menu opened.
+    QList<QRect> OpenMenuWithMouse(const QString& windowId, int title);
+    // The program runs and has not died (a zombie counts as dead).
+    bool ProgramAlive();
+
     // What the program wrote to its standard output and error so far.
     QString ProgramOutput();
 
@@ -56,7 +75,11 @@ private:
     // Whether the server answers a client.
     bool Answers();
 
+    // A screenshot as a picture, in a scratch file of our own.
+    QImage Shot();
+
     QString xvfb, xdotool, display;
+    int shots = 0;
     QProcess server;
     QProcess app;
 };
