@@ -5,6 +5,7 @@
 #include "app/dropped_files.h"
 #include "app/glyphs.h"
 #include "app/help_window.h"
+#include "app/open_batch.h"
 #include "app/palette_window.h"
 #include "app/preferences_dialog.h"
 #include "app/program_icon.h"
@@ -26,7 +27,9 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -38,6 +41,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -54,10 +58,14 @@ MainWindow* theMainWindow = nullptr;
 
 const QString WarningDepth = QStringLiteral("This program requires a 256 color mode.");
 
-// The directory part of a file name with its trailing separator; empty when
-// the name has none.
-QString DirectoryPart(const QString& fileName) {
-    return fileName.left(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+// Where the open and save dialogs start while the settings name no folder:
+// the user's pictures, else the home folder (the program's own folder is
+// no place for pictures on this system).
+QString DefaultWorkDir() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString folder = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    return folder;
 }
 
 } // namespace
@@ -121,8 +129,7 @@ void MainWindow::FormCreate() {
         paletteX = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("X"), 468);
         paletteY = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("Y"), 315);
         // A directory is a file name: never cut, or it would name another place.
-        state.WorkDir = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("WorkDir"),
-                                       QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        state.WorkDir = ini.ReadString(QStringLiteral("Paths"), QStringLiteral("WorkDir"), DefaultWorkDir());
         recentFiles.Read(ini);
     }
     RebuildRecentMenu();
@@ -188,15 +195,16 @@ void MainWindow::FormShow() {
     const int colours = depth <= 8 ? 1 << depth : -1;
     state.PaletteDevice = colours > 16 && colours <= 256;
 
-    RestoreDesktop(*restorer, this, state.AutoSave, [this](const QString& fileName) {
-        DocumentWindow* d = NewDocumentWindow();
-        d->OpenImageFile(fileName);
-    });
-    // The files named on the command line. Their recent-files entries are
-    // written once the first picture is on the screen: the write waits for
-    // the disk.
-    for (const QString& fileName : std::exchange(startFiles, {}))
-        OpenDocument(fileName);
+    // What goes wrong with these files is reported once the main window is
+    // on the screen, and so are their recent-files entries written: the
+    // write waits for the disk.
+    startingUp = true;
+    Batch().AtStart = true;
+    RestoreDesktop(*restorer, this, state.AutoSave,
+                   [this](const QString& fileName) { OpenRestoredFile(fileName); });
+    // The files named on the command line; one the restore opened already
+    // just becomes active.
+    OpenFiles(std::exchange(startFiles, {}), OpenedFrom::CommandLine);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -246,7 +254,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             QTimer::singleShot(0, this, [this] {
                 QApplication::setWindowIcon(ProgramIcon());
                 setWindowIcon(ProgramIcon());
-                SaveRecentFiles();
+                StartUpShown();
             });
         }
         // The window system's own events (its mouse too) reach the widgets anyway.
@@ -439,10 +447,18 @@ void MainWindow::UpdateMenuItems() {
         state.CurrentTool = ToolKind::None;
         ui.PanelSize->clear();
     }
-    RebuildWindowList();
+    // Built when the menu opens: rebuilding it for every window that opens
+    // would cost the square of their number.
+    windowListStale = true;
+}
+
+QList<QAction*> MainWindow::WindowListActions() {
+    if (windowListStale) RebuildWindowList();
+    return windowList;
 }
 
 void MainWindow::RebuildWindowList() {
+    windowListStale = false;
     for (QAction* a : windowList) {
         ui.CmWindow->removeAction(a);
         delete a;
@@ -598,103 +614,6 @@ void MainWindow::FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPo
 void MainWindow::FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                              QPoint pos) {
     if (DocumentWindow* d = ActiveDocument()) d->PaintBoxMouseUp(sender, button, shift, pos);
-}
-
-void MainWindow::MDIOpenClick() {
-    const Dialogs::FileChoice choice = Dialogs::Current().OpenFile(
-        this, QStringLiteral("File Open"), state.WorkDir, QStringLiteral("BMP Files (*.BMP *.bmp)"),
-        QStringLiteral("BMP"), openDialogFileName);
-    // Like the dialog's own file name, the remembered one changes only with a choice.
-    if (choice.Accepted) {
-        openDialogFileName = choice.FileName;
-        OpenDocument(choice.FileName);
-    }
-    state.WorkDir = DirectoryPart(openDialogFileName);
-    SettingsFile ini;
-    ini.WriteString(QStringLiteral("Paths"), QStringLiteral("WorkDir"), state.WorkDir);
-    StoreRecentFiles(ini);
-    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
-}
-
-// Files from outside and the recent files -------------------------------------------------
-
-bool MainWindow::OpenDocument(const QString& fileName) {
-    DocumentWindow* d = NewDocumentWindow();
-    if (!d->OpenImageFile(fileName)) return false;
-    if (recentFiles.Add(fileName)) recentFilesChanged = true;
-    return true;
-}
-
-void MainWindow::OpenFiles(const QStringList& files) {
-    for (const QString& fileName : files)
-        OpenDocument(fileName);
-    SaveRecentFiles();
-}
-
-void MainWindow::OpenRecentFile(const QString& fileName) {
-    if (!OpenDocument(fileName) && recentFiles.Remove(fileName)) recentFilesChanged = true;
-    SaveRecentFiles();
-}
-
-void MainWindow::FileSaved(const QString& fileName) {
-    if (recentFiles.Add(fileName)) recentFilesChanged = true;
-    SaveRecentFiles();
-}
-
-void MainWindow::StoreRecentFiles(SettingsFile& ini) {
-    if (!recentFilesChanged) return;
-    recentFilesChanged = false;
-    RebuildRecentMenu();
-    recentFiles.Write(ini);
-}
-
-void MainWindow::SaveRecentFiles() {
-    if (!recentFilesChanged) return;
-    SettingsFile ini;
-    StoreRecentFiles(ini);
-    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
-}
-
-void MainWindow::RebuildRecentMenu() {
-    QMenu* menu = ui.CmRecentFiles;
-    menu->clear(); // its own items go with it
-    const QStringList& files = recentFiles.Files();
-    for (int i = 0; i < files.size(); ++i) {
-        QAction* a = menu->addAction(RecentFiles::MenuText(i, files[i]));
-        a->setStatusTip(QStringLiteral("Open File"));
-        // Opened once the menu is closed; the list and these items may change then.
-        connect(
-            a, &QAction::triggered, this, [this, fileName = files[i]] { OpenRecentFile(fileName); },
-            Qt::QueuedConnection);
-    }
-    menu->menuAction()->setEnabled(!files.isEmpty());
-}
-
-bool MainWindow::AcceptFileDrag(QDropEvent* event) {
-    const Qt::DropAction action = DropActionFor(event->possibleActions());
-    if (action == Qt::IgnoreAction || DroppedFiles(event->mimeData()).isEmpty()) {
-        event->ignore();
-        return false;
-    }
-    event->setDropAction(action);
-    event->accept();
-    return true;
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    AcceptFileDrag(event);
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-    AcceptFileDrag(event);
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-    if (!AcceptFileDrag(event)) return;
-    // Opened after the drop has ended: the source waits for that end, also
-    // while an open's message would be up.
-    QMetaObject::invokeMethod(
-        this, [this, files = DroppedFiles(event->mimeData())] { OpenFiles(files); }, Qt::QueuedConnection);
 }
 
 void MainWindow::MDICloseClick() {

@@ -7,6 +7,7 @@
 
 #include "app/cursor_table.h"
 #include "app/desktop_restorer.h"
+#include "app/opened_from.h"
 #include "app/recent_files.h"
 #include "document/document_host.h"
 
@@ -36,6 +37,8 @@ class HelpWindow;
 class PreferencesDialog;
 class PaletteWindow;
 class SpeedButtonGroup;
+struct OpenBatch;
+struct OpenRequest;
 
 class MainWindow : public QMainWindow, public DocumentHost {
     Q_OBJECT
@@ -128,9 +131,15 @@ public:
     // desktop restore, each as File > Open opens its choice.
     void SetStartFiles(const QStringList& files) { startFiles = files; }
     // Opens each file in a new document window, in order, as File > Open
-    // does (a failure shows its message and the next file still opens); the
-    // recent files take those that opened.
-    void OpenFiles(const QStringList& files);
+    // does, a few per turn of the event loop (the first at once), with a
+    // progress dialog and Cancel for many: a file already open makes its
+    // window active instead; a picture of another format is imported after
+    // one question for all of them; what failed is reported in one message
+    // at the end. The recent files take those that opened, and the open
+    // dialog starts in the last one's folder from now on.
+    void OpenFiles(const QStringList& files, OpenedFrom from = OpenedFrom::Drop);
+    // Files of an earlier request are still being opened.
+    bool OpeningFiles() const;
     // An entry of File > Recent Files: opened as above; a file that does not
     // open leaves the list.
     void OpenRecentFile(const QString& fileName);
@@ -190,7 +199,7 @@ public:
     QAction* CmAbout() const { return ui.CmAbout; }
     QAction* CmHelp() const { return ui.CmHelp; }
     // The entries of the open document windows at the end of "&Window".
-    QList<QAction*> WindowListActions() const { return windowList; }
+    QList<QAction*> WindowListActions();
     void RebuildWindowList();
 
 protected:
@@ -272,8 +281,21 @@ private:
     void TileWindows(bool sideBySide);
     void UpdatePanelCol();
     QLabel* Panel(StatusPanel panel) const;
-    // Opens one file as File > Open does; true when it opened.
-    bool OpenDocument(const QString& fileName);
+    // The batch of files being opened, begun when there is none.
+    OpenBatch& Batch();
+    void OpenTurn();
+    void QueueOpenTurn();
+    void OpenOne(const OpenRequest& request);
+    // A file of the saved desktop, opened at once as the restore needs it.
+    void OpenRestoredFile(const QString& fileName);
+    void FinishBatch();
+    // The open dialog starts where `fileName` is from now on.
+    void FolderOfOpenedFile(const QString& fileName);
+    // The failures of the batches so far in one message; the settings the
+    // opens changed are written first.
+    void ReportPendingFailures();
+    // The main window's first picture is on the screen.
+    void StartUpShown();
     // Accepts a drag of local files, refuses anything else.
     bool AcceptFileDrag(QDropEvent* event);
     void RebuildRecentMenu();
@@ -291,10 +313,17 @@ private:
     QStringList startFiles;
     RecentFiles recentFiles;
     bool recentFilesChanged = false; // not yet in the settings file
+    bool workDirChanged = false;     // nor the open dialog's folder
+    std::unique_ptr<OpenBatch> openBatch;
+    bool openTurnQueued = false;
+    bool openTurnRunning = false;
+    bool startingUp = false; // from the first show until its picture is on the screen
+    QStringList pendingFailures;
     QToolBar* reservedBar = nullptr;
     QToolBar* toolBar = nullptr;
     QList<MenuEntry> mainMenus;
     QList<QAction*> windowList;
+    bool windowListStale = true;
     QAction* windowListSeparator = nullptr;
     QPointer<DocumentWindow> activeDocument;
     QSet<DocumentWindow*> dyingDocuments; // destruction begun, QObject not yet gone

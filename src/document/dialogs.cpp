@@ -8,11 +8,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <array>
 
@@ -72,6 +75,44 @@ public:
         default:
             return Answer::Cancel;
         }
+    }
+    bool Ask(QWidget* parent, const QString& text) override {
+        return QMessageBox::question(parent, QStringLiteral("Confirm"), text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    std::optional<bool> ImportOtherPictures(QWidget* parent, const QStringList& fileNames,
+                                            bool diffuse) override {
+        QDialog dialog(parent);
+        dialog.setWindowTitle(QStringLiteral("Import Picture"));
+        constexpr int Listed = 8;
+        QStringList shown = fileNames.mid(0, Listed);
+        if (fileNames.size() > Listed)
+            shown << QStringLiteral("... and %1 more").arg(fileNames.size() - Listed);
+        auto* text = new QLabel((fileNames.size() == 1
+                                     ? QStringLiteral("This picture is no 8-bit BMP file. It can be imported "
+                                                      "as a new picture in the game colours:\n\n")
+                                     : QStringLiteral("These pictures are no 8-bit BMP files. They can be "
+                                                      "imported as new pictures in the game colours:\n\n")) +
+                                    shown.join(QLatin1Char('\n')),
+                                &dialog);
+        text->setTextFormat(Qt::PlainText);
+        auto* box = new QGroupBox(QStringLiteral("Colours"), &dialog);
+        auto* nearest = new QRadioButton(QStringLiteral("Nearest &colour"), box);
+        auto* diffusion = new QRadioButton(QStringLiteral("&Error diffusion (Floyd-Steinberg)"), box);
+        (diffuse ? diffusion : nearest)->setChecked(true);
+        auto* row = new QHBoxLayout(box);
+        row->addWidget(nearest);
+        row->addWidget(diffusion);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+        buttons->addButton(QStringLiteral("&Import"), QDialogButtonBox::AcceptRole)->setDefault(true);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(text);
+        layout->addWidget(box);
+        layout->addWidget(buttons);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return diffusion->isChecked();
     }
     FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
                         const QString& filter, const QString& defaultSuffix,

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     virtual void Warning(QWidget* parent, const QString& text) = 0;
     // Confirmation with Yes, No and Cancel.
     virtual Answer Confirm(QWidget* parent, const QString& text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool Ask(QWidget* parent, const QString& text) = 0;
 
     // File dialogs. `fileName` is the dialog's previous file name.
     virtual FileChoice OpenFile(QWidget* parent, const QString& title, const QString& directory,
@@ -48,6 +51,14 @@ public:
     };
     virtual ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
                                        bool diffuse) = 0;
+
+    // Pictures opened from outside (a drop, the command line, the open
+    // dialog) that are no 8-bit BMP files: whether they are imported as new
+    // pictures in game colours, and whether by error diffusion rather than
+    // each colour by its nearest (`diffuse` is the choice it opens with).
+    // Nothing when the user declines.
+    virtual std::optional<bool> ImportOtherPictures(QWidget* parent, const QStringList& fileNames,
+                                                    bool diffuse) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

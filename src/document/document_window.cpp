@@ -210,21 +210,27 @@ void DocumentWindow::FitToPicture() {
 }
 
 bool DocumentWindow::OpenImageFile(const QString& fileName) {
-    const WaitCursor hourglass;
-    const RepaintScope repaint(*this);
-    setWindowTitle(TitleForCaption(fileName));
-    const int message = document.Open(fileName);
+    const int message = LoadImageFile(fileName);
     if (message != 0) {
         Dialogs::Current().Error(this, FormatFileMessage(message, fileName));
         // Nothing is modified, so the ordinary close asks nothing and frees us.
         close();
         return false;
     }
+    return true;
+}
+
+int DocumentWindow::LoadImageFile(const QString& fileName) {
+    const WaitCursor hourglass;
+    const RepaintScope repaint(*this);
+    setWindowTitle(TitleForCaption(fileName));
+    const int message = document.Open(fileName);
+    if (message != 0) return message;
     commands.Clear = document.MaskOn();
     UpdateCommandStates();
     UpdateSizePanel();
     ui.PaintBox->update();
-    return true;
+    return 0;
 }
 
 void DocumentWindow::LoadFromClipboard(const ClipboardPiece& piece) {

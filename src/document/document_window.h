@@ -46,6 +46,9 @@ public:
     // Loads `fileName`; on failure reports the message, closes the window
     // and returns false.
     bool OpenImageFile(const QString& fileName);
+    // Loads `fileName` without a word: 0, or the number of the file message
+    // that says why it failed (the window then shows nothing).
+    int LoadImageFile(const QString& fileName);
     // Paste As New Image, on a fresh window: shows `piece` (a picture read
     // from the clipboard, or nothing) as the new document "NONAME".
     void LoadFromClipboard(const ClipboardPiece& piece);

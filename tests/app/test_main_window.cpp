@@ -537,13 +537,24 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // Without a folder in the settings the dialogs start in the user's
+    // Pictures folder, or in the home folder when there is none.
+    void settingsDefaults_data() {
+        QTest::addColumn<bool>("pictures");
+        QTest::newRow("Pictures folder") << true;
+        QTest::newRow("home only") << false;
+    }
     void settingsDefaults() {
+        QFETCH(bool, pictures);
         QVERIFY(!QFile::exists(SettingsFilePath()));
+        const QString homeDir = QDir::homePath();
+        QVERIFY(homeDir.startsWith(home->Root())); // the test's own home
+        if (pictures) QVERIFY(QDir(homeDir).mkpath(QStringLiteral("Pictures")));
         MainWindow& f = MakeForm();
         QCOMPARE(int(f.State().AutoSave), 0);
         QVERIFY(!f.State().ShowGrid);
         QCOMPARE(f.Palette()->pos(), QPoint(468, 315));
-        const QString programDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        const QString programDir = homeDir + (pictures ? QStringLiteral("/Pictures/") : QStringLiteral("/"));
         QCOMPARE(f.State().WorkDir, programDir);
         f.MDIOpen()->trigger(); // cancelled
         QCOMPARE(dialogs->Log.size(), size_t(1));

@@ -184,7 +184,10 @@ private slots:
         QCOMPARE(drop.isAccepted(), accepted);
         ProcessEvents();
         QCOMPARE(f.DocumentCount(), 0); // the named files do not exist; nothing was tried for a refusal
-        QCOMPARE(dialogs->Texts("error").size(), accepted ? urls.size() : 0);
+        // What failed comes in one message that names every file.
+        QCOMPARE(dialogs->Texts("error").size(), accepted ? 1 : 0);
+        for (const QString& url : urls)
+            if (accepted) QVERIFY(dialogs->Texts("error").first().contains(QUrl(url).toLocalFile()));
     }
 
     // A drop opens its files once the drop is over, in order, as the command

@@ -29,6 +29,25 @@ Dialogs::Answer ScriptedDialogs::Confirm(QWidget*, const QString& text) {
     return a;
 }
 
+bool ScriptedDialogs::Ask(QWidget*, const QString& text) {
+    Log.push_back({"ask", text, {}});
+    if (AskAnswers.empty()) return false;
+    const bool a = AskAnswers.front();
+    AskAnswers.pop_front();
+    return a;
+}
+
+std::optional<bool> ScriptedDialogs::ImportOtherPictures(QWidget*, const QStringList& fileNames,
+                                                         bool diffuse) {
+    Log.push_back({"import others", fileNames.join(QLatin1Char('\n')), {}});
+    LastImportOthers = fileNames;
+    LastImportDiffuse = diffuse;
+    if (ImportOtherAnswers.empty()) return std::nullopt;
+    const std::optional<bool> a = ImportOtherAnswers.front();
+    ImportOtherAnswers.pop_front();
+    return a;
+}
+
 Dialogs::FileChoice ScriptedDialogs::AnswerFile(const QString& kind, const QString& title,
                                                 const QString& directory, const QString& filter,
                                                 const QString& defaultSuffix, const QString& fileName) {

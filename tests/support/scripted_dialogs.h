@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
+        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", ...
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -24,7 +24,11 @@ public:
     std::deque<FileChoice> FileAnswers;                // default when empty: not accepted, empty name
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
     std::deque<ImportChoice> ImportAnswers;            // default when empty: not accepted
-    bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
+    std::deque<bool> AskAnswers;                       // default when empty: No
+    // Answers of ImportOtherPictures; default when empty: declined.
+    std::deque<std::optional<bool>> ImportOtherAnswers;
+    QStringList LastImportOthers;         // the files ImportOtherPictures last listed
+    bool LastImportDiffuse = false;       // the choice the import dialog last opened with
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -33,6 +37,10 @@ public:
     void Error(QWidget*, const QString& text) override;
     void Warning(QWidget*, const QString& text) override;
     Answer Confirm(QWidget*, const QString& text) override;
+    // Logged as "ask".
+    bool Ask(QWidget*, const QString& text) override;
+    // Logged as "import others" with the files joined by newlines.
+    std::optional<bool> ImportOtherPictures(QWidget*, const QStringList& fileNames, bool diffuse) override;
     FileChoice OpenFile(QWidget*, const QString& title, const QString& directory, const QString& filter,
                         const QString& defaultSuffix, const QString& fileName) override;
     FileChoice SaveFile(QWidget*, const QString& title, const QString& directory, const QString& filter,
