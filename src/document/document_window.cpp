@@ -395,6 +395,13 @@ void DocumentWindow::CmSaveAsClick() {
 bool DocumentWindow::WriteImageFile() {
     const RepaintScope repaint(*this);
     EndGesture(); // no rubber band or floating frame goes into the file
+    // Another program's edit of the file is not overwritten unasked; "No"
+    // keeps this document changed.
+    if (document.FileChangedOnDisk() &&
+        !Dialogs::Current().Ask(this,
+                                document.FileName() +
+                                    QStringLiteral(" has been changed by another program. Save anyway ?")))
+        return false;
     const int message = document.Write();
     RequestRepaint();
     if (message != 0) {

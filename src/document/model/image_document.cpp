@@ -44,6 +44,8 @@ int ImageDocument::Open(const QString& name) {
     SetFileName(name);
     store.LoadFromFile(name);
     if (store.LoadFailed) return store.ErrorCode;
+    diskStamp = FileStamp::Of(name);
+    stampedName = name;
     hasImage = true;
     display = store.Image.copy();
     if (display.format() != QImage::Format_Indexed8)
@@ -68,10 +70,20 @@ int ImageDocument::Write() {
         emit pixelsChanged();
     }
     store.ReplaceImage(display);
-    store.SaveToFile(fileName);
+    // The whole file is encoded before anything is written.
+    const QByteArray bytes = store.EncodeFile();
+    store.ErrorCode = uint16_t(WriteFileSafely(fileName, bytes));
     if (store.ErrorCode != 0) return store.ErrorCode; // not on disk: still changed
+    diskStamp = FileStamp::OfBytes(bytes);
+    stampedName = fileName;
     SetModified(false);
     return 0;
+}
+
+bool ImageDocument::FileChangedOnDisk() const {
+    if (stampedName.isEmpty() || stampedName != fileName) return false;
+    const FileStamp now = FileStamp::Of(fileName);
+    return now.Exists && now != diskStamp;
 }
 
 void ImageDocument::SetFileName(const QString& name) {

@@ -15,6 +15,7 @@
 #include "document/model/edit_cycle.h"
 #include "edit/clipboard_image.h"
 #include "edit/transforms.h"
+#include "image/file_stamp.h"
 #include "image/image_store.h"
 #include "image/pixel_rect.h"
 #include "tools/tool_kind.h"
@@ -94,6 +95,11 @@ public:
     int Write();
     // The name a save writes to from now on.
     void SetFileName(const QString& name);
+    // The file a save would write over is no longer what this document read
+    // or wrote there last: another program changed it (its size or bytes).
+    // False for a file that is gone and for a name the document has not
+    // read or written yet (Save As).
+    bool FileChangedOnDisk() const;
 
     // Paste As New Image: `piece` becomes the picture, unnamed and modified;
     // a 256 x 164 piece with the car corners is a car image in orientation 0.
@@ -223,6 +229,9 @@ private:
     int16_t orientation = 0;
     bool maskOn = false;
     QString fileName;
+    // The file as this document read or wrote it last, and its name then.
+    FileStamp diskStamp;
+    QString stampedName;
     bool unnamed = false;
     bool modified = false;
     tools::UndoHistory undo;
