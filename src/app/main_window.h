@@ -1,14 +1,17 @@
 #pragma once
 
-// The main window: the MDI frame with its menu, the global buttons, the tool
-// panel, the colour wells and the status bar. It owns the shared drawing
-// state, the palette window and the document windows, and forwards tool and
-// mouse events to the active document window.
+// The main window: the MDI frame with its menus, the top panel (the global
+// buttons and the active document's button bar), the tool panel, the colour
+// wells and the status bar. It owns the shared drawing state, the palette
+// window, the document windows and the command surface that shows the
+// commands of the command table, and forwards tool and mouse events to the
+// active document window.
 
 #include "app/cursor_table.h"
 #include "app/desktop_restorer.h"
 #include "app/opened_from.h"
 #include "app/recent_files.h"
+#include "document/command_table.h"
 #include "document/document_host.h"
 
 #include <QList>
@@ -19,7 +22,6 @@
 #include <functional>
 #include <memory>
 
-class QAbstractButton;
 class QAction;
 class QDropEvent;
 class QFrame;
@@ -27,16 +29,16 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QStatusBar;
 class QToolBar;
 class QToolButton;
 class ColorWell;
-class TextDialog;
+class CommandSurface;
 class DocumentWindow;
 class HelpWindow;
-class PreferencesDialog;
 class PaletteWindow;
-class SpeedButtonGroup;
+class PreferencesDialog;
+class TextDialog;
+class ToolPanel;
 struct OpenBatch;
 struct OpenRequest;
 
@@ -51,37 +53,50 @@ public:
     // The single main window while one exists.
     static MainWindow* Instance();
 
-    // DocumentHost
+    // --- DocumentHost ---
     SharedState& State() override { return state; }
     QString PanelText(StatusPanel panel) const override;
     void SetPanelText(StatusPanel panel, const QString& text) override;
-    void EnableUndo(bool enabled) override;
-    void EnableClear(bool enabled) override;
     void InvalidateWells() override;
     void ColorPicked(PickedColor which, uint8_t index) override;
-    QWidget* ToolbarHost() override;
     QCursor Cursor(int number) const override;
     void ShowArrowDown() override;
-    // Paste As New Image: a new document window filled from the clipboard; a
-    // refused picture is reported and makes no window.
-    void NewFromClipboard() override;
-    // File > Import Picture...: the chosen picture as a new document
-    // "NONAME" in game colours; a refused file is reported and makes no window.
-    void CmImportPictureClick() override;
-    void MDIOpenClick() override;
-    void MDICloseClick() override;
-    void CmCascadeClick() override;
-    void CmTileClick() override;
-    void CmTileHorzClick() override;
-    QMenu* RecentFilesMenu() override { return ui.CmRecentFiles; }
+    void CommandStatesChanged(DocumentWindow* document) override;
+    QMenu* RecentFilesMenu() override { return recentFilesMenu; }
     void FileSaved(const QString& fileName) override;
     void DocumentDestroying(DocumentWindow* document) override;
+    int DocumentCount() const override { return int(DocumentWindows().size()); }
+    // File > Open: the open dialog in the open dialog's folder.
+    void OpenFileDialog() override;
+    // File > Import Picture...: the chosen picture as a new document
+    // "NONAME" in game colours; a refused file is reported and makes no window.
+    void ImportPicture() override;
+    // File > Exit: the main window closes, asking every changed document.
+    void ExitProgram() override;
+    // Paste As New Image: a new document window filled from the clipboard; a
+    // refused picture is reported and makes no window.
+    void PasteAsNewImage() override;
+    void TileSideBySide() override;
+    void TileStacked() override;
+    void Cascade() override;
+    void ArrangeIcons() override;
+    // No close question: unsaved changes go without a word.
+    void CloseAllDocuments() override;
+    void ShowPalette(bool shown) override;
+    bool PaletteShown() const override;
+    // Options > Show Reserved Pixels: on or off, written to the settings,
+    // every document repainted.
+    void ShowReservedPixels(bool shown) override;
+    void ShowPreferences() override;
+    // Shows the guide, made at its first use; the one window comes to the front.
+    void ShowHelp() override;
+    void ShowAbout() override;
 
+    // --- Documents ---
     // A new document window, made the active MDI child.
     DocumentWindow* NewDocumentWindow();
     // The document windows, most recently active first.
     QList<DocumentWindow*> DocumentWindows() const;
-    int DocumentCount() const { return int(DocumentWindows().size()); }
     // The active document window, or nullptr when there is none.
     DocumentWindow* ActiveDocument() const;
 
@@ -91,29 +106,45 @@ public:
     // document window is open.
     void ChooseColor(PickedColor which, uint8_t index);
 
-    // Handlers.
-    void SpeedButtonsClick(QAbstractButton* button);
-    void ArrowClick();
-    void btnFontClick();
-    void UndoButtonClick();
-    void ClearButtonClick();
-    void CmArrangeIconsClick();
-    void CmCloseAllClick();
-    void CmShowPaletteClick();
-    // Options > Show Reserved Pixels: on or off, written to the settings,
-    // every document repainted.
-    void CmShowReservedClick(bool on);
-    void CmAboutClick();
-    // Shows the guide, made at its first use; the one window comes to the front.
-    void CmHelpClick();
-    void cmPrefClick();
-    void UpdateMenuItems();
-    void FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos);
-    void FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // --- Tools ---
+    // A tool button was clicked and is `down` now (clicking the tool that
+    // is current puts the Arrow down): the tool becomes current, a floating
+    // piece ends without its drop, the Arrow and the Selection tool take the
+    // selection away. The Text tool's button opens the text dialog instead.
+    void ChooseTool(ToolKind tool, bool down = true);
+    // The text tool: the dialog, then its text placed or pasted as an image.
+    void ChooseTextTool();
+
+    // --- Commands and controls ---
+    CommandSurface& Commands() const { return *commands; }
+    // Triggers the action of `id`, as its menu item does.
+    void Trigger(CommandId id);
+    ToolPanel* Tools() const { return toolPanel; }
+    QToolButton* ToolButton(ToolKind tool) const;
+    QToolButton* UndoButton() const;
+    QToolButton* ClearButton() const;
+    ColorWell* ForegroundWell() const;
+    ColorWell* BackgroundWell() const;
+    QLabel* SizePanel() const { return sizePanel; }
+    QLabel* PositionPanel() const { return positionPanel; }
+    QLabel* RectPanel() const { return rectPanel; }
+    QLabel* ColorPanel() const { return colorPanel; }
+    QLabel* HintPanel() const { return hintPanel; }
+    // The top panel: the global buttons at its left, the document's button
+    // bar over the rest.
+    QFrame* TopPanel() const { return topPanel; }
+    QToolButton* OpenButton() const { return openButton; }
+    QToolButton* ExitButton() const { return exitButton; }
+    QMdiArea* MdiArea() const { return mdiArea; }
+    // The menu of the menu bar by its object name ("fileMenu", "windowMenu", ...).
+    QMenu* Menu(const QString& objectName) const;
+    // The entries of the open document windows at the end of "&Window".
+    QList<QAction*> WindowListActions();
+    void RebuildWindowList();
     // Repaint a colour well after its colour changed; the foreground well
-    // also rewrites PanelCol.
-    void ForeGroundPaint();
-    void BackGroundPaint();
+    // also rewrites the colour panel.
+    void RepaintForegroundWell();
+    void RepaintBackgroundWell();
 
     // The display's bits per pixel, asked at the first show.
     void SetDisplayDepth(std::function<int()> depth) { displayDepth = std::move(depth); }
@@ -127,6 +158,7 @@ public:
     // Stores the desktop at close and brings it back at the first show.
     const DesktopRestorer& Restorer() const { return *restorer; }
 
+    // --- Files from outside ---
     // Files named on the command line: opened at the first show, after the
     // desktop restore, each as File > Open opens its choice.
     void SetStartFiles(const QStringList& files) { startFiles = files; }
@@ -151,57 +183,6 @@ public:
     enum class TileModes { Vertical, Horizontal };
     TileModes TileMode() const { return tileMode; }
 
-    // Controls (designer names).
-    QLabel* PanelSize() const { return ui.PanelSize; }
-    QLabel* PanelPos() const { return ui.PanelPos; }
-    QLabel* PanelRect() const { return ui.PanelRect; }
-    QToolButton* UndoButton() const { return ui.UndoButton; }
-    QToolButton* ClearButton() const { return ui.ClearButton; }
-    QFrame* ReservedPanel() const { return ui.ReservedPanel; }
-    QFrame* GlobalButtons() const { return ui.GlobalButtons; }
-    QToolButton* btnFileOpen() const { return ui.btnFileOpen; }
-    QToolButton* SpeedButton3() const { return ui.SpeedButton3; }
-    QFrame* PCXTool() const { return ui.PCXTool; }
-    QToolButton* Arrow() const { return ui.Arrow; }
-    QToolButton* CutButton() const { return ui.CutButton; }
-    QToolButton* BrushButton() const { return ui.BrushButton; }
-    QToolButton* PickButton() const { return ui.PickButton; }
-    QToolButton* SpeedButton7() const { return ui.SpeedButton7; }
-    QToolButton* FillButton() const { return ui.FillButton; }
-    QToolButton* SpeedButton9() const { return ui.SpeedButton9; }
-    QToolButton* SpeedButton10() const { return ui.SpeedButton10; }
-    QToolButton* SpeedButton11() const { return ui.SpeedButton11; }
-    QToolButton* SpeedButton12() const { return ui.SpeedButton12; }
-    QToolButton* btnFont() const { return ui.btnFont; }
-    SpeedButtonGroup* ToolGroup() const { return ui.ToolGroup; }
-    ColorWell* ForeGround() const { return ui.ForeGround; }
-    ColorWell* BackGround() const { return ui.BackGround; }
-    QStatusBar* Panel3() const { return ui.Panel3; }
-    QLabel* PanelCol() const { return ui.PanelCol; }
-    QLabel* PanelStatus() const { return ui.PanelStatus; }
-    QMdiArea* MdiArea() const { return ui.MdiArea; }
-    QMenu* CmFile() const { return ui.CmFile; }
-    QAction* MDIOpen() const { return ui.MDIOpen; }
-    QMenu* CmRecentFiles() const { return ui.CmRecentFiles; }
-    QAction* MDIClose() const { return ui.MDIClose; }
-    QMenu* Tools1() const { return ui.Tools1; }
-    QAction* CmShowPalette() const { return ui.CmShowPalette; }
-    QAction* CmShowReserved() const { return ui.CmShowReserved; }
-    QAction* CmImportPicture() const { return ui.CmImportPicture; }
-    QAction* cmPref() const { return ui.cmPref; }
-    QMenu* CmWindow() const { return ui.CmWindow; }
-    QAction* CmTile() const { return ui.CmTile; }
-    QAction* CmTileHorz() const { return ui.CmTileHorz; }
-    QAction* CmCascade() const { return ui.CmCascade; }
-    QAction* CmArrangeIcons() const { return ui.CmArrangeIcons; }
-    QAction* CmCloseAll() const { return ui.CmCloseAll; }
-    QMenu* CmHelpMenu() const { return ui.CmHelpMenu; }
-    QAction* CmAbout() const { return ui.CmAbout; }
-    QAction* CmHelp() const { return ui.CmHelp; }
-    // The entries of the open document windows at the end of "&Window".
-    QList<QAction*> WindowListActions();
-    void RebuildWindowList();
-
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -214,73 +195,29 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
-    struct MenuEntry {
-        int Group;
-        QMenu* Menu;
-    };
-
-    struct Controls {
-        QLabel* PanelSize = nullptr;
-        QLabel* PanelPos = nullptr;
-        QLabel* PanelRect = nullptr;
-        QToolButton* UndoButton = nullptr;
-        QToolButton* ClearButton = nullptr;
-        QFrame* ReservedPanel = nullptr;
-        QFrame* GlobalButtons = nullptr;
-        QToolButton* btnFileOpen = nullptr;
-        QToolButton* SpeedButton3 = nullptr;
-        QFrame* PCXTool = nullptr;
-        QToolButton* Arrow = nullptr;
-        QToolButton* CutButton = nullptr;
-        QToolButton* BrushButton = nullptr;
-        QToolButton* PickButton = nullptr;
-        QToolButton* SpeedButton7 = nullptr;
-        QToolButton* FillButton = nullptr;
-        QToolButton* SpeedButton9 = nullptr;
-        QToolButton* SpeedButton10 = nullptr;
-        QToolButton* SpeedButton11 = nullptr;
-        QToolButton* SpeedButton12 = nullptr;
-        QToolButton* btnFont = nullptr;
-        SpeedButtonGroup* ToolGroup = nullptr;
-        ColorWell* ForeGround = nullptr;
-        ColorWell* BackGround = nullptr;
-        QStatusBar* Panel3 = nullptr;
-        QLabel* PanelCol = nullptr;
-        QLabel* PanelStatus = nullptr;
-        QMdiArea* MdiArea = nullptr;
-        QMenu* CmFile = nullptr;
-        QAction* MDIOpen = nullptr;
-        QMenu* CmRecentFiles = nullptr;
-        QAction* MDIClose = nullptr;
-        QMenu* Tools1 = nullptr;
-        QAction* CmShowPalette = nullptr;
-        QAction* CmShowReserved = nullptr;
-        QAction* CmImportPicture = nullptr;
-        QAction* cmPref = nullptr;
-        QMenu* CmWindow = nullptr;
-        QAction* CmTile = nullptr;
-        QAction* CmTileHorz = nullptr;
-        QAction* CmCascade = nullptr;
-        QAction* CmArrangeIcons = nullptr;
-        QAction* CmCloseAll = nullptr;
-        QMenu* CmHelpMenu = nullptr;
-        QAction* CmAbout = nullptr;
-        QAction* CmHelp = nullptr;
-    };
-
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    // Reads the settings and makes the palette window, at construction.
+    void ReadSettings();
+    // At the first show: the display's depth, the desktop and the start files.
+    void FirstShow();
+    // At the close, with every document window still there.
+    void StoreDesktopAndSettings();
     void InvalidateDocuments();
     void BuildControls();
-    void BuildMenu();
-    void MergeMenus(const DocumentWindow* document);
+    void BuildMenuBar();
     void SubWindowActivated(QMdiSubWindow* window);
     // `window` as a document window, nullptr when it is none or is being destroyed.
     DocumentWindow* AsDocument(QMdiSubWindow* window) const;
     void TileWindows(bool sideBySide);
-    void UpdatePanelCol();
+    void UpdateColorPanel();
+    // The number of documents changed: the tool panel, the Arrow and the
+    // size panel follow.
+    void DocumentsChanged();
     QLabel* Panel(StatusPanel panel) const;
+    // The mouse over the frame's own panels, forwarded to the active document.
+    void ForwardMouseMove(QObject* sender, Qt::KeyboardModifiers modifiers, QPoint pos);
+    void ForwardMouseRelease(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                             QPoint pos);
+
     // The batch of files being opened, begun when there is none.
     OpenBatch& Batch();
     void OpenTurn();
@@ -304,12 +241,26 @@ private:
     // ... or into a settings file of its own, reporting a failed write.
     void SaveRecentFiles();
 
-    Controls ui;
     SharedState state;
     std::unique_ptr<CursorTable> cursors;
     std::unique_ptr<DesktopRestorer> restorer;
+    CommandSurface* commands = nullptr;
     PaletteWindow* paletteWindow = nullptr;
     QPointer<HelpWindow> helpWindow;
+    QMdiArea* mdiArea = nullptr;
+    QFrame* topPanel = nullptr;
+    QFrame* globalButtons = nullptr;
+    QToolButton* openButton = nullptr;
+    QToolButton* exitButton = nullptr;
+    ToolPanel* toolPanel = nullptr;
+    QLabel* sizePanel = nullptr;
+    QLabel* positionPanel = nullptr;
+    QLabel* rectPanel = nullptr;
+    QLabel* colorPanel = nullptr;
+    QLabel* hintPanel = nullptr;
+    QMenu* recentFilesMenu = nullptr;
+    QToolBar* topBar = nullptr;
+    QToolBar* toolBar = nullptr;
     QStringList startFiles;
     RecentFiles recentFiles;
     bool recentFilesChanged = false; // not yet in the settings file
@@ -319,12 +270,9 @@ private:
     bool openTurnRunning = false;
     bool startingUp = false; // from the first show until its picture is on the screen
     QStringList pendingFailures;
-    QToolBar* reservedBar = nullptr;
-    QToolBar* toolBar = nullptr;
-    QList<MenuEntry> mainMenus;
     QList<QAction*> windowList;
-    bool windowListStale = true;
     QAction* windowListSeparator = nullptr;
+    bool windowListStale = true;
     QPointer<DocumentWindow> activeDocument;
     QSet<DocumentWindow*> dyingDocuments; // destruction begun, QObject not yet gone
     bool shownOnce = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 // What a document window needs of the main window: the shared drawing state
-// and a few requests (a status text, the Undo and Clear buttons, a cursor, a
-// picked colour, where the button bar goes) and the main window's commands.
-// The main window implements it; document code never includes the main
-// window's header and never sees its controls.
+// and a few requests (a status text, a cursor, a picked colour), and the
+// main window's commands that the command table runs. The main window
+// implements it; document code never includes the main window's header and
+// never sees its controls.
 
 #include "document/model/tool_gesture.h"
 #include "tools/tool_kind.h"
@@ -52,13 +52,8 @@ public:
 
     virtual QString PanelText(StatusPanel panel) const = 0;
     virtual void SetPanelText(StatusPanel panel, const QString& text) = 0;
-    // The tool panel's Undo and Clear buttons, which act on the active document.
-    virtual void EnableUndo(bool enabled) = 0;
-    virtual void EnableClear(bool enabled) = 0;
     // Repaint both colour wells.
     virtual void InvalidateWells() = 0;
-    // The panel that holds the active document's button bar.
-    virtual QWidget* ToolbarHost() = 0;
     // The registered cursor of `number` (crDefault gives the arrow).
     virtual QCursor Cursor(int number) const = 0;
     // The colour pick has set colour `which` to `index` in the document and
@@ -73,8 +68,13 @@ public:
     // button pressed, which raises the other tool buttons.
     virtual void ShowArrowDown() {}
 
+    // What the commands may do changed in `document` (its undo steps, its
+    // selection, its zoom, ...): the items and buttons follow if it is the
+    // active one.
+    virtual void CommandStatesChanged(DocumentWindow* document) { (void)document; }
+
     // The recent files as a submenu that the host owns, fills and opens
-    // from; a document's File menu shows it too. Nothing when there is none.
+    // from. Nothing when there is none.
     virtual QMenu* RecentFilesMenu() { return nullptr; }
     // The picture was written to `fileName`: the recent files take it.
     virtual void FileSaved(const QString& fileName) { (void)fileName; }
@@ -84,14 +84,30 @@ public:
     // of the active window that the destruction causes.
     virtual void DocumentDestroying(DocumentWindow* document) { (void)document; }
 
-    // Main window commands that a document window forwards to.
-    // Paste As New Image: a new document window filled from the clipboard.
-    virtual void NewFromClipboard() = 0;
+    // The number of document windows.
+    virtual int DocumentCount() const = 0;
+
+    // The host's own commands, which the command table runs.
+    // File > Open: the open dialog, and the file it chooses opened.
+    virtual void OpenFileDialog() = 0;
     // File > Import Picture...: a new document from a picture file of any format.
-    virtual void CmImportPictureClick() = 0;
-    virtual void MDIOpenClick() = 0;
-    virtual void MDICloseClick() = 0;
-    virtual void CmCascadeClick() = 0;
-    virtual void CmTileClick() = 0;
-    virtual void CmTileHorzClick() = 0;
+    virtual void ImportPicture() = 0;
+    // File > Exit: the main window closes, asking every document first.
+    virtual void ExitProgram() = 0;
+    // Paste As New Image: a new document window filled from the clipboard.
+    virtual void PasteAsNewImage() = 0;
+    // The Window menu's arrangements.
+    virtual void TileSideBySide() = 0;
+    virtual void TileStacked() = 0;
+    virtual void Cascade() = 0;
+    virtual void ArrangeIcons() {}
+    // Window > Close All: every document window goes without a question.
+    virtual void CloseAllDocuments() {}
+    // The Options and Help menus.
+    virtual void ShowPalette(bool shown) { (void)shown; }
+    virtual bool PaletteShown() const { return false; }
+    virtual void ShowReservedPixels(bool shown) { (void)shown; }
+    virtual void ShowPreferences() {}
+    virtual void ShowHelp() {}
+    virtual void ShowAbout() {}
 };

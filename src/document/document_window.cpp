@@ -1,6 +1,7 @@
 #include "document/document_window.h"
 
 #include "document/dialogs.h"
+#include "document/model/tools/tool_registry.h"
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -10,19 +11,15 @@
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMdiArea>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -31,31 +28,31 @@ namespace {
 // The image, zoomed; its paint handler and mouse events go to the window.
 class PaintBoxWidget final : public QWidget {
 public:
-    PaintBoxWidget(DocumentWindow* form, QWidget* parent) : QWidget(parent), form(form) {
+    PaintBoxWidget(DocumentWindow* window, QWidget* parent) : QWidget(parent), window(window) {
         setMouseTracking(true);
     }
 
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
-        form->PaintBoxPaintExposed(painter, e->region());
+        window->PaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), e->position().toPoint());
+        window->MousePressed(this, e->button(), e->modifiers(), e->position().toPoint());
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseMove(this, e->modifiers(), e->position().toPoint());
+        window->MouseMoved(this, e->modifiers(), e->position().toPoint());
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), e->position().toPoint());
+        window->MouseReleased(this, e->button(), e->modifiers(), e->position().toPoint());
     }
     void wheelEvent(QWheelEvent* e) override {
-        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
+        window->WheelTurned(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
         e->accept();
     }
 
 private:
-    DocumentWindow* form;
+    DocumentWindow* window;
 };
 
 } // namespace
@@ -65,7 +62,6 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     Q_ASSERT(host);
     // A closed document window is freed at once, never just hidden.
     setAttribute(Qt::WA_DeleteOnClose);
-    toolbarHost = host->ToolbarHost();
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
@@ -76,40 +72,41 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    ui.ScrollView = new ScrollBox(client);
-    ui.ScrollView->setFrameShape(QFrame::NoFrame);
-    ui.ScrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseDown(sender, e->button(), e->modifiers(), e->position().toPoint());
+    scrollView = new ScrollBox(client);
+    scrollView->setFrameShape(QFrame::NoFrame);
+    scrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
+        MousePressed(sender, e->button(), e->modifiers(), e->position().toPoint());
     });
-    ui.ScrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseMove(sender, e->modifiers(), e->position().toPoint());
-    });
-    ui.ScrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
+    scrollView->SetOnMouseMove(
+        [this](QObject* sender, QMouseEvent* e) { MouseMoved(sender, e->modifiers(), e->position().toPoint()); });
+    scrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
+        MouseReleased(sender, e->button(), e->modifiers(), e->position().toPoint());
     });
     // Beside the picture the wheel acts as over it.
-    ui.ScrollView->SetOnWheel([this](QWheelEvent* e) {
-        const QPointF at = e->position() - QPointF(ui.PaintBox->pos());
-        PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
+    scrollView->SetOnWheel([this](QWheelEvent* e) {
+        const QPointF at = e->position() - QPointF(paintBox->pos());
+        WheelTurned(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
     });
     // The scroll box has handled its mouse events; passed on to the window
     // they would reach the handlers a second time in other coordinates.
-    ui.ScrollView->setAttribute(Qt::WA_NoMousePropagation);
-    ui.ScrollView->viewport()->setAttribute(Qt::WA_NoMousePropagation);
-    layout->addWidget(ui.ScrollView);
-    ui.PaintBox = new PaintBoxWidget(this, nullptr);
-    ui.PaintBox->resize(256, 164);
-    ui.ScrollView->setWidget(ui.PaintBox);
+    scrollView->setAttribute(Qt::WA_NoMousePropagation);
+    scrollView->viewport()->setAttribute(Qt::WA_NoMousePropagation);
+    layout->addWidget(scrollView);
+    paintBox = new PaintBoxWidget(this, nullptr);
+    paintBox->resize(256, 164);
+    scrollView->setWidget(paintBox);
     setWidget(client);
 
-    CreateButtonBar();
-    CreateMenus();
+    ticks = new QTimer(this);
+    connect(ticks, &QTimer::timeout, this, [this] {
+        const RepaintScope repaint(*this);
+        gesture.Tick();
+    });
 
     const SharedState& state = host->State();
     document.SetColors(state.ForeIndex, state.BackIndex, state.TransparentIndex);
-    commands.Paste = ClipboardHoldsBitmap();
+    document.CommandsAtCreation(ClipboardHoldsBitmap());
     ConnectDocument();
-    UpdateCommandStates();
 
     if (area) area->addSubWindow(this);
     show();
@@ -124,67 +121,45 @@ DocumentWindow::~DocumentWindow() {
     document.disconnect(this);
     ResetScreenCursor();
     busy.reset();
-    // Take the button bar back from the main window so that it goes with us.
-    if (bar && bar->parentWidget() != client) bar->setParent(client);
 }
 
 void DocumentWindow::ConnectDocument() {
-    connect(&document, &ImageDocument::pixelsChanged, this, &DocumentWindow::RequestRepaint);
-    connect(&document, &ImageDocument::selectionChanged, this, &DocumentWindow::RequestRepaint);
-    connect(&document, &ImageDocument::undoAvailableChanged, this, &DocumentWindow::UpdateCommandStates);
-    connect(&document, &ImageDocument::redoAvailableChanged, this, &DocumentWindow::UpdateCommandStates);
+    connect(&document, &ImageDocument::pixelsChanged, this, [this](const QRect& area) { RequestRepaint(area); });
+    // The selection's frame and a floating piece are part of the composition.
+    connect(&document, &ImageDocument::selectionChanged, this, [this] { RequestRepaint(); });
+    for (auto signal : {&ImageDocument::undoAvailableChanged, &ImageDocument::redoAvailableChanged})
+        connect(&document, signal, this, &DocumentWindow::commandStateChanged);
+    connect(&document, &ImageDocument::commandsChanged, this, &DocumentWindow::commandStateChanged);
     connect(&document, &ImageDocument::sizeChanged, this, [this] {
         FitToPicture();
         UpdateSizePanel();
     });
     connect(&document, &ImageDocument::maskChanged, this, [this] {
-        commands.Clear = document.MaskOn();
-        UpdateCommandStates();
+        emit commandStateChanged();
         UpdateSizePanel();
     });
+    connect(this, &DocumentWindow::commandStateChanged, this, [this] { host->CommandStatesChanged(this); });
 }
 
-// Command states and repaints ------------------------------------------------------
-
-void DocumentWindow::SetCutCopy(bool enabled) {
-    commands.CutCopyItems = commands.CutCopyButtons = enabled;
-}
-
-void DocumentWindow::UpdateCommandStates() {
-    for (QAction* a : {ui.cmCut, ui.cmCopy})
-        a->setEnabled(commands.CutCopyItems);
-    for (QToolButton* b : {ui.btnCut, ui.btnCopy})
-        b->setEnabled(commands.CutCopyButtons);
-    ui.cmIntoSel->setEnabled(commands.IntoSelection);
-    ui.cmPaste->menuAction()->setEnabled(commands.Paste);
-    ui.btnPaste->setEnabled(commands.Paste);
-    ui.cmClear->setEnabled(commands.Clear);
-    ui.cmUndo->setEnabled(document.UndoAvailable());
-    ui.cmRedo->setEnabled(document.RedoAvailable());
-    ui.CmZoomIn->setEnabled(commands.ZoomIn);
-    ui.cmZoomInItem->setEnabled(commands.ZoomIn);
-    ui.CmZoomOut->setEnabled(commands.ZoomOut);
-    ui.cmZoomOutItem->setEnabled(commands.ZoomOut);
-    // The tool panel's buttons act on the active document only.
-    if (active) {
-        host->EnableUndo(document.UndoAvailable());
-        host->EnableClear(commands.Clear);
-    }
-}
+// Repaints ------------------------------------------------------------------------------
 
 DocumentWindow::RepaintScope::RepaintScope(DocumentWindow& window) : window(window) {
     ++window.repaintDepth;
 }
 
 DocumentWindow::RepaintScope::~RepaintScope() {
-    if (--window.repaintDepth == 0 && window.repaintPending) window.PaintBoxPaint();
+    if (--window.repaintDepth == 0 && window.repaintPending) window.Repaint();
 }
 
-void DocumentWindow::RequestRepaint() {
+void DocumentWindow::RequestRepaint(const QRect& area) {
+    if (area.isNull())
+        dirtyAll = true;
+    else
+        dirtyArea |= area;
     if (repaintDepth > 0)
         repaintPending = true;
     else
-        PaintBoxPaint();
+        Repaint();
 }
 
 // Opening and painting ---------------------------------------------------------------
@@ -204,9 +179,9 @@ void DocumentWindow::FitToPicture() {
     // A window without a picture keeps its size.
     if (picture.isNull()) return;
     const int scale = zoomFactor > 0 ? zoomFactor : 1;
-    ui.PaintBox->resize(picture.width() * scale, picture.height() * scale);
-    ui.PaintBox->setAttribute(Qt::WA_OpaquePaintEvent, true);
-    if (!isMaximized()) SetClientSize(ui.PaintBox->width(), ui.PaintBox->height());
+    paintBox->resize(picture.width() * scale, picture.height() * scale);
+    paintBox->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    if (!isMaximized()) SetClientSize(paintBox->width(), paintBox->height());
 }
 
 bool DocumentWindow::OpenImageFile(const QString& fileName) {
@@ -226,10 +201,9 @@ int DocumentWindow::LoadImageFile(const QString& fileName) {
     setWindowTitle(TitleForCaption(fileName));
     const int message = document.Open(fileName);
     if (message != 0) return message;
-    commands.Clear = document.MaskOn();
-    UpdateCommandStates();
+    emit commandStateChanged();
     UpdateSizePanel();
-    ui.PaintBox->update();
+    paintBox->update();
     return 0;
 }
 
@@ -255,26 +229,30 @@ const QImage& DocumentWindow::ComposedPicture() {
     }
 }
 
-void DocumentWindow::PaintBoxPaint() {
+void DocumentWindow::Repaint() {
     repaintPending = false;
+    // A floating piece moves with the composition, not with the picture.
+    const QRect area = dirtyAll || gesture.Placing() ? QRect() : dirtyArea;
+    dirtyAll = false;
+    dirtyArea = QRect();
     if (!document.HasImage()) return;
     // Only the pixels that differ from the screen are drawn again, unless
     // the zoom, the grid or the reserved-pixel mark changed since the screen
     // was drawn.
     const PictureView::Damage damage =
-        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, Overlay());
+        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, Overlay(), area);
     if (damage.Whole)
-        ui.PaintBox->update();
+        paintBox->update();
     else if (!damage.Region.isEmpty())
-        ui.PaintBox->update(damage.Region);
+        paintBox->update(damage.Region);
 }
 
-void DocumentWindow::PaintBoxPaintExposed(QPainter& painter, const QRegion& exposed) {
+void DocumentWindow::PaintExposed(QPainter& painter, const QRegion& exposed) {
     if (!document.HasImage()) return;
     const PictureView::Damage damage = view.Paint(
         painter, ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, exposed, Overlay());
-    if (!damage.Region.isEmpty()) ui.PaintBox->update(damage.Region);
-    if (damage.Whole) ui.PaintBox->update();
+    if (!damage.Region.isEmpty()) paintBox->update(damage.Region);
+    if (damage.Whole) paintBox->update();
 }
 
 ReservedOverlay DocumentWindow::Overlay() const {
@@ -287,101 +265,55 @@ ReservedOverlay DocumentWindow::Overlay() const {
 
 // Activation ----------------------------------------------------------------------------
 
-void DocumentWindow::ActivationChanged(bool nowActive) {
+void DocumentWindow::SetActive(bool nowActive) {
     const RepaintScope repaint(*this);
     if (!nowActive) {
         // A piece floats only over the active window; another one's tool
         // must not find it.
         CancelPlacement();
-        UndockButtonBar();
         active = false;
-        host->EnableClear(false);
-        host->EnableUndo(false);
         SetToolCursor(crDefault);
         host->InvalidateWells();
         return;
     }
     active = true;
-    commands.Clear = document.MaskOn();
-    commands.Paste = ClipboardHoldsBitmap();
-    SetCutCopy(document.HasSelection());
-    commands.IntoSelection = document.HasSelection();
-    UpdateCommandStates();
+    document.CommandsAtActivation(ClipboardHoldsBitmap());
     host->SetPanelText(StatusPanel::Rect,
                        document.HasSelection() ? SelectionStatusText(document.Selection()) : QString());
 
     const SharedState& state = host->State();
     gesture.TakeCurrentTool();
     // A piece being placed keeps its cursor.
-    if (!Traits(gesture.WindowTool()).KeepsCursor) SetToolCursor(Traits(gesture.WindowTool()).Cursor);
+    const Tool::Traits& tool = ToolFor(gesture.WindowTool()).Info();
+    if (!tool.KeepsCursor) SetToolCursor(tool.Cursor);
 
-    DockButtonBar();
     document.SetColors(state.ForeIndex, state.BackIndex, state.TransparentIndex);
-    UncheckZoomItems();
-    CheckZoomItem();
     UpdateSizePanel();
-    PaintBoxPaint();
+    Repaint();
     host->InvalidateWells();
-}
-
-void DocumentWindow::DockButtonBar() {
-    if (!toolbarHost || !bar) return;
-    bar->setParent(toolbarHost);
-    if (QLayout* hostLayout = toolbarHost->layout()) {
-        if (auto* box = qobject_cast<QBoxLayout*>(hostLayout))
-            box->addWidget(bar, 1);
-        else
-            hostLayout->addWidget(bar);
-    } else {
-        bar->setGeometry(toolbarHost->contentsRect());
-        toolbarHost->installEventFilter(this); // keeps the bar filling the host
-        // The host's own controls (at its left, where the bar has no buttons)
-        // stay on top and keep their clicks.
-        bar->lower();
-    }
-    bar->show();
-}
-
-void DocumentWindow::UndockButtonBar() {
-    if (!toolbarHost || !bar) return;
-    bar->hide();
-    toolbarHost->removeEventFilter(this);
-    if (bar->parentWidget() != client) {
-        bar->setParent(client);
-        bar->setGeometry(0, 0, client->width(), 35);
-    }
-}
-
-bool DocumentWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == toolbarHost && event->type() == QEvent::Resize && bar &&
-        bar->parentWidget() == toolbarHost && !toolbarHost->layout())
-        bar->setGeometry(toolbarHost->contentsRect());
-    return QMdiSubWindow::eventFilter(watched, event);
+    emit commandStateChanged();
 }
 
 void DocumentWindow::SetToolCursor(CursorNumber cursor) {
-    ui.ScrollView->setCursor(host->Cursor(cursor));
+    scrollView->setCursor(host->Cursor(cursor));
 }
 
-void DocumentWindow::DropSelection() {
+void DocumentWindow::WithdrawSelection() {
     const RepaintScope repaint(*this);
-    document.DropSelection();
-    SetCutCopy(false);
-    commands.IntoSelection = false;
-    UpdateCommandStates();
+    document.WithdrawSelection();
     RequestRepaint();
 }
 
 // Saving and closing ---------------------------------------------------------------------------
 
-void DocumentWindow::CmSaveClick() {
+void DocumentWindow::Save() {
     if (document.IsUnnamed())
-        CmSaveAsClick();
+        SaveAs();
     else
-        WriteImageFile();
+        WriteFile();
 }
 
-void DocumentWindow::CmSaveAsClick() {
+void DocumentWindow::SaveAs() {
     const Dialogs::FileChoice choice = Dialogs::Current().SaveFile(
         this, QStringLiteral("File save as..."), host->State().WorkDir,
         QStringLiteral("BMP Files (*.BMP *.bmp)"), QStringLiteral("BMP"), saveDialogFileName);
@@ -389,21 +321,19 @@ void DocumentWindow::CmSaveAsClick() {
     saveDialogFileName = choice.FileName;
     document.SetFileName(choice.FileName);
     setWindowTitle(TitleForCaption(choice.FileName));
-    WriteImageFile();
+    WriteFile();
 }
 
-bool DocumentWindow::WriteImageFile() {
+bool DocumentWindow::WriteFile() {
     const RepaintScope repaint(*this);
     EndGesture(); // no rubber band or floating frame goes into the file
     // Another program's edit of the file is not overwritten unasked; "No"
     // keeps this document changed.
     if (document.FileChangedOnDisk() &&
-        !Dialogs::Current().Ask(this,
-                                document.FileName() +
-                                    QStringLiteral(" has been changed by another program. Save anyway ?")))
+        !Dialogs::Current().Ask(this, document.FileName() +
+                                          QStringLiteral(" has been changed by another program. Save anyway ?")))
         return false;
     const int message = document.Write();
-    RequestRepaint();
     if (message != 0) {
         Dialogs::Current().Error(this, FormatFileMessage(message, document.FileName()));
         return false;
@@ -412,14 +342,8 @@ bool DocumentWindow::WriteImageFile() {
     return true;
 }
 
-void DocumentWindow::CmImportPictureClick() {
-    host->CmImportPictureClick();
-}
-
-void DocumentWindow::CmExportPngClick() {
+void DocumentWindow::ExportPng() {
     if (!document.HasImage()) return;
-    const RepaintScope repaint(*this);
-    EndGesture(); // no rubber band or floating frame goes into the file
     QString suggested = exportDialogFileName;
     if (suggested.isEmpty()) {
         const QFileInfo named(document.FileName());
@@ -436,12 +360,12 @@ void DocumentWindow::CmExportPngClick() {
     if (message != 0) Dialogs::Current().Error(this, FormatFileMessage(message, choice.FileName));
 }
 
-bool DocumentWindow::FormCloseQuery() {
+bool DocumentWindow::MayClose() {
     if (!document.Modified()) return true;
     const QString text = CaptionOfTitle(windowTitle()) + QStringLiteral(" is changed. Do you want save ?");
     switch (Dialogs::Current().Confirm(this, text)) {
     case Dialogs::Answer::Yes:
-        CmSaveClick();
+        Save();
         return !document.Modified();
     case Dialogs::Answer::Cancel:
         return false;
@@ -451,48 +375,15 @@ bool DocumentWindow::FormCloseQuery() {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
+    if (!MayClose()) {
         event->ignore();
         return;
     }
     QMdiSubWindow::closeEvent(event);
 }
 
-void DocumentWindow::cmCloseClick() {
+void DocumentWindow::CloseWithoutAsking() {
     deleteLater();
-}
-
-// Forwarded to the main window ---------------------------------------------------------------
-
-void DocumentWindow::CmOpenClick() {
-    host->MDIOpenClick();
-}
-void DocumentWindow::CmExitClick() {
-    host->MDICloseClick();
-}
-void DocumentWindow::CmCascadeClick() {
-    host->CmCascadeClick();
-}
-void DocumentWindow::CmTileVertClick() {
-    host->CmTileClick();
-}
-void DocumentWindow::CmTileHorzClick() {
-    host->CmTileHorzClick();
-}
-
-void DocumentWindow::ChildMousePaletteMouseMove() {
-    if (!host->PanelText(StatusPanel::Position).isEmpty())
-        host->SetPanelText(StatusPanel::Position, QString());
-}
-
-void DocumentWindow::EditButtonUpClick() {
-    gesture.SetPenSize(gesture.PenSize() + 1);
-    ui.PenDisplay->setText(QString::number(gesture.PenSize()));
-}
-
-void DocumentWindow::EditButtonDownClick() {
-    gesture.SetPenSize(gesture.PenSize() - 1);
-    ui.PenDisplay->setText(QString::number(gesture.PenSize()));
 }
 
 // Mouse input -------------------------------------------------------------------------------------
@@ -502,51 +393,52 @@ QPoint DocumentWindow::MapToImage(QPoint pos) const {
 }
 
 void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {
-    if (sender == ui.PaintBox)
+    if (sender == paintBox)
         host->SetPanelText(StatusPanel::Position, QStringLiteral("(%1,%2)").arg(at.x()).arg(at.y()));
     else if (!host->PanelText(StatusPanel::Position).isEmpty())
         host->SetPanelText(StatusPanel::Position, QString());
 }
 
+void DocumentWindow::MouseOverButtonBar() {
+    if (!host->PanelText(StatusPanel::Position).isEmpty()) host->SetPanelText(StatusPanel::Position, QString());
+}
+
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseMoveEvent(event);
-    PaintBoxMouseMove(this, event->modifiers(), event->position().toPoint());
+    MouseMoved(this, event->modifiers(), event->position().toPoint());
 }
 
 void DocumentWindow::mouseReleaseEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseReleaseEvent(event);
-    PaintBoxMouseUp(this, event->button(), event->modifiers(), event->position().toPoint());
+    MouseReleased(this, event->button(), event->modifiers(), event->position().toPoint());
 }
 
-void DocumentWindow::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                                       QPoint pos) {
+void DocumentWindow::MousePressed(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                  QPoint pos) {
     const RepaintScope repaint(*this);
     raise();
     if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this) area->setActiveSubWindow(this);
     const QPoint at = MapToImage(pos);
     ShowPosition(sender, at);
-    gesture.Press(at, button, shift);
-    RequestRepaint();
+    gesture.Press(at, button, modifiers);
 }
 
-void DocumentWindow::PaintBoxMouseMove(QObject* sender, Qt::KeyboardModifiers, QPoint pos) {
+void DocumentWindow::MouseMoved(QObject* sender, Qt::KeyboardModifiers, QPoint pos) {
     const RepaintScope repaint(*this);
     QPoint at = MapToImage(pos);
     ShowPosition(sender, at);
     if (!gesture.Tracking()) return;
     // Against the scroll box's client size in window pixels, as the mapped
     // values stand; there is no lower limit.
-    const QSize limit = ui.ScrollView->viewport()->size();
+    const QSize limit = scrollView->viewport()->size();
     at = QPoint(std::min(at.x(), limit.width()), std::min(at.y(), limit.height()));
     gesture.Move(at);
-    RequestRepaint();
 }
 
-void DocumentWindow::PaintBoxMouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+void DocumentWindow::MouseReleased(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
     const RepaintScope repaint(*this);
     if (!gesture.Tracking()) return;
     gesture.Release(MapToImage(pos));
-    RequestRepaint();
 }
 
 // GestureHost ------------------------------------------------------------------------------------------
@@ -610,17 +502,23 @@ void DocumentWindow::ColorPicked(PickedColor which, uint8_t index) {
 }
 
 void DocumentWindow::SelectionFinished() {
-    SetCutCopy(true);
-    commands.IntoSelection = true;
-    UpdateCommandStates();
+    // The document's moments follow with Select.
 }
 
 QPoint DocumentWindow::PlacementStart() {
     // The middle of the client area, and the image point under it.
     const QPoint middle(client->width() / 2, client->height() / 2);
-    return MapToImage(ui.PaintBox->mapFrom(client, middle));
+    return MapToImage(paintBox->mapFrom(client, middle));
 }
 
 void DocumentWindow::MovePointerToPlacementStart() {
     QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() / 2)));
+}
+
+void DocumentWindow::StartTicks(int milliseconds) {
+    ticks->start(milliseconds);
+}
+
+void DocumentWindow::StopTicks() {
+    ticks->stop();
 }

@@ -1,18 +1,33 @@
 #include "document/document_window.h"
 
-// The document window's commands of the selection, the clipboard, the
-// transforms, undo and clear, and the placements they start.
+// The commands that the command table runs on a document window: undo,
+// clear, the selection and the clipboard, the transforms and Replace Colour,
+// and the placements they start. The table's wrapper (CommandScope) ends a
+// drag first where the command asks for it, shows the hourglass and
+// repaints once.
 
 #include "document/dialogs.h"
 #include "document/wait_cursor.h"
 #include "edit/clipboard_watch.h"
 #include "edit/paste_ops.h"
 
-#include <QAction>
 #include <QClipboard>
-#include <QMenu>
 #include <QMimeData>
-#include <QToolButton>
+
+DocumentWindow::CommandScope::CommandScope(DocumentWindow& window, bool endGesture, bool busy) : window(&window) {
+    ++window.repaintDepth;
+    if (endGesture) window.EndGesture();
+    if (busy) hourglass = std::make_unique<WaitCursor>();
+}
+
+DocumentWindow::CommandScope::~CommandScope() {
+    hourglass.reset();
+    if (!window) return;
+    // A command that showed the hourglass also ends the screen cursor of
+    // the drag it ended.
+    window->ResetScreenCursor();
+    if (--window->repaintDepth == 0 && window->repaintPending) window->Repaint();
+}
 
 // Placements and gestures ------------------------------------------------------------------------------
 
@@ -26,7 +41,7 @@ void DocumentWindow::EndGesture() {
     gesture.End();
 }
 
-void DocumentWindow::StartPastePlacement() {
+void DocumentWindow::PasteAsNewSelection() {
     if (!document.HasImage()) return;
     const ClipboardPiece piece = ClipboardPicture();
     if (!piece.Ok()) {
@@ -42,7 +57,7 @@ void DocumentWindow::StartTextPlacement(const QImage& piece) {
     gesture.StartTextPlacement(piece);
 }
 
-// Commands of the selection and the clipboard -----------------------------------------------------------
+// The selection and the clipboard ---------------------------------------------------------------------
 
 ClipboardPiece DocumentWindow::ClipboardPicture() {
     return ClipboardWatch::Instance().Piece();
@@ -57,126 +72,73 @@ void DocumentWindow::ReportRefused(const ClipboardPiece& piece) {
 }
 
 void DocumentWindow::ClipboardChanged() {
-    commands.Paste = ClipboardHoldsBitmap();
-    UpdateCommandStates();
+    document.ClipboardChanged(ClipboardHoldsBitmap());
 }
 
 void DocumentWindow::OfferPiece(const QImage& piece) {
-    commands.Paste = true;
-    commands.IntoSelection = document.HasSelection();
-    UpdateCommandStates();
     // The clipboard takes the data over and empties itself first.
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(PieceMimeData(piece).release());
 }
 
-void DocumentWindow::cmCutClick() {
-    if (!document.HasSelection() || !document.HasImage() || document.Selection().IsEmpty()) return;
-    const RepaintScope repaint(*this);
-    EndGesture();
-    const WaitCursor hourglass;
-    document.Cut();
-    ResetScreenCursor();
-    OfferPiece(document.SelectionPiece());
+void DocumentWindow::Cut() {
+    if (document.Cut()) OfferPiece(document.SelectionPiece());
 }
 
-void DocumentWindow::cmCopyClick() {
-    if (!document.HasSelection() || !document.HasImage() || document.Selection().IsEmpty()) return;
-    EndGesture();
-    document.Copy();
-    OfferPiece(document.SelectionPiece());
+void DocumentWindow::Copy() {
+    if (document.Copy()) OfferPiece(document.SelectionPiece());
 }
 
-void DocumentWindow::cmAsImageClick() {
-    host->NewFromClipboard();
-}
-
-void DocumentWindow::cmAsNewSelClick() {
-    StartPastePlacement();
-}
-
-void DocumentWindow::cmIntoSelClick() {
+void DocumentWindow::PasteIntoSelection() {
     if (!document.HasSelection() || !document.HasImage()) return;
     const ClipboardPiece piece = ClipboardPicture();
     if (!piece.Ok()) {
         ReportRefused(piece);
         return;
     }
-    const RepaintScope repaint(*this);
-    EndGesture();
-    const WaitCursor hourglass;
     document.PasteIntoSelection(piece.Image);
-    ResetScreenCursor();
 }
 
-void DocumentWindow::cmSelAllClick() {
-    const RepaintScope repaint(*this);
-    EndGesture();
-    document.SelectAll();
-    SetCutCopy(true);
-    commands.IntoSelection = ClipboardHoldsBitmap();
-    UpdateCommandStates();
+void DocumentWindow::SelectAll() {
+    document.SelectAll(ClipboardHoldsBitmap());
     SetRectText(SelectionStatusText(document.Selection()));
 }
 
-void DocumentWindow::cmEmptyClick() {
+void DocumentWindow::EmptyClipboard() {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->clear();
-    commands.Paste = false;
-    UpdateCommandStates();
+    document.ClipboardChanged(false);
 }
 
-// Rotate, flip and mirror -------------------------------------------------------------------------------
+// The picture's commands -----------------------------------------------------------------------------
 
-void DocumentWindow::cmRotateClick() {
-    TransformCommand(Transform::Rotate);
-}
-
-void DocumentWindow::cmFlipClick() {
-    TransformCommand(Transform::Flip);
-}
-
-void DocumentWindow::cmMirrorClick() {
-    TransformCommand(Transform::Mirror);
-}
-
-void DocumentWindow::TransformCommand(Transform transform) {
-    if (!document.HasImage() || document.Picture().isNull()) return;
-    const RepaintScope repaint(*this);
-    EndGesture();
-    const WaitCursor hourglass;
+void DocumentWindow::ApplyTransform(Transform transform) {
     document.ApplyTransform(transform);
-    ResetScreenCursor();
 }
 
-void DocumentWindow::cmReplaceColourClick() {
-    if (!document.HasImage()) return;
-    const RepaintScope repaint(*this);
-    EndGesture();
-    const WaitCursor hourglass;
+void DocumentWindow::ReplaceColour() {
     document.ReplaceColor(document.ForeIndex(), document.BackIndex());
-    ResetScreenCursor();
 }
 
-// Undo and clear ------------------------------------------------------------------------------------------
-
-void DocumentWindow::UndoButtonClick() {
-    const RepaintScope repaint(*this);
-    EndGesture();
+void DocumentWindow::Undo() {
     document.Undo();
 }
 
-void DocumentWindow::cmRedoClick() {
-    const RepaintScope repaint(*this);
-    EndGesture();
+void DocumentWindow::Redo() {
     document.Redo();
 }
 
-void DocumentWindow::ClearButtonClick() {
+void DocumentWindow::Clear() {
     if (!document.MaskOn() || !document.HasImage()) return;
-    const RepaintScope repaint(*this);
-    EndGesture();
-    const WaitCursor hourglass;
     gesture.SetDrawColor(document.ForeIndex());
     document.Clear(document.ForeIndex());
-    ResetScreenCursor();
+}
+
+void DocumentWindow::PenSizeUp() {
+    gesture.SetPenSize(gesture.PenSize() + 1);
+    emit commandStateChanged();
+}
+
+void DocumentWindow::PenSizeDown() {
+    gesture.SetPenSize(gesture.PenSize() - 1);
+    emit commandStateChanged();
 }

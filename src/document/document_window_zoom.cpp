@@ -4,64 +4,26 @@
 
 #include "document/scroll_box.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 // Zoom -------------------------------------------------------------------------------------
 
-void DocumentWindow::UncheckZoomItems() {
-    for (QAction* zoom : {ui.N100Percent, ui.N200Percent, ui.N300Percent, ui.N400Percent, ui.N500Percent})
-        zoom->setChecked(false);
+void DocumentWindow::ZoomIn() {
+    if (CanZoomIn()) ZoomTo(zoomFactor + 2);
 }
 
-void DocumentWindow::CheckZoomItem() {
-    QAction* items[] = {ui.N100Percent, ui.N200Percent, ui.N300Percent, ui.N400Percent, ui.N500Percent};
-    items[std::clamp(zoomFactor / 2, 0, 4)]->setChecked(true);
+void DocumentWindow::ZoomOut() {
+    if (CanZoomOut()) ZoomTo(zoomFactor - 2);
 }
 
-void DocumentWindow::CmZoomInClick() {
-    zoomFactor += 2;
-    if (zoomFactor >= 8) {
-        zoomFactor = 8;
-        commands.ZoomIn = false;
-    }
-    if (zoomFactor > 0) commands.ZoomOut = true;
-    UpdateCommandStates();
-    ApplyZoom();
-}
-
-void DocumentWindow::CmZoomOutClick() {
-    zoomFactor -= 2;
-    if (zoomFactor <= 0) {
-        zoomFactor = 0;
-        commands.ZoomOut = false;
-    }
-    if (zoomFactor < 8) commands.ZoomIn = true;
-    UpdateCommandStates();
-    ApplyZoom();
-}
-
-void DocumentWindow::cmZoomInItemClick() {
-    if (commands.ZoomIn) CmZoomInClick();
-}
-
-void DocumentWindow::cmZoomOutItemClick() {
-    if (commands.ZoomOut) CmZoomOutClick();
-}
-
-void DocumentWindow::SetZoom(int factor, bool zoomInEnabled, bool zoomOutEnabled) {
-    UncheckZoomItems();
-    zoomFactor = factor;
-    CheckZoomItem();
-    commands.ZoomIn = zoomInEnabled;
-    commands.ZoomOut = zoomOutEnabled;
-    UpdateCommandStates();
+void DocumentWindow::ZoomTo(int factor) {
+    zoomFactor = std::clamp(factor / 2 * 2, 0, 8);
+    emit commandStateChanged();
     ApplyZoom();
 }
 
@@ -76,9 +38,9 @@ constexpr int WheelLinePixels = 20;
 
 } // namespace
 
-void DocumentWindow::PaintBoxMouseWheel(Qt::KeyboardModifiers shift, QPoint angleDelta, QPoint pixelDelta,
-                                        QPointF pos) {
-    if (shift & Qt::ControlModifier) {
+void DocumentWindow::WheelTurned(Qt::KeyboardModifiers modifiers, QPoint angleDelta, QPoint pixelDelta,
+                                 QPointF pos) {
+    if (modifiers & Qt::ControlModifier) {
         wheelScrollRest = {};
         // Only a full notch zooms; a touchpad's small steps add up to one.
         const int angle = angleDelta.y() != 0 ? angleDelta.y() : angleDelta.x();
@@ -101,7 +63,7 @@ void DocumentWindow::PaintBoxMouseWheel(Qt::KeyboardModifiers shift, QPoint angl
                        ? QPointF(pixelDelta)
                        : QPointF(angleDelta) * double(QApplication::wheelScrollLines() * WheelLinePixels) /
                              double(WheelNotch);
-    if (shift & Qt::ShiftModifier) move = QPointF(move.x() != 0 ? move.x() : move.y(), 0);
+    if (modifiers & Qt::ShiftModifier) move = QPointF(move.x() != 0 ? move.x() : move.y(), 0);
     // Turning the wheel away from you shows what is above: the picture moves down.
     wheelScrollRest -= move;
     const QPoint whole(int(std::trunc(wheelScrollRest.x())), int(std::trunc(wheelScrollRest.y())));
@@ -110,26 +72,26 @@ void DocumentWindow::PaintBoxMouseWheel(Qt::KeyboardModifiers shift, QPoint angl
 }
 
 void DocumentWindow::ZoomAround(int step, QPointF pos) {
-    if (step > 0 ? !commands.ZoomIn : !commands.ZoomOut) return;
+    if (step > 0 ? !CanZoomIn() : !CanZoomOut()) return;
     // Zooming is a command on this window, as a click on its buttons would be.
     if (QMdiArea* area = mdiArea(); area && area->activeSubWindow() != this) area->setActiveSubWindow(this);
     QWidget* frame = window();
-    const QPointF pointer = ui.PaintBox->mapTo(frame, pos);
+    const QPointF pointer = paintBox->mapTo(frame, pos);
     const QPointF imagePoint = pos / double(std::max(zoomFactor, 1));
     if (step > 0)
-        CmZoomInClick();
+        ZoomIn();
     else
-        CmZoomOutClick();
-    const QPointF now = ui.PaintBox->mapTo(frame, imagePoint * double(std::max(zoomFactor, 1)));
+        ZoomOut();
+    const QPointF now = paintBox->mapTo(frame, imagePoint * double(std::max(zoomFactor, 1)));
     const QPointF off = now - pointer;
     ScrollViewsBy(QPoint(int(std::lround(off.x())), int(std::lround(off.y()))));
     // The pointer has not moved, but the picture under it may have.
-    ShowPosition(ui.PaintBox, MapToImage(ui.PaintBox->mapFrom(frame, pointer).toPoint()));
+    ShowPosition(paintBox, MapToImage(paintBox->mapFrom(frame, pointer).toPoint()));
 }
 
 void DocumentWindow::ScrollViewsBy(QPoint delta) {
-    QList<QScrollBar*> horizontal = {ui.ScrollView->horizontalScrollBar()};
-    QList<QScrollBar*> vertical = {ui.ScrollView->verticalScrollBar()};
+    QList<QScrollBar*> horizontal = {scrollView->horizontalScrollBar()};
+    QList<QScrollBar*> vertical = {scrollView->verticalScrollBar()};
     // A window as large as its picture lets the frame scroll it.
     if (QMdiArea* area = mdiArea()) {
         horizontal << area->horizontalScrollBar();
@@ -147,37 +109,19 @@ void DocumentWindow::ScrollViewsBy(QPoint delta) {
     scroll(vertical, delta.y());
 }
 
-void DocumentWindow::N100PercentClick() {
-    SetZoom(0, true, false);
-}
-void DocumentWindow::N200PercentClick() {
-    SetZoom(2, true, true);
-}
-void DocumentWindow::N300PercentClick() {
-    SetZoom(4, true, true);
-}
-void DocumentWindow::N400PercentClick() {
-    SetZoom(6, true, true);
-}
-void DocumentWindow::N500PercentClick() {
-    SetZoom(8, false, true);
-}
-
 void DocumentWindow::ApplyZoom() {
-    UncheckZoomItems();
-    QScrollBar* hbar = ui.ScrollView->horizontalScrollBar();
-    QScrollBar* vbar = ui.ScrollView->verticalScrollBar();
+    QScrollBar* hbar = scrollView->horizontalScrollBar();
+    QScrollBar* vbar = scrollView->verticalScrollBar();
     // The point at the middle of the window, as a fraction of the extent.
-    const int rangeH = ui.PaintBox->width(), rangeV = ui.PaintBox->height();
+    const int rangeH = paintBox->width(), rangeV = paintBox->height();
     const double fh = rangeH > 0 ? double(width() / 2 + hbar->value()) / rangeH : 0.0;
     const double fv = rangeV > 0 ? double(height() / 2 + vbar->value()) / rangeV : 0.0;
 
     FitToPicture();
-    CheckZoomItem();
-    ui.PaintBox->update();
+    paintBox->update();
 
-    hbar->setValue(int(std::trunc(ui.PaintBox->width() * fh)) - width() / 2);
-    vbar->setValue(int(std::trunc(ui.PaintBox->height() * fv)) - height() / 2);
+    hbar->setValue(int(std::trunc(paintBox->width() * fh)) - width() / 2);
+    vbar->setValue(int(std::trunc(paintBox->height() * fv)) - height() / 2);
     UpdateSizePanel();
 }
 

@@ -394,6 +394,7 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
                           (!forced || KnownMasked(maskOrientation));
     if (!takeOver) {
         handedBackKey = -1;
+        changedAll = true;
         SetFromBitmap(picture);
         ApplyMask(maskOrientation);
         return;
@@ -404,6 +405,7 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
     const uchar* before = Image.constBits();
     const uchar* after = picture.constBits();
     changedRows.clear();
+    changedAll = false;
     if (bpl == w) {
         // Rows without fill bytes lie end to end: one scan runs to the next
         // difference, over the unchanged rows in between.
@@ -433,6 +435,12 @@ void ImageStore::TakeEdited(QImage& picture, int maskOrientation) {
     // `picture` now differs from Image in the changed rows only.
     handedBackKey = picture.cacheKey();
     handedBackImageKey = Image.cacheKey();
+}
+
+std::pair<int, int> ImageStore::ChangedRowSpan() const {
+    if (changedAll) return {0, Image.height() - 1};
+    if (changedRows.empty()) return {0, -1};
+    return {changedRows.front(), changedRows.back()};
 }
 
 void ImageStore::CopyImageInto(QImage& picture) const {

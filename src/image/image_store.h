@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #pragma pack(push, 1)
@@ -98,6 +99,10 @@ public:
     // rules again, and `picture` gets Image's previous pixels back, for the
     // caller to reuse. Any other picture is left as it is.
     void TakeEdited(QImage& picture, int maskOrientation);
+    // The first and the last row of Image that the last TakeEdited changed
+    // (the whole picture when it took a picture over in another way); the
+    // first is greater than the last when no row changed.
+    std::pair<int, int> ChangedRowSpan() const;
     // Makes `picture` a copy of Image (the commit's first step). When it is
     // the picture the last TakeEdited handed back and neither has been
     // written since, only the rows that edit changed are copied.
@@ -156,6 +161,7 @@ private:
     void SizeChanged();
     void MoveAndMask(PixelMove move, int maskOrientation, QImage* spare);
     std::vector<int> changedRows; // the rows the last TakeEdited changed
+    bool changedAll = false;      // ... or all of them
     // What the last TakeEdited left: the picture it handed back and Image.
     qint64 handedBackKey = -1;
     qint64 handedBackImageKey = -1;

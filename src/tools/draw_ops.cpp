@@ -384,29 +384,34 @@ void DrawShape(QImage& image, ShapeKind kind, int x1, int y1, int x2, int y2, bo
 namespace {
 
 // A rectangle or an ellipse of a figure tool.
-ShapeKind ShapeOf(FigureKind figure) {
-    return figure == FigureKind::Rectangle ? ShapeKind::Rectangle : ShapeKind::Ellipse;
+// The rectangle or ellipse of a figure; nothing for a line or no figure.
+std::optional<ShapeKind> ShapeOf(FigureKind figure) {
+    switch (figure) {
+    case FigureKind::Rectangle:
+        return ShapeKind::Rectangle;
+    case FigureKind::Ellipse:
+        return ShapeKind::Ellipse;
+    case FigureKind::Line:
+    case FigureKind::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color) {
-    const ToolTraits& traits = Traits(tool);
-    switch (traits.Figure) {
-    case FigureKind::None:
-        break;
-    case FigureKind::Line:
+void FinishShape(QImage& image, const ToolShape& shape, int x1, int y1, int x2, int y2, int penSize,
+                 uint8_t color) {
+    if (shape.Figure == FigureKind::Line) {
         DrawLine(image, x1, y1, x2, y2, penSize, color);
-        break;
-    case FigureKind::Rectangle:
-    case FigureKind::Ellipse:
-        DrawShape(image, ShapeOf(traits.Figure), x1, y1, x2, y2, traits.Filled, penSize, color);
-        break;
+        return;
     }
+    if (const std::optional<ShapeKind> kind = ShapeOf(shape.Figure))
+        DrawShape(image, *kind, x1, y1, x2, y2, shape.Filled, penSize, color);
 }
 
-void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize) {
-    const ToolTraits& traits = Traits(tool);
+void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom, int penSize) {
+    const ToolShape& traits = shape;
     if (traits.Preview == PreviewKind::None) return;
     const auto c = OpenCanvas(canvas);
     if (!c) return;
@@ -420,8 +425,8 @@ void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, in
     case PreviewKind::Figure:
         if (traits.Figure == FigureKind::Line)
             Line(*c, sink, left, top, right, bottom, penSize);
-        else
-            Shape(*c, sink, ShapeOf(traits.Figure), left, top, right, bottom, traits.Filled, penSize);
+        else if (const std::optional<ShapeKind> kind = ShapeOf(traits.Figure))
+            Shape(*c, sink, *kind, left, top, right, bottom, traits.Filled, penSize);
         break;
     }
 }

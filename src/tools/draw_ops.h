@@ -53,17 +53,18 @@ void DrawLine(QImage& image, int x1, int y1, int x2, int y2, int penSize, uint8_
 void DrawShape(QImage& image, ShapeKind kind, int x1, int y1, int x2, int y2, bool filled, int penSize,
                uint8_t color);
 
-// The committed figure of a line or shape tool from the press corner
-// (x1, y1) to the last point (x2, y2); other tools draw nothing.
-void FinishShape(QImage& image, ToolKind tool, int x1, int y1, int x2, int y2, int penSize, uint8_t color);
+// The committed figure of `shape` from the press corner (x1, y1) to the last
+// point (x2, y2); a shape of no figure draws nothing.
+void FinishShape(QImage& image, const ToolShape& shape, int x1, int y1, int x2, int y2, int penSize,
+                 uint8_t color);
 
-// The rubber band of `tool` for the rectangle (left, top, right, bottom), drawn
+// The rubber band of `shape` for the rectangle (left, top, right, bottom), drawn
 // by inverting every pixel it covers once with PreviewInvert. Drawing the same
 // preview again restores every pixel exactly. The selection and the floating
 // pieces show a 1-pixel frame (a floating piece itself is composed over the
 // picture for the screen); line and shape tools show their figure with
 // `penSize`; others nothing.
-void DrawPreview(QImage& canvas, ToolKind tool, int left, int top, int right, int bottom, int penSize);
+void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom, int penSize);
 
 // The preview's inversion of a pixel index. It is its own inverse on all 256
 // indices, so previews erase themselves exactly, and it always gives a

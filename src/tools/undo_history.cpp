@@ -5,13 +5,13 @@
 
 namespace tools {
 
-void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation) {
+void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation, const QString& name) {
     // A real copy, so that later writes into the display through raw pixel
     // pointers can never reach the snapshot.
-    TakeSnapshot(display.copy(), orientation);
+    TakeSnapshot(display.copy(), orientation, name);
 }
 
-void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation) {
+void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation, const QString& name) {
     DropRedo();
     if (count == SlotCount) {
         // Full: the oldest state goes, the others move down one slot (moves
@@ -20,7 +20,7 @@ void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation) {
             states[size_t(i)] = std::move(states[size_t(i + 1)]);
         --count;
     }
-    states[size_t(count)] = Snapshot{std::move(picture), orientation};
+    states[size_t(count)] = Snapshot{std::move(picture), orientation, name};
     ++count;
 }
 
@@ -37,14 +37,16 @@ std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, in
     --count;
     // The slot of the state taken back keeps the picture it replaces: the
     // next redo is always at `count`.
-    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    const QString name = states[size_t(count)].Name;
+    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation, name});
     ++redoCount;
     return newest;
 }
 
 std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation) {
     if (redoCount == 0) return std::nullopt;
-    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    const QString name = states[size_t(count)].Name;
+    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation, name});
     ++count;
     --redoCount;
     return undone;

@@ -10,6 +10,7 @@
 // snapshot drops the undone states.
 
 #include <QImage>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,24 +24,27 @@ public:
     struct Snapshot {
         QImage Bitmap;
         int16_t Orientation = 0;
+        // The edit that came after this state ("Pen", "Flip", ...): what an
+        // undo of it takes back, and what a redo brings again.
+        QString Name;
     };
 
-    // Keeps a copy of `display` and `orientation` as the newest state; the
-    // undone states are gone.
-    void TakeSnapshot(const QImage& display, int16_t orientation);
+    // Keeps a copy of `display` and `orientation` as the newest state, before
+    // the edit `name`; the undone states are gone.
+    void TakeSnapshot(const QImage& display, int16_t orientation, const QString& name = {});
     // The same without the copy: `picture` is kept as it is handed over,
     // sharing its pixels with every other handle of them. For a caller that
     // writes its pictures only through QImage's own accessors (which give the
     // writer pixels of its own while the snapshot holds the old ones), never
     // through a pixel pointer taken before the snapshot.
-    void TakeSnapshot(QImage&& picture, int16_t orientation);
+    void TakeSnapshot(QImage&& picture, int16_t orientation, const QString& name = {});
 
     // Takes the newest state out of the history and returns it; nothing when
     // the history is empty. The undone states are gone (nothing to redo to).
     std::optional<Snapshot> Undo();
     // Undo that keeps `current` (the picture shown now, which the returned
-    // state replaces, and its orientation) for Redo. The picture is kept as
-    // it is, not copied.
+    // state replaces, and its orientation) for Redo, under the name of the
+    // edit undone. The picture is kept as it is, not copied.
     std::optional<Snapshot> Undo(const QImage& current, int16_t orientation);
     // The state the last undo replaced comes back; `current` becomes the
     // newest undo state again. Nothing when there is nothing to redo.

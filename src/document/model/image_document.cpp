@@ -31,17 +31,65 @@ void ImageDocument::SetModified(bool on) {
     emit modifiedChanged(on);
 }
 
-template <typename Change> void ImageDocument::Edit(Snapshot snapshot, Change&& change) {
-    if (snapshot == Snapshot::Take) TakeSnapshot();
-    change();
-    SetModified(true);
-    emit pixelsChanged();
+QRect ImageDocument::CommittedArea() const {
+    const std::pair<int, int> rows = store.ChangedRowSpan();
+    if (rows.first > rows.second) return {};
+    return QRect(0, rows.first, display.width(), rows.second - rows.first + 1);
+}
+
+void ImageDocument::ChangedAll() {
+    emit pixelsChanged(display.rect());
+}
+
+// The edit transaction ------------------------------------------------------------
+
+void ImageDocument::BeginStep(const QString& name) {
+    if (stepOpen) EndStep();
+    TakeSnapshot(name);
+    stepOpen = true;
+}
+
+void ImageDocument::EndStep() {
+    if (!stepOpen) return;
+    stepOpen = false;
+    emit editFinished();
+}
+
+QString ImageDocument::UndoName() const {
+    return undo.UndoAvailable() ? undo.Slot(undo.UndoCount() - 1).Name : QString();
+}
+
+QString ImageDocument::RedoName() const {
+    return undo.RedoAvailable() ? undo.RedoSlot(0).Name : QString();
+}
+
+// What the selection and clipboard commands may do ----------------------------------
+
+void ImageDocument::SetCommands(const ClipboardCommands& now) {
+    if (commands == now) return;
+    commands = now;
+    emit commandsChanged();
+}
+
+void ImageDocument::CommandsAtCreation(bool clipboardHoldsPicture) {
+    SetCommands({false, true, true, clipboardHoldsPicture});
+}
+
+void ImageDocument::CommandsAtActivation(bool clipboardHoldsPicture) {
+    SetCommands({hasSelection, hasSelection, hasSelection, clipboardHoldsPicture});
+}
+
+void ImageDocument::ClipboardChanged(bool clipboardHoldsPicture) {
+    ClipboardCommands now = commands;
+    now.Paste = clipboardHoldsPicture;
+    SetCommands(now);
 }
 
 // Files ----------------------------------------------------------------------
 
 int ImageDocument::Open(const QString& name) {
     SetFileName(name);
+    if (stepOpen) EndStep();
     store.LoadFromFile(name);
     if (store.LoadFailed) return store.ErrorCode;
     diskStamp = FileStamp::Of(name);
@@ -59,7 +107,8 @@ int ImageDocument::Open(const QString& name) {
     }
     emit sizeChanged();
     emit maskChanged();
-    emit pixelsChanged();
+    ChangedAll();
+    emit editFinished();
     return 0;
 }
 
@@ -67,7 +116,7 @@ int ImageDocument::Write() {
     if (maskOn && orientation == 0) {
         // The picture itself carries the reference column from now on.
         StampReferenceColumn(display);
-        emit pixelsChanged();
+        emit pixelsChanged(ReferenceColumnRect());
     }
     store.ReplaceImage(display);
     // The whole file is encoded before anything is written.
@@ -96,7 +145,7 @@ void ImageDocument::SetFileName(const QString& name) {
 void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughStore) {
     unnamed = true;
     if (!piece.Ok()) {
-        emit pixelsChanged();
+        ChangedAll();
         return;
     }
     display = piece.Image;
@@ -117,18 +166,19 @@ void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughS
         ApplyTransform(Transform::Flip);
         ApplyTransform(Transform::Flip);
     }
-    emit pixelsChanged();
+    ChangedAll();
+    emit editFinished();
 }
 
 // Edits ----------------------------------------------------------------------
 
-void ImageDocument::TakeSnapshot() {
+void ImageDocument::TakeSnapshot(const QString& name) {
     SetModified(true);
     const bool wasAvailable = undo.UndoAvailable();
     const bool couldRedo = undo.RedoAvailable();
     // Shared, not copied: the document writes its pictures only through
     // QImage's accessors, so the snapshot keeps the pixels it was given.
-    undo.TakeSnapshot(QImage(display), orientation);
+    undo.TakeSnapshot(QImage(display), orientation, name);
     if (!wasAvailable) emit undoAvailableChanged(true);
     if (couldRedo) emit redoAvailableChanged(false);
 }
@@ -141,10 +191,11 @@ void ImageDocument::RestoreState(tools::UndoHistory::Snapshot state) {
     display = store.Image;
     emit sizeChanged();
     emit maskChanged();
-    emit pixelsChanged();
+    ChangedAll();
 }
 
 bool ImageDocument::Undo() {
+    if (stepOpen) EndStep();
     const bool wasAvailable = undo.UndoAvailable();
     const bool couldRedo = undo.RedoAvailable();
     // The shown picture moves into the history for Redo; it is replaced
@@ -153,10 +204,12 @@ bool ImageDocument::Undo() {
     if (state) RestoreState(std::move(*state));
     if (wasAvailable && !undo.UndoAvailable()) emit undoAvailableChanged(false);
     if (!couldRedo && undo.RedoAvailable()) emit redoAvailableChanged(true);
+    if (state) emit editFinished();
     return bool(state);
 }
 
 bool ImageDocument::Redo() {
+    if (stepOpen) EndStep();
     const bool couldUndo = undo.UndoAvailable();
     std::optional<tools::UndoHistory::Snapshot> state = undo.Redo(display, orientation);
     if (!state) return false;
@@ -165,38 +218,50 @@ bool ImageDocument::Redo() {
     SetModified(true);
     if (!couldUndo) emit undoAvailableChanged(true);
     if (!undo.RedoAvailable()) emit redoAvailableChanged(false);
+    emit editFinished();
     return true;
 }
 
 void ImageDocument::Commit(const DrawStep& draw) {
+    // A shown picture that is not the store's own may carry more than the
+    // store knows of: then all of it may change.
+    const bool shownIsStored = display.cacheKey() == store.Image.cacheKey();
     // True-colour displays have no palette to realise before the copies.
     CommitEdit(Target(), draw);
-    emit pixelsChanged();
+    SetModified(true);
+    emit pixelsChanged(shownIsStored ? CommittedArea() : display.rect());
 }
 
 void ImageDocument::PenDot(QPoint at, int penSize, uint8_t color) {
-    Edit(Snapshot::None, [&] {
-        CommitEdit(Target(),
-                   [&](QImage& picture) { tools::PenDot(picture, at.x(), at.y(), penSize, color); });
-    });
+    Step(QStringLiteral("Pen"),
+         [&] { Commit([&](QImage& picture) { tools::PenDot(picture, at.x(), at.y(), penSize, color); }); });
 }
 
-void ImageDocument::DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color) {
-    Edit(Snapshot::Take, [&] {
-        CommitEdit(Target(), [&](QImage& picture) {
-            tools::FinishShape(picture, tool, from.x(), from.y(), to.x(), to.y(), penSize, color);
+void ImageDocument::PenLine(QPoint from, QPoint to, int penSize, uint8_t color) {
+    Step(QStringLiteral("Pen"), [&] {
+        Commit([&](QImage& picture) {
+            tools::DrawLine(picture, from.x(), from.y(), to.x(), to.y(), penSize, color);
+            tools::PenDot(picture, to.x(), to.y(), penSize, color);
         });
     });
 }
 
-bool ImageDocument::Fill(QPoint at, uint8_t color) {
+void ImageDocument::DrawFigure(FigureKind figure, bool filled, const QString& name, QPoint from, QPoint to,
+                               int penSize, uint8_t color) {
+    Step(name, [&] {
+        Commit([&](QImage& picture) {
+            tools::FinishShape(picture, {figure, filled, PreviewKind::Figure}, from.x(), from.y(), to.x(), to.y(),
+                               penSize, color);
+        });
+    });
+}
+
+bool ImageDocument::Fill(QPoint at, uint8_t color, const QString& name) {
     const std::vector<uint8_t>* mask = maskOn && orientation >= 0 && orientation < OrientationCount
                                            ? &CarMasks::Program()[orientation]
                                            : nullptr;
     if (tools::FillStart(display, at.x(), at.y(), mask) != tools::FillResult::Filled) return false;
-    Edit(Snapshot::Take, [&] {
-        CommitEdit(Target(), [&](QImage& picture) { tools::FloodFill(picture, at.x(), at.y(), color); });
-    });
+    Step(name, [&] { Commit([&](QImage& picture) { tools::FloodFill(picture, at.x(), at.y(), color); }); });
     return true;
 }
 
@@ -208,7 +273,7 @@ std::optional<uint8_t> ImageDocument::ColorAt(QPoint at) const {
 
 void ImageDocument::Clear(uint8_t color) {
     if (!maskOn || !hasImage) return;
-    Edit(Snapshot::Take, [&] { CommitEdit(Target(), [&](QImage& picture) { picture.fill(uint(color)); }); });
+    Step(QStringLiteral("Clear"), [&] { Commit([&](QImage& picture) { picture.fill(uint(color)); }); });
 }
 
 void ImageDocument::ApplyTransform(Transform transform) {
@@ -217,12 +282,16 @@ void ImageDocument::ApplyTransform(Transform transform) {
     // pixels, held by nothing else then, make the new picture.
     QImage spare;
     if (undo.UndoCount() == tools::UndoHistory::SlotCount) spare = undo.Slot(0).Bitmap;
-    Edit(Snapshot::Take, [&] {
+    static const QString names[] = {QStringLiteral("Rotate"), QStringLiteral("Flip"), QStringLiteral("Mirror")};
+    const QString& name = names[transform == Transform::Rotate ? 0 : transform == Transform::Flip ? 1 : 2];
+    Step(name, [&] {
         orientation = int16_t(OrientationAfter(transform, orientation));
         CommitTransform(Target(), transform, &spare);
+        SetModified(true);
+        if (transform == Transform::Rotate) emit sizeChanged();
+        emit maskChanged();
+        ChangedAll();
     });
-    if (transform == Transform::Rotate) emit sizeChanged();
-    emit maskChanged();
 }
 
 bool ImageDocument::ReplaceColor(uint8_t from, uint8_t to) {
@@ -240,8 +309,8 @@ bool ImageDocument::ReplaceColor(uint8_t from, uint8_t to) {
         return false;
     };
     if (area.isEmpty() || !holdsOld(display)) return false;
-    Edit(Snapshot::Take, [&] {
-        CommitEdit(Target(), [&](QImage& picture) {
+    Step(QStringLiteral("Replace Colour"), [&] {
+        Commit([&](QImage& picture) {
             for (int y = area.top(); y <= area.bottom(); ++y) {
                 uchar* row = picture.scanLine(y);
                 for (int x = area.left(); x <= area.right(); ++x)
@@ -256,6 +325,9 @@ bool ImageDocument::ReplaceColor(uint8_t from, uint8_t to) {
 
 void ImageDocument::Select(const PixelRect& rect) {
     hasSelection = true;
+    ClipboardCommands now = commands;
+    now.CutCopyItems = now.CutCopyButtons = now.IntoSelection = true;
+    SetCommands(now);
     selectionPiece = QImage();
     if (!rect.IsEmpty()) {
         selectionPiece = QImage(rect.Width(), rect.Height(), QImage::Format_Indexed8);
@@ -266,10 +338,21 @@ void ImageDocument::Select(const PixelRect& rect) {
     emit selectionChanged();
 }
 
-void ImageDocument::SelectAll() {
+void ImageDocument::SelectAll(bool clipboardHoldsPicture) {
     hasSelection = true;
     selection = WholePicture(display.size());
+    ClipboardCommands now = commands;
+    now.CutCopyItems = now.CutCopyButtons = true;
+    now.IntoSelection = clipboardHoldsPicture;
+    SetCommands(now);
     emit selectionChanged();
+}
+
+void ImageDocument::WithdrawSelection() {
+    DropSelection();
+    ClipboardCommands now = commands;
+    now.CutCopyItems = now.CutCopyButtons = now.IntoSelection = false;
+    SetCommands(now);
 }
 
 void ImageDocument::DropSelection() {
@@ -286,28 +369,38 @@ void ImageDocument::MoveSelection(const PixelRect& rect) {
 
 bool ImageDocument::Cut() {
     const PixelRect rect = selection;
-    if (!hasImage || rect.IsEmpty()) return false;
-    TakeSnapshot();
-    selectionPiece = CopyPiece(display, rect);
-    CommitStoreEdit(Target(), [&rect](ImageStore& s) { s.EraseRect(rect.ToQRect()); });
-    emit pixelsChanged();
+    if (!hasImage || !hasSelection || rect.IsEmpty()) return false;
+    Step(QStringLiteral("Cut"), [&] {
+        selectionPiece = CopyPiece(display, rect);
+        CommitStoreEdit(Target(), [&rect](ImageStore& s) { s.EraseRect(rect.ToQRect()); });
+        SetModified(true);
+        emit pixelsChanged(rect.ToQRect() & display.rect());
+    });
+    OfferedPiece();
     return true;
 }
 
 bool ImageDocument::Copy() {
-    if (!hasImage || selection.IsEmpty()) return false;
+    if (!hasImage || !hasSelection || selection.IsEmpty()) return false;
     selectionPiece = CopyPiece(display, selection);
+    OfferedPiece();
     return true;
+}
+
+void ImageDocument::OfferedPiece() {
+    ClipboardCommands now = commands;
+    now.Paste = true;
+    now.IntoSelection = hasSelection;
+    SetCommands(now);
 }
 
 void ImageDocument::PasteIntoSelection(const QImage& piece) {
     if (!hasSelection || !hasImage) return;
-    Edit(Snapshot::Take, [&] {
+    Step(QStringLiteral("Paste Into Selection"), [&] {
         selectionPiece = piece;
         const PixelRect rect = selection;
         const uint8_t transparent = transparentIndex;
-        CommitEdit(Target(),
-                   [&](QImage& picture) { PasteIntoRect(picture, selectionPiece, rect, transparent); });
+        Commit([&](QImage& picture) { PasteIntoRect(picture, selectionPiece, rect, transparent); });
     });
 }
 
@@ -319,17 +412,15 @@ void ImageDocument::SetTextPiece(const QImage& piece) {
     textPiece = piece;
 }
 
-void ImageDocument::DropPiece(const QImage& piece, QPoint center, uint8_t transparent) {
+void ImageDocument::DropPiece(const QString& name, const QImage& piece, QPoint center, uint8_t transparent) {
     DropSelection();
-    Edit(Snapshot::Take, [&] {
-        CommitEdit(Target(), [&](QImage& picture) { DropPieceAt(picture, piece, center, transparent); });
-    });
+    Step(name, [&] { Commit([&](QImage& picture) { DropPieceAt(picture, piece, center, transparent); }); });
 }
 
 void ImageDocument::DropPastedPiece(QPoint center) {
     // A copy: the drop must not see the piece change under it.
     const QImage piece = selectionPiece;
-    DropPiece(piece, center, transparentIndex);
+    DropPiece(QStringLiteral("Paste"), piece, center, transparentIndex);
 }
 
 void ImageDocument::DropTextPiece(QPoint center) {
@@ -338,20 +429,29 @@ void ImageDocument::DropTextPiece(QPoint center) {
     const QImage piece = textPiece.format() == QImage::Format_Indexed8
                              ? textPiece
                              : textPiece.convertToFormat(QImage::Format_Indexed8, GameColorTable());
-    DropPiece(piece, center, NearestGameIndex(piece.pixel(0, 0)));
+    DropPiece(QStringLiteral("Text"), piece, center, NearestGameIndex(piece.pixel(0, 0)));
 }
 
 // Previews and display -----------------------------------------------------------
 
-void ImageDocument::DrawPreview(ToolKind tool, const PixelRect& rect, int penSize) {
-    DrawOnShownPicture([&](QImage& picture) {
-        tools::DrawPreview(picture, tool, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize);
-    });
+void ImageDocument::DrawPreview(const ToolShape& shape, const PixelRect& rect, int penSize) {
+    if (shape.Preview == PreviewKind::None) return;
+    // The band lies in the box of its corners, widened by the pen (round
+    // ends and centred outlines reach half of it out of the box).
+    const int reach = penSize / 2 + 1;
+    const QRect area = QRect(QPoint(std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom)),
+                             QPoint(std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom)))
+                           .adjusted(-reach, -reach, reach, reach);
+    DrawOnShownPicture(
+        [&](QImage& picture) {
+            tools::DrawPreview(picture, shape, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize);
+        },
+        area);
 }
 
-void ImageDocument::DrawOnShownPicture(const DrawStep& draw) {
+void ImageDocument::DrawOnShownPicture(const DrawStep& draw, const QRect& area) {
     if (draw) draw(display);
-    emit pixelsChanged();
+    emit pixelsChanged(area.isNull() ? display.rect() : area & display.rect());
 }
 
 const QImage& ImageDocument::Compose(bool pieceFloats) {

@@ -6,11 +6,12 @@
 // flag, the undo history, the selection with its pieces and the three colour
 // indices the edits draw with.
 //
-// Every change of pixels goes through one edit routine (snapshot, compose,
-// the store takes the result, the car mask is forced, the shown picture
-// follows), and the document says what changed with its signals; whoever
-// shows it repaints on pixelsChanged. Pictures are QImage::Format_Indexed8
-// with the game colour table.
+// Every undo step begins and ends in one edit transaction (BeginStep ..
+// EndStep, with the step's name), every change of pixels goes through one
+// commit (compose, the store takes the result, the car mask is forced, the
+// shown picture follows), and the document says what changed with its
+// signals; whoever shows it repaints the rectangle pixelsChanged names.
+// Pictures are QImage::Format_Indexed8 with the game colour table.
 
 #include "document/model/edit_cycle.h"
 #include "edit/clipboard_image.h"
@@ -60,6 +61,11 @@ public:
     bool IsUnnamed() const { return unnamed; }
     bool Modified() const { return modified; }
 
+    // The name of the newest undo step ("Pen", "Flip", ...); empty when there is none.
+    QString UndoName() const;
+    // The name of the step Redo would bring again; empty when there is none.
+    QString RedoName() const;
+
     bool UndoAvailable() const { return undo.UndoAvailable(); }
     // -1 when no snapshot is held, otherwise 1 to 11.
     int16_t UndoCount() const { return undo.UndoCount(); }
@@ -76,6 +82,25 @@ public:
     const QImage& SelectionPiece() const { return selectionPiece; }
     // The text tool's piece.
     const QImage& TextPiece() const { return textPiece; }
+
+    // Whether the selection and clipboard commands may act. These follow
+    // moments rather than the state they describe (a selection finished
+    // with the mouse, Select All, a cut, the window's activation, ...), so
+    // the document keeps them; see the moments below. Every command still
+    // tests the selection and the clipboard itself.
+    struct ClipboardCommands {
+        bool CutCopyItems = false;  // the Cut and Copy menu items
+        bool CutCopyButtons = true; // and their buttons
+        bool IntoSelection = true;
+        bool Paste = false; // the Paste submenu and its button
+        friend bool operator==(const ClipboardCommands&, const ClipboardCommands&) = default;
+    };
+    const ClipboardCommands& Commands() const { return commands; }
+    // The window was made, or became active, with `clipboardHoldsPicture`.
+    void CommandsAtCreation(bool clipboardHoldsPicture);
+    void CommandsAtActivation(bool clipboardHoldsPicture);
+    // The clipboard changed while the window is active, or was emptied.
+    void ClipboardChanged(bool clipboardHoldsPicture);
 
     uint8_t ForeIndex() const { return foreIndex; }
     uint8_t BackIndex() const { return backIndex; }
@@ -108,11 +133,31 @@ public:
     // without a picture leaves the document empty but unnamed.
     void LoadFromClipboard(const ClipboardPiece& piece, bool throughStore = false);
 
-    // --- Edits ---
+    // --- The edit transaction ---
 
-    // Pushes the shown picture with its orientation onto the undo history
-    // and marks the document modified.
-    void TakeSnapshot();
+    // Every undo step begins here, before its first change: the shown
+    // picture becomes the undo step `name` ("Pen", "Flip", ...) and the
+    // document counts as modified. A step begun while another is open
+    // ends that one first.
+    void BeginStep(const QString& name);
+    // ... and ends here, after its last change: editFinished follows.
+    void EndStep();
+    bool InStep() const { return stepOpen; }
+    // One whole step: BeginStep, `change`, EndStep. Inside an open step the
+    // change joins it instead.
+    template <typename Change> void Step(const QString& name, Change&& change) {
+        if (stepOpen) {
+            change();
+            return;
+        }
+        BeginStep(name);
+        change();
+        EndStep();
+    }
+
+    // A step of no changes of its own: the shown picture onto the undo
+    // history, the document modified. (What BeginStep does first.)
+    void TakeSnapshot(const QString& name = {});
     // The newest undo step comes back (picture, size, orientation); false
     // when there was none. The picture it replaces waits for Redo.
     bool Undo();
@@ -122,16 +167,22 @@ public:
 
     // The commit sequence: `draw` on the work picture composed from the shown
     // one, the store takes it over, the car mask is forced, the shown picture
-    // follows. No snapshot.
+    // follows; pixelsChanged names the rows that changed. It belongs to the
+    // step that is open; the document counts as modified.
     void Commit(const DrawStep& draw);
 
-    // One pen mark, committed.
+    // One pen mark, committed (inside the pen's step, or a step of its own).
     void PenDot(QPoint at, int penSize, uint8_t color);
-    // The committed figure of a line or shape tool from `from` to `to`.
-    void DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color);
-    // Flood fill from `at` with a snapshot; outside the picture and on a
+    // The pen's line from `from` to `to` with its width and round ends, then
+    // the mark at `to`: one move of a stroke, committed.
+    void PenLine(QPoint from, QPoint to, int penSize, uint8_t color);
+    // The committed figure from `from` to `to` (a line, or a rectangle or
+    // ellipse in the box of the two corners), as the step `name`.
+    void DrawFigure(FigureKind figure, bool filled, const QString& name, QPoint from, QPoint to, int penSize,
+                    uint8_t color);
+    // Flood fill from `at` as the step `name`; outside the picture and on a
     // protected pixel nothing happens (false), not even an undo step.
-    bool Fill(QPoint at, uint8_t color);
+    bool Fill(QPoint at, uint8_t color, const QString& name = QStringLiteral("Floodfill"));
     // The colour under `at` as a game index (nearest entry, lowest on ties),
     // nothing beside the picture.
     std::optional<uint8_t> ColorAt(QPoint at) const;
@@ -151,17 +202,24 @@ public:
 
     // --- Selection and pieces ---
 
-    // A selection finished with the mouse: its piece starts blank.
+    // A selection finished with the mouse: its piece starts blank; Cut, Copy
+    // and Paste Into Selection may act.
     void Select(const PixelRect& rect);
-    void SelectAll();
+    // Select All: Cut and Copy may act, Paste Into Selection when the
+    // clipboard holds a picture.
+    void SelectAll(bool clipboardHoldsPicture = false);
     // No selection (the rectangle keeps its value).
     void DropSelection();
+    // The Arrow or the Selection tool was chosen: no selection, and Cut,
+    // Copy and Paste Into Selection may not act.
+    void WithdrawSelection();
     // The rectangle follows a floating piece; the selection stays as it is.
     void MoveSelection(const PixelRect& rect);
 
     // Cut: the selected pixels become the piece and are erased to the
-    // background, one undo step. Copy: the piece only. False (nothing done)
-    // without a picture or with an empty rectangle.
+    // background, one undo step. Copy: the piece only. Both let the Paste
+    // items act. False (nothing done) without a picture or with an empty
+    // rectangle or without a selection.
     bool Cut();
     bool Copy();
     // Paste Into Selection: `piece` becomes the selection's piece and fills
@@ -179,12 +237,13 @@ public:
 
     // --- Previews and display ---
 
-    // The inverted rubber band of `tool` over the shown picture; drawn twice
-    // it leaves every pixel as it was.
-    void DrawPreview(ToolKind tool, const PixelRect& rect, int penSize);
+    // The inverted rubber band of a tool of `shape` over the shown picture;
+    // drawn twice it leaves every pixel as it was.
+    void DrawPreview(const ToolShape& shape, const PixelRect& rect, int penSize);
     // Draws on the shown picture only, as a rubber band does: nothing reaches
-    // the store, the next commit wipes it.
-    void DrawOnShownPicture(const DrawStep& draw);
+    // the store, the next commit wipes it. `area` holds every pixel `draw`
+    // may change (null: the whole picture).
+    void DrawOnShownPicture(const DrawStep& draw, const QRect& area = QRect());
     // Composes the picture for the screen into the work picture: the shown
     // picture, the protected areas of a named home-orientation car from the
     // store, the selection frame, and the pasted piece at the selection's
@@ -196,6 +255,11 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
+    // An edit ended: a step, an undo or a redo, a new picture. What keeps a
+    // copy of the document (the crash recovery) takes it now.
+    void editFinished();
+    // What the selection and clipboard commands may do changed.
+    void commandsChanged();
     void undoAvailableChanged(bool available);
     void redoAvailableChanged(bool available);
     // The selection appeared, went or moved; its frame is part of the composition.
@@ -205,19 +269,22 @@ signals:
     void sizeChanged();
     // The car state (mask on, orientation) may have changed.
     void maskChanged();
-    // Pixels of the shown picture changed.
-    void pixelsChanged();
+    // Pixels of the shown picture changed, all of them inside `area` (image
+    // pixels; the whole picture when it was replaced).
+    void pixelsChanged(const QRect& area);
 
 private:
-    // Each edit: optionally a snapshot first, the change, then the document
-    // counts as modified and its pixels as changed.
-    enum class Snapshot { Take, None };
-    template <typename Change> void Edit(Snapshot snapshot, Change&& change);
     CommitTarget Target();
+    // The rows the last commit changed, as a rectangle across the picture.
+    QRect CommittedArea() const;
+    void ChangedAll();
+    void SetCommands(const ClipboardCommands& now);
     void SetModified(bool on);
     // The picture and orientation of an undo or redo step become the document's.
     void RestoreState(tools::UndoHistory::Snapshot state);
-    void DropPiece(const QImage& piece, QPoint center, uint8_t transparent);
+    void DropPiece(const QString& name, const QImage& piece, QPoint center, uint8_t transparent);
+    // Cut or Copy put the piece on the clipboard: the Paste items may act.
+    void OfferedPiece();
     const QImage& ComposeWith(const QImage* piece, QPoint topLeft);
 
     bool hasImage = false;
@@ -235,6 +302,8 @@ private:
     bool unnamed = false;
     bool modified = false;
     tools::UndoHistory undo;
+    bool stepOpen = false;
+    ClipboardCommands commands;
     bool hasSelection = false;
     PixelRect selection;
     QImage selectionPiece;

@@ -1,7 +1,9 @@
 #include "document/model/tool_gesture.h"
 
+#include "document/model/tools/tool_registry.h"
 #include "edit/paste_ops.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 
 ToolGesture::ToolGesture(ImageDocument& document, GestureHost& host) : document(document), host(host) {}
@@ -11,7 +13,11 @@ void ToolGesture::SetPenSize(int size) {
 }
 
 void ToolGesture::DrawPreview(const PixelRect& rect) {
-    document.DrawPreview(host.CurrentTool(), rect, penSize);
+    document.DrawPreview(ToolFor(host.CurrentTool()).Info().Shape, rect, penSize);
+}
+
+PixelRect ToolGesture::SortDrag() {
+    return SortCorners(pressPoint, lastPoint);
 }
 
 void ToolGesture::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
@@ -23,138 +29,46 @@ void ToolGesture::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers
     // drop finds it where it is drawn.
     if (document.HasImage()) PlacementMove(at);
     pressPoint = lastPoint = at;
-    const ToolKind tool = host.CurrentTool();
-    if (tool != ToolKind::None) tracking = true;
-    if (tool == ToolKind::Selection && button == Qt::RightButton) tracking = false;
+    const Tool& tool = ToolFor(host.CurrentTool());
+    if (tool.Kind() != ToolKind::None && tool.Tracks(button)) tracking = true;
     if (!document.HasImage()) return;
-
-    switch (tool) {
-    case ToolKind::Selection:
-        SelectionPress(button);
-        break;
-    case ToolKind::Pen:
-        document.TakeSnapshot();
-        document.PenDot(at, penSize, drawColor);
-        break;
-    case ToolKind::PickColor:
-        PickColor(at, button, modifiers);
-        break;
-    case ToolKind::Floodfill: {
-        const Busy busy(host);
-        document.Fill(at, drawColor);
-        break;
-    }
-    default:
-        if (IsFigureTool(tool) && tracking) DrawPreview({at.x(), at.y(), at.x(), at.y()});
-        break;
+    random.seed(nextSeed ? *std::exchange(nextSeed, std::nullopt) : QRandomGenerator::global()->generate());
+    tool.Press(*this, at, button, modifiers);
+    if (tracking && tool.Info().TickMilliseconds > 0) {
+        ticking = true;
+        host.StartTicks(tool.Info().TickMilliseconds);
     }
 }
 
 void ToolGesture::Move(QPoint at) {
     if (!tracking) return;
-    const ToolKind tool = host.CurrentTool();
-    if (document.HasImage()) {
-        switch (tool) {
-        case ToolKind::Selection:
-            SelectionMove(at);
-            break;
-        case ToolKind::Pen:
-            document.PenDot(at, penSize, drawColor);
-            break;
-        case ToolKind::PlaceText:
-        case ToolKind::PlacePaste:
-            PlacementMove(at);
-            break;
-        default:
-            if (IsFigureTool(tool)) {
-                host.SetScreenCursor(crCross);
-                DrawPreview(Drag());
-                DrawPreview({pressPoint.x(), pressPoint.y(), at.x(), at.y()});
-                host.SetRectText(QStringLiteral("(%1,%2) - (%3,%4)")
-                                     .arg(pressPoint.x())
-                                     .arg(pressPoint.y())
-                                     .arg(lastPoint.x())
-                                     .arg(lastPoint.y()));
-            }
-            break;
-        }
-    }
+    if (document.HasImage()) ToolFor(host.CurrentTool()).Move(*this, at);
     lastPoint = at;
 }
 
 void ToolGesture::Release(QPoint at) {
     if (!tracking) return;
-    const ToolKind tool = host.CurrentTool();
-    if (document.HasImage()) {
-        switch (tool) {
-        case ToolKind::Selection:
-            SelectionRelease();
-            break;
-        case ToolKind::Pen:
-            document.PenDot(at, penSize, drawColor);
-            break;
-        case ToolKind::PlaceText:
-        case ToolKind::PlacePaste:
-            PlacementDrop(at);
-            break;
-        default:
-            if (IsFigureTool(tool)) {
-                // The figure ends at the last move point, not at the release.
-                DrawPreview(Drag());
-                const Busy busy(host);
-                document.DrawFigure(tool, pressPoint, lastPoint, penSize, drawColor);
-            }
-            break;
-        }
-    }
+    if (document.HasImage()) ToolFor(host.CurrentTool()).Release(*this, at);
+    StopTracking();
+}
+
+void ToolGesture::Tick() {
+    if (!tracking || !document.HasImage()) return;
+    ToolFor(host.CurrentTool()).Tick(*this);
+}
+
+void ToolGesture::StopTracking() {
     tracking = false;
-}
-
-void ToolGesture::PickColor(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    if (button != Qt::LeftButton && button != Qt::RightButton) return;
-    const std::optional<uint8_t> index = document.ColorAt(at);
-    if (!index) return; // beside the image there is no colour to take
-    if (button == Qt::LeftButton && modifiers.testFlag(Qt::ShiftModifier)) {
-        document.SetTransparentIndex(*index);
-        host.ColorPicked(PickedColor::Transparent, *index);
-    } else if (button == Qt::LeftButton) {
-        document.SetForeIndex(*index);
-        host.ColorPicked(PickedColor::Fore, *index);
-    } else {
-        document.SetBackIndex(*index);
-        host.ColorPicked(PickedColor::Back, *index);
+    if (ticking) {
+        ticking = false;
+        host.StopTicks();
     }
-}
-
-// Selection tool -------------------------------------------------------------------
-
-void ToolGesture::SelectionPress(Qt::MouseButton button) {
-    // The middle button tracks without touching the old selection.
-    if (!tracking || button != Qt::LeftButton) return;
-    document.DropSelection(); // the old frame goes with the repaint
-    host.SetRectText(QString());
-    DrawPreview(Drag());
-}
-
-void ToolGesture::SelectionMove(QPoint at) {
-    DrawPreview(Drag());
-    DrawPreview({pressPoint.x(), pressPoint.y(), at.x(), at.y()});
-    host.SetRectText(DragStatusText(pressPoint, lastPoint, at));
-}
-
-void ToolGesture::SelectionRelease() {
-    // The release point is not used: the selection ends at the last move.
-    DrawPreview(Drag());
-    host.SelectionFinished();
-    const PixelRect rect = SortCorners(pressPoint, lastPoint);
-    document.Select(rect);
-    host.SetRectText(SelectionStatusText(rect));
 }
 
 // Placements -------------------------------------------------------------------------
 
 bool ToolGesture::Placing() const {
-    return tracking && IsPlacement(windowTool);
+    return tracking && ToolFor(windowTool).Info().Placement;
 }
 
 QSize ToolGesture::PieceSize() const {
@@ -163,7 +77,7 @@ QSize ToolGesture::PieceSize() const {
 
 void ToolGesture::DrawPieceFrame(QPoint center) {
     // The placement's own tool, whatever the current tool says meanwhile.
-    document.DrawPreview(windowTool, PieceFrame(center, PieceSize()), penSize);
+    document.DrawPreview(ToolFor(windowTool).Info().Shape, PieceFrame(center, PieceSize()), penSize);
 }
 
 void ToolGesture::PlacementMove(QPoint at) {
@@ -194,7 +108,7 @@ void ToolGesture::PlacementDrop(QPoint at) {
 }
 
 void ToolGesture::FinishPlacement() {
-    if (IsPlacement(host.CurrentTool())) {
+    if (ToolFor(host.CurrentTool()).Info().Placement) {
         host.SetCurrentTool(ToolKind::None);
         host.ShowArrowDown();
         host.SetToolCursor(crDefault);
@@ -220,18 +134,17 @@ void ToolGesture::BeginPlacement(ToolKind tool) {
 bool ToolGesture::CancelPlacement() {
     if (!Placing()) return false;
     DrawPieceFrame(lastPoint);
-    tracking = false;
+    StopTracking();
     FinishPlacement();
     return true;
 }
 
 void ToolGesture::End() {
     if (CancelPlacement() || !tracking) return;
-    // A drag whose button is still held: its rubber band goes, its release
+    // A drag whose button is still held: what it shows goes, its release
     // then finds nothing to do.
-    const ToolKind tool = host.CurrentTool();
-    if (tool == ToolKind::Selection || IsFigureTool(tool)) DrawPreview(Drag());
-    tracking = false;
+    ToolFor(host.CurrentTool()).Abandon(*this);
+    StopTracking();
     host.ResetScreenCursor();
 }
 

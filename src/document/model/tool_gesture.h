@@ -2,16 +2,20 @@
 
 // Turns the presses, moves and releases of the mouse on a document (already
 // in image pixels) into the steps of the current tool, for every tool the
-// same way: the pen marks, the colour pick, the flood fill, the rubber bands
-// of the selection, line and shape tools with their commit at the release,
-// and the placing of floating pieces (the text piece and the pasted piece)
-// until the release drops them. It keeps the state of the gesture; the
-// pixels belong to the document, and everything outside the picture (the
-// current tool, cursors, status texts, the colour wells) to the host.
+// same way: the tool registry's unit of the current tool does the tool's own
+// work; the gesture keeps the state of the drag (its points, whether the
+// button is held, the pen size, the draw colour) and the placing of floating
+// pieces (the text piece and the pasted piece) until the release drops them.
+// The pixels belong to the document, and everything outside the picture (the
+// current tool, cursors, status texts, the colour wells, the clock of the
+// ticks) to the host.
 
 #include "document/model/image_document.h"
 #include "image/pixel_rect.h"
 #include "tools/tool_kind.h"
+
+#include <optional>
+#include <random>
 
 #include <QImage>
 #include <QPoint>
@@ -51,6 +55,9 @@ public:
     // starts, and the pointer moved there.
     virtual QPoint PlacementStart() = 0;
     virtual void MovePointerToPlacementStart() = 0;
+    // The gesture's Tick every `milliseconds` from now on, until StopTicks.
+    virtual void StartTicks(int milliseconds) { (void)milliseconds; }
+    virtual void StopTicks() {}
 };
 
 class ToolGesture {
@@ -61,6 +68,8 @@ public:
     void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void Move(QPoint at);
     void Release(QPoint at);
+    // The host's clock while the button is held with a tool that ticks.
+    void Tick();
 
     // Paste As New Selection: `piece` floats over the picture until the next
     // release drops it.
@@ -92,8 +101,26 @@ public:
     void SetDrawColor(uint8_t color) { drawColor = color; }
     // The size of the pasted piece being placed.
     QSize PasteSize() const { return pasteSize; }
+    // The next press of a tool that draws at random (the spray) starts from
+    // `seed`: the same seed gives the same pixels.
+    void SetRandomSeed(uint32_t seed) { nextSeed = seed; }
 
-private:
+    // --- What the tools work with ---
+    ImageDocument& Document() { return document; }
+    GestureHost& Host() { return host; }
+    // The press point and the last point as a rectangle.
+    PixelRect Drag() const { return {pressPoint.x(), pressPoint.y(), lastPoint.x(), lastPoint.y()}; }
+    // The finished drag's rectangle, its corners sorted: afterwards the press
+    // point is its top left and the last point its bottom right.
+    PixelRect SortDrag();
+    // The current tool's rubber band over `rect`, inverted: drawn twice it is gone.
+    void DrawPreview(const PixelRect& rect);
+    // The floating piece follows the mouse to `at`, or is dropped there.
+    void PlacementMove(QPoint at);
+    void PlacementDrop(QPoint at);
+    // The random numbers of this press.
+    std::mt19937& Random() { return random; }
+
     // The hourglass for one commit; the screen cursor is reset after it.
     class Busy {
     public:
@@ -109,16 +136,10 @@ private:
         GestureHost& host;
     };
 
-    PixelRect Drag() const { return {pressPoint.x(), pressPoint.y(), lastPoint.x(), lastPoint.y()}; }
-    void DrawPreview(const PixelRect& rect);
-    void PickColor(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-
-    void SelectionPress(Qt::MouseButton button);
-    void SelectionMove(QPoint at);
-    void SelectionRelease();
-    void PlacementMove(QPoint at);
-    void PlacementDrop(QPoint at);
+private:
     void BeginPlacement(ToolKind tool);
+    // The drag ends: no more ticks.
+    void StopTracking();
     QSize PieceSize() const;
     void DrawPieceFrame(QPoint center); // inverts: drawn twice it is gone
     void FinishPlacement();
@@ -132,4 +153,7 @@ private:
     ToolKind windowTool = ToolKind::None;
     int penSize = 1;
     QSize pasteSize;
+    bool ticking = false;
+    std::mt19937 random;
+    std::optional<uint32_t> nextSeed;
 };

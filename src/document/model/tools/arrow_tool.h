@@ -1,0 +1,7 @@
+#pragma once
+
+// No tool: the Arrow button. Presses on the picture do nothing.
+
+#include "document/model/tools/tool.h"
+
+const Tool& ArrowTool();
