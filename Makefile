@@ -23,8 +23,13 @@ CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 all: build
 
+# Only make run and make test install the packages that are missing; every
+# other target (make install and make package among them) checks and names them.
+DEPS_CHECK = --check
+run test: DEPS_CHECK =
+
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh $(DEPS_CHECK)
 
 # The benchmarks are built with the program, so that every change keeps them building.
 build: deps
