@@ -133,8 +133,9 @@ fi
 "$painter" "$work/CAR08.BMP" 2
 
 # The desktop of a last run, for the program to bring back: the main window,
-# the 100 % picture at the top left, the picture to zoom beside it (the
-# active window, Form0), the palette window below the first one, the grid on.
+# the two pictures (Form0, the active one, is zoomed below), the palette
+# window where the 100 % picture leaves room once the two are side by side,
+# the grid on.
 main_w=1040
 main_h=680
 cat >"$work/config/RadUzuzi/RADUZUZI.INI" <<EOF
