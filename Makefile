@@ -5,6 +5,7 @@
 # make fuzz   run the BMP reader fuzzer for FUZZ_SECONDS
 # make install   install into PREFIX (/usr/local), below DESTDIR when given
 # make package   build a Debian package (build/raduzuzi_*.deb)
+# make screenshot   make docs/screenshot.png under Xvfb (openbox draws the frames when installed)
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -19,12 +20,17 @@ PREFIX      ?= /usr/local
 DESTDIR     ?=
 CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build run test test-plain test-asan bench bench-startup fuzz fuzz-smoke install package format clean
+.PHONY: all deps build run test test-plain test-asan bench bench-startup fuzz fuzz-smoke install package screenshot format clean
 
 all: build
 
+# Only make run and make test install the packages that are missing; every
+# other target (make install and make package among them) checks and names them.
+DEPS_CHECK = --check
+run test: DEPS_CHECK =
+
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh $(DEPS_CHECK)
 
 # The benchmarks are built with the program, so that every change keeps them building.
 build: deps
@@ -39,6 +45,10 @@ install: build
 
 package: build
 	cmake --build $(BUILD) --target package
+
+# The README's and AppStream's screenshot; a missing window manager is named, not installed.
+screenshot: build
+	sh scripts/screenshot.sh $(BUILD) docs/screenshot.png
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #ifndef RADUZUZI_VERSION
 #define RADUZUZI_VERSION "0"
@@ -22,7 +24,75 @@ QString CalledAs(const QStringList& arguments) {
     return arguments.isEmpty() ? QStringLiteral("raduzuzi") : QFileInfo(arguments.first()).fileName();
 }
 
+// The options of QApplication, QGuiApplication and the X11 and Wayland
+// plugins, by name without dashes: those followed by a value, then those
+// standing alone.
+constexpr const char* ToolkitOptionsWithValue[] = {
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "title",
+    "icon",
+    "name",
+    "visual",
+    "style",
+    "stylesheet",
+    "qmljsdebugger",
+    "testability",
+};
+constexpr const char* ToolkitFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+template <size_t N> bool Listed(const QString& name, const char* const (&names)[N]) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&name](const char* listed) { return name == QLatin1String(listed); });
+}
+
+// The name of option `argument` without its dashes and any "=value"; empty
+// for an argument that is no option.
+QString OptionName(const QString& argument) {
+    if (!argument.startsWith(QLatin1Char('-'))) return {};
+    QString name = argument.mid(argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals >= 0) name.truncate(equals);
+    return name;
+}
+
+// A window system is named: a display in the environment, a platform
+// chosen there or on the command line, or an X display given to Qt.
+bool WindowSystemNamed(const QStringList& arguments) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable)) return true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString name = OptionName(arguments[i]);
+        if (name == QStringLiteral("platform") || name == QStringLiteral("display")) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const QString name = i == 0 ? QString() : OptionName(argument);
+        const bool valueAttached = argument.contains(QLatin1Char('='));
+        if (!name.isEmpty() && Listed(name, ToolkitOptionsWithValue)) {
+            if (!valueAttached) ++i; // the value follows
+            continue;
+        }
+        if (!name.isEmpty() && !valueAttached && Listed(name, ToolkitFlags)) continue;
+        kept.append(argument);
+    }
+    return kept;
+}
 
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& workingDirectory) {
     QCommandLineParser parser;
@@ -118,10 +188,18 @@ std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
         return RunCarCheckCommand(CarCheckMode::Check, line.Files);
     case CommandLine::Action::Fix:
         return RunCarCheckCommand(CarCheckMode::Fix, line.Files);
-    case CommandLine::Action::Error:
+    case CommandLine::Action::Error: {
         // A console run has no second look: Qt's own options mean nothing to it.
         if (line.Console) return PrintAnswer(line);
+        // Without a display QApplication would end the program before the
+        // second look, so a line that stays wrong without Qt's options is
+        // answered here, as the second look answers it on a display.
+        const QStringList arguments = QCoreApplication::arguments();
+        if (WindowSystemNamed(arguments)) return std::nullopt;
+        const CommandLine bare = ParseCommandLine(WithoutToolkitOptions(arguments), QDir::currentPath());
+        if (bare.What == CommandLine::Action::Error) return PrintAnswer(bare);
         return std::nullopt;
+    }
     case CommandLine::Action::Run:
         break;
     }

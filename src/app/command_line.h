@@ -41,5 +41,13 @@ int PrintAnswer(const CommandLine& line);
 // Looks at the arguments with a core application only, before any GUI
 // platform is loaded, and answers --help and --version there. The exit code
 // when the run ends here; nothing when the program goes on. Errors wait for
-// the second look after QApplication has taken out Qt's own options.
+// the second look after QApplication has taken out Qt's own options, unless
+// no window system is named (no display): then the line is judged without
+// Qt's options here, since the second look would never come.
 std::optional<int> AnswerWithoutWindows(int& argc, char** argv);
+
+// `arguments` without the options that QApplication and its platform plugins
+// take for themselves (-platform NAME, -style NAME or -style=NAME, -reverse,
+// -display NAME ..., also written with two dashes). Leaves out rather more
+// than Qt takes, never less, so a line this finds wrong is wrong for Qt too.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
