@@ -4,7 +4,8 @@
 // and a few requests (a status text, the Undo and Clear buttons, a cursor, a
 // picked colour, where the button bar goes) and the main window's commands.
 // The main window implements it; document code never includes the main
-// window's header and never sees its controls.
+// window's header and never sees its controls. The host outlives its
+// document windows: it destroys them before its own destructor ends.
 
 #include "document/model/tool_gesture.h"
 #include "tools/tool_kind.h"
