@@ -3,7 +3,7 @@
 # need. As root it runs apt-get; otherwise it prints the line to run and stops.
 set -e
 
-PACKAGES="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
+PACKAGES="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools zlib1g-dev libgl-dev \
 libxkbcommon-dev libfontconfig-dev libx11-dev libxext-dev libxdamage-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation2 \
 xvfb xdotool xclip x11-utils dbus-daemon imagemagick desktop-file-utils appstream dpkg-dev file \
 librsvg2-bin man-db libx11-dev python3-xlib"

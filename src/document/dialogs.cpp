@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
 
@@ -106,6 +107,21 @@ public:
         if (!files.isEmpty()) choice.FileName = files.first();
         choice.Diffuse = dialog.Diffuse();
         return choice;
+    }
+    ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Import Picture"), text, QMessageBox::NoButton,
+                        parent);
+        const auto sized = [](const char* label, QSize size) {
+            return QString::fromLatin1(label).arg(size.width()).arg(size.height());
+        };
+        QPushButton* car = box.addButton(sized("&Car size, %1 x %2", carFit), QMessageBox::AcceptRole);
+        QPushButton* limit = box.addButton(sized("&Largest, %1 x %2", limitFit), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(car);
+        box.exec();
+        if (box.clickedButton() == car) return ScaleChoice::CarFit;
+        if (box.clickedButton() == limit) return ScaleChoice::LimitFit;
+        return ScaleChoice::Cancel;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
                                    const std::function<void(const QFont&, QRgb)>& preview) override {

@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import", "scale"
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -24,6 +24,9 @@ public:
     std::deque<FileChoice> FileAnswers;                // default when empty: not accepted, empty name
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
     std::deque<ImportChoice> ImportAnswers;            // default when empty: not accepted
+    std::deque<ScaleChoice> ScaleAnswers;              // default when empty: Cancel
+    QSize LastCarFit, LastLimitFit;                    // the sizes the scale question last offered
+    bool LastScaleUnderWaitCursor = false;             // the hourglass showed while it was asked
     bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
@@ -42,6 +45,7 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+    ScaleChoice ScalePicture(QWidget*, const QString& text, QSize carFit, QSize limitFit) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 
