@@ -114,7 +114,8 @@ public:
         const auto sized = [](const char* label, QSize size) {
             return QString::fromLatin1(label).arg(size.width()).arg(size.height());
         };
-        QPushButton* car = box.addButton(sized("&Car size, %1 x %2", carFit), QMessageBox::AcceptRole);
+        QPushButton* car =
+            box.addButton(sized("&Within a car image, %1 x %2", carFit), QMessageBox::AcceptRole);
         QPushButton* limit = box.addButton(sized("&Largest, %1 x %2", limitFit), QMessageBox::AcceptRole);
         box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(car);

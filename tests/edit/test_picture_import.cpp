@@ -1,5 +1,6 @@
-// Pictures of any format brought in (nearest colour or error diffusion) and
-// written out as 8-bit PNG files in the game palette.
+// Pictures of other formats brought in (nearest colour or error diffusion,
+// scaled down when too large) and written out as 8-bit PNG files in the game
+// palette.
 
 #include "document/model/image_document.h"
 #include "edit/picture_import.h"
