@@ -698,9 +698,12 @@ PictureRead ReadPictureBytes(const QByteArray& bytes, const QString& fileName, q
     QImage picture = reader.read();
     if (picture.isNull() || qint64(picture.width()) * picture.height() > maxPixels)
         return Refused(Status::Unreadable, fileName, layout.size, maxPixels, format);
+    // In place where the layout allows (opaque RGB32 already is one).
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return Refused(Status::NoMemory, fileName, layout.size, maxPixels, format);
     PictureRead read;
-    read.Picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (read.Picture.isNull()) return Refused(Status::NoMemory, fileName, layout.size, maxPixels, format);
+    read.Picture = std::move(picture);
     read.status = Status::Ok;
     read.Size = read.Picture.size();
     return read;
