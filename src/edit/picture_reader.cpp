@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,7 +78,7 @@ bool SizeRefused(qint64 width, qint64 height, qint64 maxPixels, Layout* layout) 
         return true;
     }
     const QSize size(int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)));
-    if (width > maxPixels || height > maxPixels || width * height > maxPixels) {
+    if (width > maxPixels || height > maxPixels / width) {
         *layout = Found(Status::TooLarge, size);
         return true;
     }
