@@ -2,7 +2,7 @@
 # make test   build and run every test (also in a sanitizer build)
 # make bench  build and run the benchmarks
 # make bench-startup   time the start to the first picture (under Xvfb; against mtPaint when installed)
-# make fuzz   run the BMP reader fuzzer for FUZZ_SECONDS
+# make fuzz   run the BMP reader and picture reader fuzzers for FUZZ_SECONDS each
 # make install   install into PREFIX (/usr/local), below DESTDIR when given
 # make package   build a Debian package (build/raduzuzi_*.deb)
 # make screenshot   make docs/screenshot.png under Xvfb (openbox draws the frames when installed)
@@ -60,9 +60,10 @@ test-asan: deps
 
 fuzz-smoke: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_bmp_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/corpus fuzz/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_picture_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/picture_corpus fuzz/picture_corpus
 
 test: test-plain test-asan fuzz-smoke
 
@@ -76,9 +77,10 @@ bench-startup: build
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_bmp_reader -max_total_time=$(FUZZ_SECONDS) -max_len=70000 $(FUZZ_BUILD)/corpus fuzz/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_picture_reader -max_total_time=$(FUZZ_SECONDS) -max_len=70000 $(FUZZ_BUILD)/picture_corpus fuzz/picture_corpus
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

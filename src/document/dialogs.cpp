@@ -148,6 +148,22 @@ public:
         choice.Diffuse = dialog.Diffuse();
         return choice;
     }
+    ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Import Picture"), text, QMessageBox::NoButton,
+                        parent);
+        const auto sized = [](const char* label, QSize size) {
+            return QString::fromLatin1(label).arg(size.width()).arg(size.height());
+        };
+        QPushButton* car =
+            box.addButton(sized("&Within a car image, %1 x %2", carFit), QMessageBox::AcceptRole);
+        QPushButton* limit = box.addButton(sized("&Largest, %1 x %2", limitFit), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(car);
+        box.exec();
+        if (box.clickedButton() == car) return ScaleChoice::CarFit;
+        if (box.clickedButton() == limit) return ScaleChoice::LimitFit;
+        return ScaleChoice::Cancel;
+    }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
                                    const std::function<void(const QFont&, QRgb)>& preview) override {
         // Qt's font dialog has no colour, so it sits in a dialog of our own

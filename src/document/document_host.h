@@ -88,7 +88,7 @@ public:
     // Main window commands that a document window forwards to.
     // Paste As New Image: a new document window filled from the clipboard.
     virtual void NewFromClipboard() = 0;
-    // File > Import Picture...: a new document from a picture file of any format.
+    // File > Import Picture...: a new document from a picture file (PNG, JPEG, GIF, BMP, ...).
     virtual void CmImportPictureClick() = 0;
     virtual void MDIOpenClick() = 0;
     virtual void MDICloseClick() = 0;

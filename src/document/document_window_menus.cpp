@@ -124,7 +124,7 @@ void DocumentWindow::CreateMenus() {
     ui.CmSaveAs = item(ui.CmFile, QStringLiteral("Save &As..."), QKeySequence(Qt::Key_F12),
                        QStringLiteral("File Save As"), &DocumentWindow::CmSaveAsClick);
     ui.CmImportPicture = item(ui.CmFile, QStringLiteral("Import Picture..."), {},
-                              QStringLiteral("Open a picture of any format as a new image"),
+                              QStringLiteral("Open a PNG, JPEG, GIF or BMP picture as a new image"),
                               &DocumentWindow::CmImportPictureClick);
     ui.CmExportPng = item(ui.CmFile, QStringLiteral("Export PNG..."), {},
                           QStringLiteral("Write the picture as a PNG file in the game palette"),

@@ -272,7 +272,7 @@ private slots:
                                 << "" << true;
         QTest::newRow("import") << "Import Picture..."
                                 << ""
-                                << "Open a picture of any format as a new image" << true;
+                                << "Open a PNG, JPEG, GIF or BMP picture as a new image" << true;
         QTest::newRow("export") << "Export PNG..."
                                 << ""
                                 << "Write the picture as a PNG file in the game palette" << true;

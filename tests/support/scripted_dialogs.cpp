@@ -1,5 +1,7 @@
 #include "support/scripted_dialogs.h"
 
+#include <QGuiApplication>
+
 ScriptedDialogs& ScriptedDialogs::Install() {
     auto owned = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& ref = *owned;
@@ -94,5 +96,17 @@ Dialogs::ImportChoice ScriptedDialogs::ImportPicture(QWidget*, const QString& di
     if (ImportAnswers.empty()) return {};
     ImportChoice c = ImportAnswers.front();
     ImportAnswers.pop_front();
+    return c;
+}
+
+Dialogs::ScaleChoice ScriptedDialogs::ScalePicture(QWidget*, const QString& text, QSize carFit,
+                                                   QSize limitFit) {
+    Log.push_back({"scale", text, {}});
+    LastCarFit = carFit;
+    LastLimitFit = limitFit;
+    LastScaleUnderWaitCursor = QGuiApplication::overrideCursor() != nullptr;
+    if (ScaleAnswers.empty()) return ScaleChoice::Cancel;
+    const ScaleChoice c = ScaleAnswers.front();
+    ScaleAnswers.pop_front();
     return c;
 }
