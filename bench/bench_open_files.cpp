@@ -30,6 +30,7 @@ public:
     std::optional<bool> ImportOtherPictures(QWidget*, const QStringList&, bool) override {
         return std::nullopt;
     }
+    ScaleChoice ScalePicture(QWidget*, const QString&, QSize, QSize) override { return ScaleChoice::Cancel; }
     FileChoice OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                         const QString&) override {
         return {};
