@@ -1,5 +1,6 @@
 #include "document/dialogs.h"
 
+#include "document/car_image_dialog.h"
 #include "document/import_dialog.h"
 
 #include <QComboBox>
@@ -105,6 +106,14 @@ public:
         const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) choice.FileName = files.first();
         choice.Diffuse = dialog.Diffuse();
+        return choice;
+    }
+    CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) override {
+        CarImageDialog dialog(parent, pictureSize, car, orientation);
+        CarImageChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        choice.Car = dialog.Car();
+        choice.Orientation = dialog.Orientation();
         return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,15 @@ public:
     };
     virtual ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
                                        bool diffuse) = 0;
+
+    // Image > Car Image...: whether the picture, of `pictureSize`, is a car
+    // image and in which orientation; it opens with `car` and `orientation`.
+    struct CarImageChoice {
+        bool Accepted = false;
+        bool Car = false;
+        int Orientation = 0;
+    };
+    virtual CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import", "car image"
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -25,6 +25,11 @@ public:
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
     std::deque<ImportChoice> ImportAnswers;            // default when empty: not accepted
     bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
+    std::deque<CarImageChoice> CarImageAnswers;        // default when empty: not accepted
+    // What the car image dialog last opened with (logged as "car image").
+    QSize LastCarImageSize;
+    bool LastCarImageCar = false;
+    int LastCarImageOrientation = -1;
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -42,6 +47,7 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+    CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 
