@@ -139,10 +139,16 @@ CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
         const int k = f.RequestedOrientation;
         if (f.Width == MaskWidth[size_t(k)] && f.Height == MaskHeight[size_t(k)]) f.Orientation = k;
     } else {
-        const CarRecognition car = RecognizeCar(picture);
-        f.Orientation = car.Orientation;
-        f.NearestOrientation = car.Nearest;
-        f.NearestDifferences = car.NearestDifferences;
+        f.Orientation = RecognizeCar(picture).Orientation;
+        if (!f.IsCar()) {
+            // The report says how near the picture came.
+            for (int k = 0; k < OrientationCount; ++k)
+                if (const std::optional<CarMaskFit> fit = FitCarMask(picture, k);
+                    fit && (f.NearestOrientation < 0 || fit->Total() < f.NearestDifferences)) {
+                    f.NearestOrientation = k;
+                    f.NearestDifferences = fit->Total();
+                }
+        }
     }
     if (!f.IsCar()) return f;
     const CarMaskFit fit = FitCarMask(picture, f.Orientation).value_or(CarMaskFit{});

@@ -92,19 +92,23 @@ QImage GameIndexed(const QImage& picture) {
     return ColorMatcher::Instance().ToGameIndexed(picture);
 }
 
-} // namespace
-
-std::optional<CarMaskFit> FitCarMask(const QImage& picture, int orientation) {
+// The fit of FitCarMask; once more than `limit` pixels differ for certain,
+// the count may stop early with some number above `limit`.
+std::optional<CarMaskFit> Fit(const QImage& picture, int orientation, int limit) {
     const std::vector<uint8_t>* mask = ForcedOf(orientation);
     if (!mask || !HasSizeOf(picture, orientation) || picture.format() != QImage::Format_Indexed8)
         return std::nullopt;
     const std::vector<uint8_t>& forced = *mask;
     const int w = picture.width(), h = picture.height();
     const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
+    // What the reference column and the corners can take off the row count.
+    const int excused = int(ReferenceColumn.size()) + 3;
     CarMaskFit fit;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
         fit.Reserved += int(
             CountForcedDifferences(picture.constScanLine(y), forced.data() + qsizetype(y) * w, w, kernel));
+        if (fit.Reserved - excused > limit) return fit;
+    }
     if (orientation == 0)
         for (size_t k = 0; k < ReferenceColumn.size(); ++k) {
             const int y = ReferenceColumnTop + int(k);
@@ -121,6 +125,12 @@ std::optional<CarMaskFit> FitCarMask(const QImage& picture, int orientation) {
         if (f != 0 && pixel != f && CanonicalIndex(pixel) == BackgroundIndex) --fit.Reserved;
     }
     return fit;
+}
+
+} // namespace
+
+std::optional<CarMaskFit> FitCarMask(const QImage& picture, int orientation) {
+    return Fit(picture, orientation, std::numeric_limits<int>::max());
 }
 
 int ForcedPixelCount(int orientation) {
@@ -164,8 +174,12 @@ CarRecognition RecognizeCar(const QImage& picture, const QImage& cornerColours) 
     const QImage indices = GameIndexed(picture);
     int best = -1, bestDifferences = 0;
     int runnerUp = std::numeric_limits<int>::max();
+    // Beyond twice the tolerance the exact number no longer matters.
+    int limit = 0;
+    for (int k = 0; k < OrientationCount; ++k)
+        limit = std::max(limit, 2 * CarMaskTolerance(k));
     for (int k = 0; k < OrientationCount; ++k) {
-        const std::optional<CarMaskFit> fit = FitCarMask(indices, k);
+        const std::optional<CarMaskFit> fit = Fit(indices, k, limit);
         if (!fit) continue;
         const int differences = fit->Total();
         if (best < 0 || differences < bestDifferences) {
@@ -177,8 +191,6 @@ CarRecognition RecognizeCar(const QImage& picture, const QImage& cornerColours) 
         }
     }
     if (best < 0) return result;
-    result.Nearest = best;
-    result.NearestDifferences = bestDifferences;
     // Another orientation within twice the tolerance would make the choice a guess.
     const int tolerance = CarMaskTolerance(best);
     if (bestDifferences <= tolerance && runnerUp > 2 * tolerance) result.Orientation = best;

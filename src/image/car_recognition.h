@@ -41,10 +41,6 @@ struct CarRecognition {
     int Orientation = -1;
     // The corner test found it (else the fit to the mask did).
     bool ByCorners = false;
-    // For a picture of a car's size that the corner test does not take: the
-    // orientation whose mask it fits best and how many pixels differ there.
-    int Nearest = -1;
-    int NearestDifferences = 0;
 };
 
 // The rule. `picture` is any picture (a true-colour one is judged by its
