@@ -38,7 +38,7 @@ CarImageDialog::CarImageDialog(QWidget* parent, QSize pictureSize, bool car, int
     if (!anyFits)
         note->setText(QStringLiteral("Only a picture of 256 x 164 or 164 x 256 pixels can be a car image."));
     else
-        note->setText(QStringLiteral("Without it no pixel is forced: for a picture that is no car."));
+        note->setText(QStringLiteral("Unchecked, no pixel is forced: for a picture that is no car."));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
