@@ -51,9 +51,19 @@ Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path, co
 
 } // namespace
 
+namespace {
+
+bool NeedsEscape(char16_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == u'\\';
+}
+
+} // namespace
+
 QString EscapedFileName(const QString& name) {
+    // The usual name has nothing to escape.
+    if (std::none_of(name.begin(), name.end(), [](QChar c) { return NeedsEscape(c.unicode()); })) return name;
     QString out;
-    out.reserve(name.size());
+    out.reserve(name.size() + 8);
     for (const char32_t c : name.toUcs4()) {
         if (c == U'\\') {
             out += QStringLiteral("\\\\");

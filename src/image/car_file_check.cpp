@@ -135,11 +135,14 @@ CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
     f.Height = picture.height();
     ReadLayout(store, f);
     f.PaletteDifferences = CountPaletteDifferences(fileBytes, store.LastFileParts());
+    std::optional<CarMaskFit> fit;
     if (f.RequestedOrientation >= 0) {
         const int k = f.RequestedOrientation;
         if (f.Width == MaskWidth[size_t(k)] && f.Height == MaskHeight[size_t(k)]) f.Orientation = k;
     } else {
-        f.Orientation = RecognizeCar(picture).Orientation;
+        const CarRecognition car = RecognizeCar(picture);
+        f.Orientation = car.Orientation;
+        if (f.IsCar() && !car.ByCorners) fit = car.Fit;
         if (!f.IsCar()) {
             // The report says how near the picture came.
             for (int k = 0; k < OrientationCount; ++k)
@@ -151,9 +154,9 @@ CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
         }
     }
     if (!f.IsCar()) return f;
-    const CarMaskFit fit = FitCarMask(picture, f.Orientation).value_or(CarMaskFit{});
-    f.ReservedDifferences = fit.Reserved;
-    f.ReferenceDifferences = fit.Reference;
+    if (!fit) fit = FitCarMask(picture, f.Orientation).value_or(CarMaskFit{});
+    f.ReservedDifferences = fit->Reserved;
+    f.ReferenceDifferences = fit->Reference;
     if (!options.KeepIndices && f.PaletteDifferences > 0) {
         // The same pixels by index, as the game reads them.
         ImageStore byIndex;
@@ -163,7 +166,7 @@ CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
     }
     // With all of that in order the fix changes no pixel, so the program's
     // save is the store's encoding of the picture as read.
-    if (!f.LayoutDiffers() && f.PaletteDifferences == 0 && fit.Total() == 0)
+    if (!f.LayoutDiffers() && f.PaletteDifferences == 0 && fit->Total() == 0)
         f.OtherDifferences = CountByteDifferences(store.EncodeFile(), fileBytes);
     return f;
 }

@@ -173,6 +173,7 @@ CarRecognition RecognizeCar(const QImage& picture, const QImage& cornerColours) 
 
     const QImage indices = GameIndexed(picture);
     int best = -1, bestDifferences = 0;
+    CarMaskFit bestFit;
     int runnerUp = std::numeric_limits<int>::max();
     // Beyond twice the tolerance the exact number no longer matters.
     int limit = 0;
@@ -186,6 +187,7 @@ CarRecognition RecognizeCar(const QImage& picture, const QImage& cornerColours) 
             if (best >= 0) runnerUp = bestDifferences;
             best = k;
             bestDifferences = differences;
+            bestFit = *fit;
         } else {
             runnerUp = std::min(runnerUp, differences);
         }
@@ -193,6 +195,9 @@ CarRecognition RecognizeCar(const QImage& picture, const QImage& cornerColours) 
     if (best < 0) return result;
     // Another orientation within twice the tolerance would make the choice a guess.
     const int tolerance = CarMaskTolerance(best);
-    if (bestDifferences <= tolerance && runnerUp > 2 * tolerance) result.Orientation = best;
+    if (bestDifferences <= tolerance && runnerUp > 2 * tolerance) {
+        result.Orientation = best;
+        result.Fit = bestFit; // counted to the end: it is within the limit
+    }
     return result;
 }

@@ -41,6 +41,8 @@ struct CarRecognition {
     int Orientation = -1;
     // The corner test found it (else the fit to the mask did).
     bool ByCorners = false;
+    // Found by the fit: how far the picture is from that orientation's mask.
+    CarMaskFit Fit;
 };
 
 // The rule. `picture` is any picture (a true-colour one is judged by its
