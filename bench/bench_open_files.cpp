@@ -31,6 +31,7 @@ public:
         return std::nullopt;
     }
     ScaleChoice ScalePicture(QWidget*, const QString&, QSize, QSize) override { return ScaleChoice::Cancel; }
+    CarImageChoice CarImage(QWidget*, QSize, bool, int) override { return {}; }
     FileChoice OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                         const QString&) override {
         return {};

@@ -111,10 +111,21 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     const QCommandLineOption fix(QStringLiteral("fix"),
                                  QStringLiteral("Rewrites each FILE that is a car image as the program saves "
                                                 "it after an edit; opens no window."));
+    const QCommandLineOption keepIndices(
+        QStringLiteral("keep-indices"),
+        QStringLiteral("With --fix: replaces the colour table by the game palette and keeps every pixel's "
+                       "index, instead of giving each pixel the game colour of its table entry; --check "
+                       "then reports what such a fix changes."));
+    const QCommandLineOption orientation(
+        QStringLiteral("orientation"),
+        QStringLiteral("With --check or --fix: takes each FILE for a car of orientation N (0 to 7)."),
+        QStringLiteral("N"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(check);
     parser.addOption(fix);
+    parser.addOption(keepIndices);
+    parser.addOption(orientation);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral(
@@ -133,7 +144,9 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         line.Text = ProgramName + QLatin1Char(' ') + QStringLiteral(RADUZUZI_VERSION) + QLatin1Char('\n');
         return line;
     }
-    line.Console = parser.isSet(check) || parser.isSet(fix);
+    // The checker's own options make a console run too: they mean nothing to a window.
+    line.Console =
+        parser.isSet(check) || parser.isSet(fix) || parser.isSet(keepIndices) || parser.isSet(orientation);
     if (!parsed) {
         line.What = CommandLine::Action::Error;
         line.Text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
@@ -147,9 +160,30 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
             line.Text = QStringLiteral("%1: --check and --fix go one at a time\n").arg(CalledAs(arguments));
             return line;
         }
+        if (!parser.isSet(check) && !parser.isSet(fix)) {
+            line.What = CommandLine::Action::Error;
+            line.Text = QStringLiteral("%1: --keep-indices and --orientation go with --check or --fix\n")
+                            .arg(CalledAs(arguments));
+            line.ErrorStatus = CarCheckUnreadable;
+            return line;
+        }
+        if (parser.isSet(orientation)) {
+            bool number = false;
+            const int value = parser.value(orientation).toInt(&number);
+            if (!number || value < 0 || value > 7) {
+                line.What = CommandLine::Action::Error;
+                line.Text = QStringLiteral("%1: --orientation takes a number from 0 to 7, not '%2'\n")
+                                .arg(CalledAs(arguments), parser.value(orientation));
+                line.ErrorStatus = CarCheckUnreadable;
+                return line;
+            }
+            line.Orientation = value;
+        }
+        line.KeepIndices = parser.isSet(keepIndices);
         if (line.Files.isEmpty()) {
             line.What = CommandLine::Action::Error;
-            line.Text = QStringLiteral("Usage: raduzuzi --check FILE...\n       raduzuzi --fix FILE...\n");
+            line.Text = QStringLiteral("Usage: raduzuzi --check FILE...\n       raduzuzi --fix FILE...\n"
+                                       "Before the files: --orientation N (0 to 7); --keep-indices.\n");
             line.ErrorStatus = CarCheckUnreadable;
             return line;
         }
@@ -185,9 +219,10 @@ std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
     case CommandLine::Action::Version:
         return PrintAnswer(line);
     case CommandLine::Action::Check:
-        return RunCarCheckCommand(CarCheckMode::Check, line.Files);
     case CommandLine::Action::Fix:
-        return RunCarCheckCommand(CarCheckMode::Fix, line.Files);
+        return RunCarCheckCommand(line.What == CommandLine::Action::Check ? CarCheckMode::Check
+                                                                          : CarCheckMode::Fix,
+                                  line.Files, CarCheckOptions{line.KeepIndices, line.Orientation});
     case CommandLine::Action::Error: {
         // A console run has no second look: Qt's own options mean nothing to it.
         if (line.Console) return PrintAnswer(line);

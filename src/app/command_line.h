@@ -2,8 +2,8 @@
 
 // The program's command line: `raduzuzi [FILE...]`, with --help and
 // --version, and the car-file checker `raduzuzi --check FILE...` and
-// `raduzuzi --fix FILE...`. All but the plain start are answered before the
-// window system is reached, so they work without a display.
+// `raduzuzi --fix FILE...` (with --keep-indices and --orientation N). All but the plain start are answered
+// before the window system is reached, so they work without a display.
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +26,10 @@ struct CommandLine {
     // rest of the line is wrong: it is answered without windows.
     bool Console = false;
     int ErrorStatus = 1;
+    // Check and Fix: --keep-indices, and the orientation of --orientation N
+    // (-1 without it).
+    bool KeepIndices = false;
+    int Orientation = -1;
     // What to print for every action but Run, ending in a newline.
     QString Text;
 };

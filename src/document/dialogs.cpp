@@ -1,5 +1,6 @@
 #include "document/dialogs.h"
 
+#include "document/car_image_dialog.h"
 #include "document/import_dialog.h"
 
 #include <QComboBox>
@@ -163,6 +164,14 @@ public:
         if (box.clickedButton() == car) return ScaleChoice::CarFit;
         if (box.clickedButton() == limit) return ScaleChoice::LimitFit;
         return ScaleChoice::Cancel;
+    }
+    CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) override {
+        CarImageDialog dialog(parent, pictureSize, car, orientation);
+        CarImageChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        choice.Car = dialog.Car();
+        choice.Orientation = dialog.Orientation();
+        return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
                                    const std::function<void(const QFont&, QRgb)>& preview) override {

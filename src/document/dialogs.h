@@ -65,6 +65,14 @@ public:
     // reader's limit allows), or not imported.
     enum class ScaleChoice { CarFit, LimitFit, Cancel };
     virtual ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) = 0;
+    // Image > Car Image...: whether the picture, of `pictureSize`, is a car
+    // image and in which orientation; it opens with `car` and `orientation`.
+    struct CarImageChoice {
+        bool Accepted = false;
+        bool Car = false;
+        int Orientation = 0;
+    };
+    virtual CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

@@ -161,6 +161,9 @@ public:
     // Image > Replace Colour: the foreground colour by the background colour
     // in the selection, or in the whole picture without one.
     void cmReplaceColourClick();
+    // Image > Car Image...: asks whether the picture is a car image and in
+    // which orientation, and makes it so (one undo step).
+    void cmCarImageClick();
     // The pen size spin button: the pen size up or down within 1..10, shown
     // in PenDisplay.
     void EditButtonUpClick();
@@ -209,6 +212,7 @@ public:
     QAction* cmFlip() const { return ui.cmFlip; }
     QAction* cmMirror() const { return ui.cmMirror; }
     QAction* cmReplaceColour() const { return ui.cmReplaceColour; }
+    QAction* cmCarImage() const { return ui.cmCarImage; }
     QMenu* CmZoom() const { return ui.CmZoom; }
     QAction* N100Percent() const { return ui.N100Percent; }
     QAction* N200Percent() const { return ui.N200Percent; }
@@ -279,6 +283,7 @@ private:
         QAction* cmFlip = nullptr;
         QAction* cmMirror = nullptr;
         QAction* cmReplaceColour = nullptr;
+        QAction* cmCarImage = nullptr;
         QMenu* CmZoom = nullptr;
         QAction* N100Percent = nullptr;
         QAction* N200Percent = nullptr;

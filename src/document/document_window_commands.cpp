@@ -157,6 +157,15 @@ void DocumentWindow::cmReplaceColourClick() {
     ResetScreenCursor();
 }
 
+void DocumentWindow::cmCarImageClick() {
+    if (!document.HasImage()) return;
+    const RepaintScope repaint(*this);
+    EndGesture();
+    const Dialogs::CarImageChoice choice =
+        Dialogs::Current().CarImage(this, document.Size(), document.MaskOn(), document.Orientation());
+    if (choice.Accepted) document.SetCarImage(choice.Car, choice.Orientation);
+}
+
 // Undo and clear ------------------------------------------------------------------------------------------
 
 void DocumentWindow::UndoButtonClick() {

@@ -178,6 +178,9 @@ void DocumentWindow::CreateMenus() {
     ui.cmReplaceColour = item(ui.Image1, QStringLiteral("Replace Colour"), {},
                               QStringLiteral("Replace the foreground colour by the background colour"),
                               &DocumentWindow::cmReplaceColourClick);
+    ui.cmCarImage = item(ui.Image1, QStringLiteral("Car Image..."), {},
+                         QStringLiteral("Set whether the picture is a car image and its orientation"),
+                         &DocumentWindow::cmCarImageClick);
 
     ui.CmZoom = new QMenu(QStringLiteral("&Zoom"), this);
     ui.N100Percent = item(ui.CmZoom, QStringLiteral("&100%"), {}, QStringLiteral("100%"),

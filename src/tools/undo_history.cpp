@@ -5,13 +5,13 @@
 
 namespace tools {
 
-void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation) {
+void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation, bool maskOn) {
     // A real copy, so that later writes into the display through raw pixel
     // pointers can never reach the snapshot.
-    TakeSnapshot(display.copy(), orientation);
+    TakeSnapshot(display.copy(), orientation, maskOn);
 }
 
-void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation) {
+void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation, bool maskOn) {
     DropRedo();
     if (count == SlotCount) {
         // Full: the oldest state goes, the others move down one slot (moves
@@ -20,7 +20,7 @@ void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation) {
             states[size_t(i)] = std::move(states[size_t(i + 1)]);
         --count;
     }
-    states[size_t(count)] = Snapshot{std::move(picture), orientation};
+    states[size_t(count)] = Snapshot{std::move(picture), orientation, maskOn};
     ++count;
 }
 
@@ -32,19 +32,21 @@ std::optional<UndoHistory::Snapshot> UndoHistory::Undo() {
     return newest;
 }
 
-std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, int16_t orientation) {
+std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, int16_t orientation,
+                                                       bool maskOn) {
     if (count == 0) return std::nullopt;
     --count;
     // The slot of the state taken back keeps the picture it replaces: the
     // next redo is always at `count`.
-    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation, maskOn});
     ++redoCount;
     return newest;
 }
 
-std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation) {
+std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation,
+                                                       bool maskOn) {
     if (redoCount == 0) return std::nullopt;
-    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation});
+    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation, maskOn});
     ++count;
     --redoCount;
     return undone;

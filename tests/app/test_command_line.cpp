@@ -11,6 +11,8 @@ private slots:
     void answers();
     void withoutToolkitOptions_data();
     void withoutToolkitOptions();
+    void checkerOptions_data();
+    void checkerOptions();
 };
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -124,6 +126,58 @@ void TestCommandLine::withoutToolkitOptions() {
     QCOMPARE(line.Files, files);
     QVERIFY2(line.Text.contains(textHas), qPrintable(line.Text));
     if (action == CommandLine::Action::Error) QVERIFY(line.Text.contains(QStringLiteral("raduzuzi --help")));
+}
+
+// The checker's options: what reaches it, and the lines it refuses.
+void TestCommandLine::checkerOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<bool>("keepIndices");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("errorStatus");
+    QTest::addColumn<QString>("textHas");
+    const auto check = CommandLine::Action::Check, fix = CommandLine::Action::Fix,
+               error = CommandLine::Action::Error;
+    QTest::newRow("plain check") << QStringList{"--check", "a.bmp"} << check << false << -1 << 1 << "";
+    QTest::newRow("fix, keeping indices")
+        << QStringList{"--fix", "--keep-indices", "a.bmp"} << fix << true << -1 << 1 << "";
+    QTest::newRow("orientation 7") << QStringList{"--check", "--orientation", "7", "a.bmp"} << check << false
+                                   << 7 << 1 << "";
+    QTest::newRow("orientation=0, after the file")
+        << QStringList{"a.bmp", "--orientation=0", "--fix"} << fix << false << 0 << 1 << "";
+    QTest::newRow("orientation 8") << QStringList{"--check", "--orientation", "8", "a.bmp"} << error << false
+                                   << -1 << 2 << "--orientation takes a number from 0 to 7, not '8'";
+    QTest::newRow("orientation of words")
+        << QStringList{"--fix", "--orientation", "one", "a.bmp"} << error << false << -1 << 2 << "not 'one'";
+    QTest::newRow("orientation without its number")
+        << QStringList{"--check", "a.bmp", "--orientation"} << error << false << -1 << 1 << "orientation";
+    QTest::newRow("keep indices without check or fix")
+        << QStringList{"--keep-indices", "a.bmp"} << error << false << -1 << 2
+        << "--keep-indices and --orientation go with --check or --fix";
+    QTest::newRow("orientation without files") << QStringList{"--check", "--orientation", "1"} << error
+                                               << false << -1 << 2 << "Usage: raduzuzi --check FILE...";
+}
+
+void TestCommandLine::checkerOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(bool, keepIndices);
+    QFETCH(int, orientation);
+    QFETCH(int, errorStatus);
+    QFETCH(QString, textHas);
+    arguments.prepend(QStringLiteral("/usr/bin/raduzuzi"));
+    const CommandLine line = ParseCommandLine(arguments, QStringLiteral("/tmp"));
+    QCOMPARE(line.What, action);
+    // The checker's lines are answered without windows, the wrong ones too.
+    QVERIFY(line.Console);
+    QVERIFY2(line.Text.contains(textHas), qPrintable(line.Text));
+    if (action == CommandLine::Action::Error) {
+        QCOMPARE(line.ErrorStatus, errorStatus);
+        return;
+    }
+    QCOMPARE(line.KeepIndices, keepIndices);
+    QCOMPARE(line.Orientation, orientation);
+    QCOMPARE(line.Files, QStringList{"a.bmp"});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

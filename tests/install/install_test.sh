@@ -103,7 +103,8 @@ man=$top/share/man/man1/raduzuzi.1.gz
 check "manual page is gzip" gzip -t "$man"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man" >"$tmp/man.txt" 2>"$tmp/man.err"
 check "manual page formats without warnings" test ! -s "$tmp/man.err"
-for word in 'raduzuzi \[FILE...\]' '--help' '--version' 'XDG_CONFIG_HOME/RadUzuzi/RADUZUZI.INI'; do
+for word in 'raduzuzi \[FILE...\]' '--help' '--version' 'XDG_CONFIG_HOME/RadUzuzi/RADUZUZI.INI' '--keep-indices' \
+    '--orientation N' 'ls -b'; do
     check "manual page documents $word" grep -q -- "$word" "$tmp/man.txt"
 done
 

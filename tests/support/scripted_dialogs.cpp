@@ -110,3 +110,14 @@ Dialogs::ScaleChoice ScriptedDialogs::ScalePicture(QWidget*, const QString& text
     ScaleAnswers.pop_front();
     return c;
 }
+
+Dialogs::CarImageChoice ScriptedDialogs::CarImage(QWidget*, QSize pictureSize, bool car, int orientation) {
+    Log.push_back({"car image", QStringLiteral("Car Image"), {}});
+    LastCarImageSize = pictureSize;
+    LastCarImageCar = car;
+    LastCarImageOrientation = orientation;
+    if (CarImageAnswers.empty()) return {};
+    CarImageChoice c = CarImageAnswers.front();
+    CarImageAnswers.pop_front();
+    return c;
+}

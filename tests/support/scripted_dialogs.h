@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", ...
+        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", ...
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -32,6 +32,11 @@ public:
     QSize LastCarFit, LastLimitFit;                    // the sizes the scale question last offered
     bool LastScaleUnderWaitCursor = false;             // the hourglass showed while it was asked
     bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
+    std::deque<CarImageChoice> CarImageAnswers;        // default when empty: not accepted
+    // What the car image dialog last opened with (logged as "car image").
+    QSize LastCarImageSize;
+    bool LastCarImageCar = false;
+    int LastCarImageOrientation = -1;
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -54,6 +59,7 @@ public:
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
     ScaleChoice ScalePicture(QWidget*, const QString& text, QSize carFit, QSize limitFit) override;
+    CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 
