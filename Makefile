@@ -2,9 +2,10 @@
 # make test   build and run every test (also in a sanitizer build)
 # make bench  build and run the benchmarks
 # make bench-startup   time the start to the first picture (under Xvfb; against mtPaint when installed)
-# make fuzz   run the BMP reader fuzzer for FUZZ_SECONDS
+# make fuzz   run the BMP reader and picture reader fuzzers for FUZZ_SECONDS each
 # make install   install into PREFIX (/usr/local), below DESTDIR when given
 # make package   build a Debian package (build/raduzuzi_*.deb)
+# make screenshot   make docs/screenshot.png under Xvfb (openbox draws the frames when installed)
 
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
@@ -19,12 +20,17 @@ PREFIX      ?= /usr/local
 DESTDIR     ?=
 CMAKE_GEN   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build run test test-plain test-asan bench bench-startup fuzz fuzz-smoke install package format clean
+.PHONY: all deps build run test test-plain test-asan bench bench-startup fuzz fuzz-smoke install package screenshot format clean
 
 all: build
 
+# Only make run and make test install the packages that are missing; every
+# other target (make install and make package among them) checks and names them.
+DEPS_CHECK = --check
+run test: DEPS_CHECK =
+
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh $(DEPS_CHECK)
 
 # The benchmarks are built with the program, so that every change keeps them building.
 build: deps
@@ -40,6 +46,10 @@ install: build
 package: build
 	cmake --build $(BUILD) --target package
 
+# The README's and AppStream's screenshot; a missing window manager is named, not installed.
+screenshot: build
+	sh scripts/screenshot.sh $(BUILD) docs/screenshot.png
+
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -50,9 +60,10 @@ test-asan: deps
 
 fuzz-smoke: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_bmp_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/corpus fuzz/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_picture_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/picture_corpus fuzz/picture_corpus
 
 test: test-plain test-asan fuzz-smoke
 
@@ -66,9 +77,10 @@ bench-startup: build
 
 fuzz: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader
-	mkdir -p $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_bmp_reader -max_total_time=$(FUZZ_SECONDS) -max_len=70000 $(FUZZ_BUILD)/corpus fuzz/corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_picture_reader -max_total_time=$(FUZZ_SECONDS) -max_len=70000 $(FUZZ_BUILD)/picture_corpus fuzz/picture_corpus
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

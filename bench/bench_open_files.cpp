@@ -30,6 +30,8 @@ public:
     std::optional<bool> ImportOtherPictures(QWidget*, const QStringList&, bool) override {
         return std::nullopt;
     }
+    ScaleChoice ScalePicture(QWidget*, const QString&, QSize, QSize) override { return ScaleChoice::Cancel; }
+    CarImageChoice CarImage(QWidget*, QSize, bool, int) override { return {}; }
     FileChoice OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                         const QString&) override {
         return {};

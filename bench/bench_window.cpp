@@ -50,7 +50,12 @@ public:
             now->ActivationChanged(true);
         });
     }
-    ~BenchHost() override { QObject::disconnect(area, nullptr, this, nullptr); }
+    ~BenchHost() override {
+        QObject::disconnect(area, nullptr, this, nullptr);
+        // The documents tell their host when they go: it must still be there.
+        for (DocumentWindow* d : area->findChildren<DocumentWindow*>())
+            delete d;
+    }
 
     SharedState& State() override { return state; }
     QString PanelText(StatusPanel) const override { return {}; }

@@ -13,8 +13,7 @@ namespace bench {
 OpenedCar::OpenedCar(int zoomFactor, bool showGrid)
     : zoom(zoomFactor), grid(showGrid), dir(std::make_unique<QTemporaryDir>()) {
     // A painted car as the game's files hold one: stripes of colour, the
-    // background between them and at the corners the car test looks at (a
-    // masked car is not recognised again, its corners are reserved).
+    // background between them and at the corners the car test looks at.
     ImageStore writer;
     QImage picture(CarWidth, CarHeight, QImage::Format_Indexed8);
     picture.setColorTable(GameColorTable());

@@ -5,62 +5,31 @@
 #include "image/car_masks.h"
 #include "image/image_store.h"
 
+#include "image/bmp_layout.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QTextStream>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-// More than the largest file the reader takes, which is all it needs to
-// refuse a larger one; a huge file is never read whole.
-constexpr qint64 ReadLimit = 65536;
-
-// The file's bytes for the reader, into `data` (reused from file to file).
-// Only a regular file is read (opening never blocks on a FIFO, and a device
-// never ends); anything that cannot be read arrives empty, which the reader
-// refuses as no valid bitmap file, as it does for the program's own open.
-void ReadCandidate(const QString& path, QByteArray& data) {
-    data.resize(0);
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        data.resize(qsizetype(std::clamp<qint64>(st.st_size, 0, ReadLimit)));
-        qsizetype got = 0;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += n;
-        }
-        data.resize(got);
-    }
-    ::close(fd);
-}
 
 struct Outcome {
     QString Text;
     int Status = CarCheckAllOk;
 };
 
-Outcome Check(const CarFileFindings& f, const QString& path) {
-    if (!f.Readable()) return {FormatFileMessage(f.ReaderMessage, path), CarCheckUnreadable};
+Outcome Check(const CarFileFindings& f, const QString& name) {
+    if (!f.Readable()) return {UnreadableCarFileText(f, name), CarCheckUnreadable};
     if (f.Clean()) return {QStringLiteral("ok"), CarCheckAllOk};
     return {CarFileProblems(f).join(QStringLiteral("; ")), CarCheckProblem};
 }
 
-Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path) {
-    if (!f.Readable()) return {FormatFileMessage(f.ReaderMessage, path), CarCheckUnreadable};
-    if (!f.IsCar())
-        return {NotCarProblem(f.Width, f.Height) + QStringLiteral(", left unchanged"), CarCheckProblem};
+Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path, const QString& name) {
+    if (!f.Readable()) return {UnreadableCarFileText(f, name), CarCheckUnreadable};
+    // Only what the car rule calls a car is rewritten; anything else keeps
+    // every byte.
+    if (!f.IsCar()) return {NotCarProblem(f) + QStringLiteral(", left unchanged"), CarCheckProblem};
     // The fix saves in the car's orientation, as the program does; turning
     // it home is the painter's choice.
     const QString turned = f.Orientation != 0
@@ -74,7 +43,7 @@ Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path) {
     if (!turned.isEmpty()) fixed.removeFirst(); // the orientation stays
     FixCarPicture(store, f.Orientation);
     store.SaveToFile(path);
-    if (store.ErrorCode != 0) return {FormatFileMessage(store.ErrorCode, path), CarCheckUnreadable};
+    if (store.ErrorCode != 0) return {FormatFileMessage(store.ErrorCode, name), CarCheckUnreadable};
     QString text = QStringLiteral("fixed: ") + fixed.join(QStringLiteral("; "));
     if (!turned.isEmpty()) text += QStringLiteral("; ") + turned;
     return {text, turned.isEmpty() ? CarCheckAllOk : CarCheckProblem};
@@ -82,25 +51,85 @@ Outcome Fix(const CarFileFindings& f, ImageStore& store, const QString& path) {
 
 } // namespace
 
-int RunCarCheck(CarCheckMode mode, const QStringList& files, QTextStream& out) {
+namespace {
+
+bool NeedsEscape(char16_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == u'\\';
+}
+
+} // namespace
+
+QString EscapedFileName(const QString& name) {
+    // The usual name has nothing to escape.
+    if (std::none_of(name.begin(), name.end(), [](QChar c) { return NeedsEscape(c.unicode()); })) return name;
+    QString out;
+    out.reserve(name.size() + 8);
+    for (const char32_t c : name.toUcs4()) {
+        if (c == U'\\') {
+            out += QStringLiteral("\\\\");
+            continue;
+        }
+        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+        if (!control) {
+            out += QString::fromUcs4(&c, 1);
+            continue;
+        }
+        switch (c) {
+        case U'\a':
+            out += QStringLiteral("\\a");
+            break;
+        case U'\b':
+            out += QStringLiteral("\\b");
+            break;
+        case U'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case U'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case U'\v':
+            out += QStringLiteral("\\v");
+            break;
+        case U'\f':
+            out += QStringLiteral("\\f");
+            break;
+        case U'\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            // Each byte of the character as the name is stored: three octal digits.
+            for (const char byte : QString::fromUcs4(&c, 1).toUtf8())
+                out += QStringLiteral("\\%1").arg(uint(uint8_t(byte)), 3, 8, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
+int RunCarCheck(CarCheckMode mode, const QStringList& files, QTextStream& out,
+                const CarCheckOptions& options) {
     int status = CarCheckAllOk;
     QByteArray bytes;
-    bytes.reserve(ReadLimit);
+    bytes.reserve(qsizetype(bmp::LoadSizeLimit));
     for (const QString& path : files) {
-        ReadCandidate(path, bytes);
-        // One store per file: nothing of one file stays for the next.
-        ImageStore store;
-        const CarFileFindings findings = InspectCarFile(bytes, store);
-        const Outcome outcome =
-            mode == CarCheckMode::Check ? Check(findings, path) : Fix(findings, store, path);
+        const QString name = EscapedFileName(path);
+        Outcome outcome;
+        // The reader needs no more than its size limit to refuse a larger file.
+        if (const uint16_t message = ReadFileStart(path, bmp::LoadSizeLimit, bytes); message != 0) {
+            outcome = {FormatFileMessage(message, name), CarCheckUnreadable};
+        } else {
+            // One store per file: nothing of one file stays for the next.
+            ImageStore store;
+            const CarFileFindings findings = InspectCarFile(bytes, store, options);
+            outcome = mode == CarCheckMode::Check ? Check(findings, name) : Fix(findings, store, path, name);
+        }
         status = std::max(status, outcome.Status);
-        out << path << ": " << outcome.Text << '\n';
+        out << name << ": " << outcome.Text << '\n';
         out.flush(); // a long run shows its progress, and a pipe sees every finished file
     }
     return status;
 }
 
-int RunCarCheckCommand(CarCheckMode mode, const QStringList& files) {
+int RunCarCheckCommand(CarCheckMode mode, const QStringList& files, const CarCheckOptions& options) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {
@@ -111,5 +140,5 @@ int RunCarCheckCommand(CarCheckMode mode, const QStringList& files) {
         err << "raduzuzi: " << e.what() << '\n';
         return CarCheckUnreadable;
     }
-    return RunCarCheck(mode, files, out);
+    return RunCarCheck(mode, files, out, options);
 }

@@ -5,6 +5,9 @@
 // runs before any window or display exists and uses the program's own image
 // store, car masks and save.
 
+#include "image/car_file_check.h"
+
+#include <QString>
 #include <QStringList>
 
 class QTextStream;
@@ -18,9 +21,16 @@ constexpr int CarCheckUnreadable = 2; // some file could not be read (or, fixing
 
 // Checks or fixes `files` in the order given, one line each on `out`
 // ("FILE: ok" or "FILE: " and what was found); returns the exit status.
-int RunCarCheck(CarCheckMode mode, const QStringList& files, QTextStream& out);
+// File names are shown as EscapedFileName gives them.
+int RunCarCheck(CarCheckMode mode, const QStringList& files, QTextStream& out,
+                const CarCheckOptions& options = {});
 
 // The console program, with a core application running: builds the car
 // masks as the main window does, writes the lines to standard output and
 // returns the exit status.
-int RunCarCheckCommand(CarCheckMode mode, const QStringList& files);
+int RunCarCheckCommand(CarCheckMode mode, const QStringList& files, const CarCheckOptions& options = {});
+
+// `name` with its control characters written as `ls -b` writes them (\n,
+// \t, ... and \ooo for each byte of the others) and a backslash doubled,
+// so that no name can start a line of its own or pass for another.
+QString EscapedFileName(const QString& name);

@@ -2,8 +2,8 @@
 
 // The program's command line: `raduzuzi [FILE...]`, with --help and
 // --version, and the car-file checker `raduzuzi --check FILE...` and
-// `raduzuzi --fix FILE...`. All but the plain start are answered before the
-// window system is reached, so they work without a display.
+// `raduzuzi --fix FILE...` (with --keep-indices and --orientation N). All but the plain start are answered
+// before the window system is reached, so they work without a display.
 
 #include <QString>
 #include <QStringList>
@@ -26,6 +26,10 @@ struct CommandLine {
     // rest of the line is wrong: it is answered without windows.
     bool Console = false;
     int ErrorStatus = 1;
+    // Check and Fix: --keep-indices, and the orientation of --orientation N
+    // (-1 without it).
+    bool KeepIndices = false;
+    int Orientation = -1;
     // What to print for every action but Run, ending in a newline.
     QString Text;
 };
@@ -41,5 +45,13 @@ int PrintAnswer(const CommandLine& line);
 // Looks at the arguments with a core application only, before any GUI
 // platform is loaded, and answers --help and --version there. The exit code
 // when the run ends here; nothing when the program goes on. Errors wait for
-// the second look after QApplication has taken out Qt's own options.
+// the second look after QApplication has taken out Qt's own options, unless
+// no window system is named (no display): then the line is judged without
+// Qt's options here, since the second look would never come.
 std::optional<int> AnswerWithoutWindows(int& argc, char** argv);
+
+// `arguments` without the options that QApplication and its platform plugins
+// take for themselves (-platform NAME, -style NAME or -style=NAME, -reverse,
+// -display NAME ..., also written with two dashes). Leaves out rather more
+// than Qt takes, never less, so a line this finds wrong is wrong for Qt too.
+QStringList WithoutToolkitOptions(const QStringList& arguments);

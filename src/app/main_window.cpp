@@ -15,6 +15,7 @@
 #include "app/text_dialog.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
 #include "edit/clipboard_image.h"
@@ -581,14 +582,10 @@ void MainWindow::CmImportPictureClick() {
     if (!choice.Accepted) return;
     importDialogFileName = choice.FileName;
     importDiffuse = choice.Diffuse;
-    ClipboardPiece piece;
-    {
-        const WaitCursor wait;
-        piece = ImportPictureFile(choice.FileName,
-                                  choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
-    }
+    const ClipboardPiece piece = ImportPictureAsking(
+        this, choice.FileName, choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
     if (!piece.Ok()) {
-        Dialogs::Current().Error(this, piece.Message);
+        if (!piece.Message.isEmpty()) Dialogs::Current().Error(this, piece.Message);
         return;
     }
     NewDocumentWindow()->LoadFromClipboard(piece);

@@ -286,7 +286,7 @@ void MainWindow::BuildMenu() {
     ui.CmRecentFiles->setObjectName(QStringLiteral("CmRecentFiles"));
     ui.CmRecentFiles->menuAction()->setStatusTip(QStringLiteral("Open a Recent File"));
     ui.CmImportPicture = AddItem(ui.CmFile, "CmImportPicture", QStringLiteral("Import Picture..."),
-                                 QStringLiteral("Open a picture of any format as a new image"));
+                                 QStringLiteral("Open a PNG, JPEG, GIF or BMP picture as a new image"));
     connect(ui.CmImportPicture, &QAction::triggered, this, [this] { CmImportPictureClick(); });
     ui.CmFile->addSeparator()->setObjectName(QStringLiteral("N1"));
     ui.MDIClose = AddItem(ui.CmFile, "MDIClose", QStringLiteral("&Exit"), QStringLiteral("Exit Program"));

@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "edit/picture_import.h"
 #include "image/image_store.h"
@@ -180,9 +181,10 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     const QString& fileName = request.FileName;
     const bool fromUser = request.From != OpenedFrom::Restore;
     if (request.Import) {
-        const ClipboardPiece piece = ImportPictureFile(fileName, request.Mapping);
+        // Too large a picture gets the import's question whether to scale it.
+        const ClipboardPiece piece = ImportPictureAsking(this, fileName, request.Mapping);
         if (!piece.Ok()) {
-            batch.Failures << piece.Message;
+            if (!piece.Message.isEmpty()) batch.Failures << piece.Message;
             return;
         }
         DocumentWindow* d = NewDocumentWindow();

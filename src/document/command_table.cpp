@@ -196,6 +196,14 @@ std::vector<Command> MakeTable() {
         t.push_back(c);
     }
 
+    {
+        Command c = DocumentCommand(CommandId::CarImage, "carImageAction", QStringLiteral("Car Image..."), {},
+                                    QStringLiteral("Set whether the picture is a car image and its orientation"),
+                                    [](CommandContext& c) { c.Document->ChooseCarImage(); });
+        c.EndsGesture = true;
+        t.push_back(c);
+    }
+
     // Zoom ------------------------------------------------------------------------------
     t.push_back(ZoomCommand(CommandId::Zoom100, "zoom100Action", "100%", 0));
     t.push_back(ZoomCommand(CommandId::Zoom200, "zoom200Action", "200%", 2));
@@ -325,7 +333,8 @@ const std::vector<MenuDefinition>& MenuBarDefinition() {
         {QStringLiteral("&Image"),
          QStringLiteral("imageMenu"),
          true,
-         {Item(CommandId::Rotate), Item(CommandId::Flip), Item(CommandId::Mirror), Item(CommandId::ReplaceColour)}},
+         {Item(CommandId::Rotate), Item(CommandId::Flip), Item(CommandId::Mirror), Item(CommandId::ReplaceColour),
+          Item(CommandId::CarImage)}},
         {QStringLiteral("&Zoom"),
          QStringLiteral("zoomMenu"),
          true,

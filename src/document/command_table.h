@@ -46,6 +46,7 @@ enum class CommandId : uint8_t {
     Flip,
     Mirror,
     ReplaceColour,
+    CarImage,
     // Zoom
     Zoom100,
     Zoom200,

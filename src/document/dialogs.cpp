@@ -1,5 +1,6 @@
 #include "document/dialogs.h"
 
+#include "document/car_image_dialog.h"
 #include "document/import_dialog.h"
 
 #include <QComboBox>
@@ -146,6 +147,30 @@ public:
         const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) choice.FileName = files.first();
         choice.Diffuse = dialog.Diffuse();
+        return choice;
+    }
+    ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) override {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Import Picture"), text, QMessageBox::NoButton,
+                        parent);
+        const auto sized = [](const char* label, QSize size) {
+            return QString::fromLatin1(label).arg(size.width()).arg(size.height());
+        };
+        QPushButton* car =
+            box.addButton(sized("&Within a car image, %1 x %2", carFit), QMessageBox::AcceptRole);
+        QPushButton* limit = box.addButton(sized("&Largest, %1 x %2", limitFit), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(car);
+        box.exec();
+        if (box.clickedButton() == car) return ScaleChoice::CarFit;
+        if (box.clickedButton() == limit) return ScaleChoice::LimitFit;
+        return ScaleChoice::Cancel;
+    }
+    CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) override {
+        CarImageDialog dialog(parent, pictureSize, car, orientation);
+        CarImageChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        choice.Car = dialog.Car();
+        choice.Orientation = dialog.Orientation();
         return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -41,7 +42,7 @@ public:
                                 const QString& filter, const QString& defaultSuffix,
                                 const QString& fileName) = 0;
 
-    // The import dialog: a picture file of any format Qt reads, and whether
+    // The import dialog: a picture file (PNG, JPEG, GIF, BMP, ...), and whether
     // its colours become game colours by error diffusion rather than each
     // by its nearest. `diffuse` is the choice it opens with.
     struct ImportChoice {
@@ -59,6 +60,19 @@ public:
     // Nothing when the user declines.
     virtual std::optional<bool> ImportOtherPictures(QWidget* parent, const QStringList& fileNames,
                                                     bool diffuse) = 0;
+    // A picture too large to import as it is (`text` says so): scaled down
+    // to `carFit` (within a car image) or to `limitFit` (the largest the
+    // reader's limit allows), or not imported.
+    enum class ScaleChoice { CarFit, LimitFit, Cancel };
+    virtual ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) = 0;
+    // Image > Car Image...: whether the picture, of `pictureSize`, is a car
+    // image and in which orientation; it opens with `car` and `orientation`.
+    struct CarImageChoice {
+        bool Accepted = false;
+        bool Car = false;
+        int Orientation = 0;
+    };
+    virtual CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

@@ -4,7 +4,8 @@
 // and a few requests (a status text, a cursor, a picked colour), and the
 // main window's commands that the command table runs. The main window
 // implements it; document code never includes the main window's header and
-// never sees its controls.
+// never sees its controls. The host outlives its document windows: it
+// destroys them before its own destructor ends.
 
 #include "document/model/tool_gesture.h"
 #include "tools/tool_kind.h"

@@ -159,6 +159,9 @@ public:
     // Image > Replace Colour: the foreground colour by the background colour
     // in the selection, or in the whole picture without one.
     void ReplaceColour();
+    // Image > Car Image...: the user says whether the picture is a car image
+    // and in which orientation; one undo step.
+    void ChooseCarImage();
 
     void ZoomIn();
     void ZoomOut();

@@ -119,6 +119,13 @@ void DocumentWindow::ReplaceColour() {
     document.ReplaceColor(document.ForeIndex(), document.BackIndex());
 }
 
+void DocumentWindow::ChooseCarImage() {
+    if (!document.HasImage()) return;
+    const Dialogs::CarImageChoice choice =
+        Dialogs::Current().CarImage(this, document.Size(), document.MaskOn(), document.Orientation());
+    if (choice.Accepted) document.SetCarImage(choice.Car, choice.Orientation);
+}
+
 void DocumentWindow::Undo() {
     document.Undo();
 }

@@ -1,11 +1,12 @@
 #include "document/import_dialog.h"
 
+#include "edit/picture_reader.h"
+
 #include <QButtonGroup>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QRadioButton>
 #include <QStringList>
 
@@ -39,13 +40,10 @@ ImportDialog::ImportDialog(QWidget* parent, const QString& directory)
 }
 
 QString ImportDialog::PictureFilter() {
-    QStringList patterns;
-    // Names are matched as they are written, so both cases.
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format.toLower())
-                 << QStringLiteral("*.") + QString::fromLatin1(format.toUpper());
-    patterns.removeDuplicates();
-    return QStringLiteral("Pictures (%1);;All Files (*)").arg(patterns.join(QLatin1Char(' ')));
+    // The formats the picture reader takes (names are matched as they are
+    // written, so both cases); the reader tells a file by its content all
+    // the same.
+    return QStringLiteral("Pictures (%1);;All Files (*)").arg(PictureFilePatterns().join(QLatin1Char(' ')));
 }
 
 bool ImportDialog::Diffuse() const {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The dialog of File > Import Picture...: Qt's own open dialog (read-only
-// for the disk, as every file dialog of the program) for any picture Qt
-// reads, with a choice below the file list of how the picture's colours
+// for the disk, as every file dialog of the program) for the pictures the
+// picture reader takes, with a choice below the file list of how the picture's colours
 // become game colours: the nearest colour (the default) or Floyd-Steinberg
 // error diffusion.
 
@@ -15,7 +15,7 @@ class ImportDialog : public QFileDialog {
 public:
     ImportDialog(QWidget* parent, const QString& directory);
 
-    // The filter: every picture format Qt reads, then all files.
+    // The filter: the picture formats read for import, then all files.
     static QString PictureFilter();
 
     bool Diffuse() const;

@@ -1,13 +1,11 @@
 #include "edit/picture_import.h"
 
+#include "edit/picture_reader.h"
 #include "image/bmp_layout.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <array>
@@ -16,10 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Far above what a picture within the limit needs in any format Qt decodes
-// into; a header that lies about the size cannot make the decoder take more.
-constexpr int DecodeLimitMegabytes = 16;
 
 constexpr QRgb BackgroundRgb = 0x97AB7F;
 
@@ -56,21 +50,58 @@ bool FitsLoaderLimit(QSize size) {
     return qint64(size.height()) * stride + bmp::StandardPixelOffset < bmp::LoadSizeLimit;
 }
 
-ClipboardPiece ImportPictureFile(const QString& fileName, ColorMapping mapping) {
-    // Only regular files: a pipe or a device could block or never end.
-    if (!QFileInfo(fileName).isFile()) return Refused(MsgNotBitmap, fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) return Refused(MsgNotBitmap, fileName);
-    // The format comes from the content, whatever the file is called.
-    QImageReader reader(&file);
-    const QSize announced = reader.size();
-    if (announced.isValid() && !FitsLoaderLimit(announced)) return Refused(MsgTooLarge, fileName);
-    reader.setAllocationLimit(DecodeLimitMegabytes);
-    const QImage picture = reader.read();
-    if (picture.isNull()) return Refused(MsgNotBitmap, fileName);
-    if (!FitsLoaderLimit(picture.size())) return Refused(MsgTooLarge, fileName);
+QSize FitWithin(QSize picture, QSize box) {
+    const qint64 w = picture.width(), h = picture.height(), bw = box.width(), bh = box.height();
+    if (w <= 0 || h <= 0 || bw <= 0 || bh <= 0 || (w <= bw && h <= bh)) return picture;
+    // Rounded to the nearest in integers: the width, or the height, decides.
+    if (w * bh >= h * bw) return QSize(int(bw), int(std::clamp<qint64>((2 * h * bw + w) / (2 * w), 1, bh)));
+    return QSize(int(std::clamp<qint64>((2 * w * bh + h) / (2 * h), 1, bw)), int(bh));
+}
 
-    const QImage opaque = OverBackground(picture);
+QSize FitLoaderLimit(QSize picture) {
+    if (picture.width() <= 0 || picture.height() <= 0 || FitsLoaderLimit(picture)) return picture;
+    const bool wide = picture.width() >= picture.height();
+    const qint64 longer = wide ? picture.width() : picture.height();
+    const qint64 shorter = wide ? picture.height() : picture.width();
+    const auto sized = [wide, longer, shorter](qint64 side) {
+        const int other = int(std::max<qint64>(1, (2 * shorter * side + longer) / (2 * longer)));
+        return wide ? QSize(int(side), other) : QSize(other, int(side));
+    };
+    // Downwards from a side no fitting size exceeds: the other side is at
+    // least shorter/longer of it less a half, and their product stays
+    // within the limit.
+    const double ratio = double(shorter) / double(longer), area = double(LoaderLimitPixels);
+    const double bound = (0.5 + std::sqrt(0.25 + 4.0 * ratio * area)) / (2.0 * ratio);
+    qint64 side = std::min<qint64>(longer, qint64(bound) + 1);
+    while (side > 1 && !FitsLoaderLimit(sized(side)))
+        --side;
+    return sized(side);
+}
+
+ClipboardPiece ImportPictureFile(const QString& fileName, ColorMapping mapping) {
+    // No more pixels than the store can hold are decoded.
+    const PictureRead read = ReadPictureFile(fileName, LoaderLimitPixels);
+    if (read.status == PictureReadStatus::TooLarge) return Refused(MsgTooLarge, fileName);
+    if (!read.Ok()) {
+        ClipboardPiece result;
+        result.status = ClipboardPiece::Status::Unreadable;
+        result.Message = read.Message;
+        return result;
+    }
+    if (!FitsLoaderLimit(read.Picture.size())) return Refused(MsgTooLarge, fileName);
+    return ImportPicture(read.Picture, mapping, QSize(), fileName);
+}
+
+ClipboardPiece ImportPicture(const QImage& picture, ColorMapping mapping, QSize size,
+                             const QString& fileName) {
+    // Scaled with its alpha (premultiplied, so that transparent pixels lend
+    // no colour to their neighbours), then put over the background.
+    const QImage scaled = size.isValid() && size != picture.size()
+                              ? picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                    .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              : picture;
+    if (scaled.isNull()) return Refused(MsgNoMemory, fileName);
+    const QImage opaque = OverBackground(scaled);
     ClipboardPiece result;
     result.Image = mapping == ColorMapping::ErrorDiffusion ? DiffuseToGame(opaque)
                                                            : ColorMatcher::Instance().ToGameIndexed(opaque);

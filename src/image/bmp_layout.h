@@ -11,6 +11,8 @@ namespace bmp {
 inline constexpr uint16_t BitmapType = 0x4D42; // "BM"
 inline constexpr int FileHeaderBytes = 14;
 inline constexpr int InfoHeaderBytes = 40;
+// The information header of OS/2 1.x, whose table has 3-byte entries.
+inline constexpr int CoreHeaderBytes = 12;
 inline constexpr int TableEntries = 256;
 inline constexpr int StandardTableOffset = FileHeaderBytes + InfoHeaderBytes;      // 54
 inline constexpr int StandardPixelOffset = StandardTableOffset + TableEntries * 4; // 1078

@@ -3,6 +3,7 @@
 #include "image/bmp_layout.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/car_recognition.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
 
@@ -10,61 +11,36 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define RZ_HAVE_AVX2_COUNT 1
-#endif
 
 namespace {
 
 // The layout the game reads.
 constexpr uint32_t GameHeaderSize = bmp::InfoHeaderBytes;
 constexpr uint32_t GamePixelOffset = bmp::StandardPixelOffset;
-using bmp::FileHeaderBytes;
-using bmp::StandardTableOffset;
 using bmp::TableEntries;
 
-uint32_t Get16(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 2 > b.size()) return 0;
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;
-}
-uint32_t Get32(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 4 > b.size()) return 0;
-    return Get16(b, at) | Get16(b, at + 2) << 16;
-}
-
-void ReadLayout(const QByteArray& bytes, CarFileFindings& f) {
-    f.PixelOffset = Get32(bytes, 10);
-    f.HeaderSize = Get32(bytes, 14);
-    f.TopDown = int32_t(Get32(bytes, 22)) < 0;
-    f.BitsPerPixel = uint16_t(Get16(bytes, 28));
-    f.Compression = Get32(bytes, 30);
+void ReadLayout(const ImageStore& store, CarFileFindings& f) {
+    f.PixelOffset = store.FileHeader.OffBits;
+    f.HeaderSize = store.InfoHeader.Size;
+    f.TopDown = store.InfoHeader.Height < 0;
+    f.BitsPerPixel = store.InfoHeader.BitCount;
+    f.Compression = store.InfoHeader.Compression;
 }
 
-// Counted in the table the reader colours the pixels with: right after a
-// 40-, 108- or 124-byte header up to the pixels when the pixel offset allows,
-// else the game's 256 entries at 54.
-int CountPaletteDifferences(const QByteArray& bytes, uint32_t headerSize, uint32_t pixelOffset) {
+// Counted in the table the reader coloured the pixels with.
+int CountPaletteDifferences(const QByteArray& bytes, const ImageStore::FileParts& parts) {
     const qsizetype size = bytes.size();
-    qsizetype start = StandardTableOffset, end = StandardTableOffset + 4 * TableEntries;
-    if ((headerSize == 40 || headerSize == 108 || headerSize == 124) &&
-        qsizetype(pixelOffset) >= FileHeaderBytes + qsizetype(headerSize) && qsizetype(pixelOffset) <= size) {
-        start = FileHeaderBytes + headerSize;
-        end = std::min<qsizetype>(pixelOffset, start + 4 * TableEntries);
-    }
-    end = std::min(end, size);
-    const int entries = end > start ? int((end - start) / 4) : 0;
+    const int entryBytes = parts.TableEntryBytes;
+    int entries = std::clamp(parts.TableEntries, 0, TableEntries);
+    if (parts.TableOffset < 0 || parts.TableOffset + qsizetype(entryBytes) * entries > size) entries = 0;
     int differences = TableEntries - entries;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     for (int i = 0; i < entries; ++i) {
-        const uint8_t* e = data + start + 4 * i; // blue, green, red, 0
+        const uint8_t* e = data + parts.TableOffset + qsizetype(entryBytes) * i; // blue, green, red (, 0)
         if (e[0] != GameBlue[size_t(i)] || e[1] != GameGreen[size_t(i)] || e[2] != GameRed[size_t(i)] ||
-            e[3] != 0)
+            (entryBytes == 4 && e[3] != 0))
             ++differences;
     }
     return differences;
@@ -81,129 +57,33 @@ qsizetype CountByteDifferences(const QByteArray& a, const QByteArray& b) {
     return differences;
 }
 
-// Pixels of a run of rows that the mask forces (forced index not 0) and that show
-// another index; in the instruction set of `kernel`. The vector loops keep
-// one counter per byte lane and sum them up before any can reach 256.
-#if defined(RZ_HAVE_AVX2_COUNT)
-// Returns the count of the first `done` bytes.
-__attribute__((target("avx2"))) qsizetype CountForcedAvx2(const uint8_t* row, const uint8_t* forced,
-                                                          qsizetype n, qsizetype& done) {
-    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi8(1);
-    qsizetype count = 0, i = 0;
-    while (i + 32 <= n) {
-        __m256i counters = zero;
-        for (int chunk = 0; chunk < 255 && i + 32 <= n; ++chunk, i += 32) {
-            const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(forced + i));
-            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-            const __m256i fine = _mm256_or_si256(_mm256_cmpeq_epi8(f, zero), _mm256_cmpeq_epi8(p, f));
-            counters = _mm256_add_epi8(counters, _mm256_andnot_si256(fine, one));
-        }
-        const __m256i sums = _mm256_sad_epu8(counters, zero);
-        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3);
-    }
-    done = i;
-    return count;
-}
-#endif
-
-qsizetype CountForcedDifferences(const uint8_t* row, const uint8_t* forced, qsizetype n,
-                                 ColorMatcher::Kernel kernel) {
-    qsizetype count = 0, i = 0;
-#if defined(RZ_HAVE_AVX2_COUNT)
-    if (kernel == ColorMatcher::Kernel::Avx2) count += CountForcedAvx2(row, forced, n, i);
-#endif
-#if defined(__SSE2__)
-    if (kernel != ColorMatcher::Kernel::Portable) {
-        const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
-        while (i + 16 <= n) {
-            __m128i counters = zero;
-            for (int chunk = 0; chunk < 255 && i + 16 <= n; ++chunk, i += 16) {
-                const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(forced + i));
-                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-                const __m128i fine = _mm_or_si128(_mm_cmpeq_epi8(f, zero), _mm_cmpeq_epi8(p, f));
-                counters = _mm_add_epi8(counters, _mm_andnot_si128(fine, one));
-            }
-            const __m128i sums = _mm_sad_epu8(counters, zero);
-            count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-        }
-    }
-#endif
-    for (; i < n; ++i)
-        count += forced[i] != 0 && row[i] != forced[i];
-    return count;
-}
-
-struct MaskFit {
-    int Reserved = 0;
-    int Reference = 0;
-    int Total() const { return Reserved + Reference; }
-};
-
-// How far a game-index picture of the orientation's size is from what its
-// mask (and in orientation 0 the reference column) makes of it.
-MaskFit FitMask(const QImage& picture, int orientation) {
-    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
+// The pixels that take another index by colour than by index, outside what
+// the mask of `orientation` forces (those are counted as reserved pixels).
+std::vector<IndexChange> CountIndexChanges(const QImage& byColour, const QImage& byIndex, int orientation) {
+    std::vector<IndexChange> changes;
+    if (byColour.size() != byIndex.size()) return changes;
     const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
-    const ColorMatcher::Kernel kernel = ColorMatcher::ActiveKernel();
-    MaskFit fit;
-    for (int y = 0; y < h; ++y)
-        fit.Reserved +=
-            CountForcedDifferences(picture.constScanLine(y), forced.data() + qsizetype(y) * w, w, kernel);
-    if (orientation == 0)
-        for (size_t k = 0; k < ReferenceColumn.size(); ++k) {
-            const int y = ReferenceColumnTop + int(k);
-            const uint8_t pixel = picture.constScanLine(y)[0];
-            const uint8_t f = forced[size_t(y) * size_t(w)];
-            if (f != 0 && pixel != f) --fit.Reserved; // the column has its own colours
-            if (pixel != ReferenceColumn[k]) ++fit.Reference;
+    const int w = byColour.width(), h = byColour.height();
+    const bool maskFits = forced.size() == size_t(w) * size_t(h);
+    std::map<std::pair<int, int>, int> pairs;
+    for (int y = 0; y < h; ++y) {
+        const uchar* a = byColour.constScanLine(y);
+        const uchar* b = byIndex.constScanLine(y);
+        if (std::memcmp(a, b, size_t(w)) == 0) continue;
+        const bool column = orientation == 0 && y >= ReferenceColumnTop &&
+                            y < ReferenceColumnTop + int(ReferenceColumn.size());
+        for (int x = 0; x < w; ++x) {
+            if (a[x] == b[x]) continue;
+            if (maskFits && forced[size_t(y) * size_t(w) + size_t(x)] != 0) continue;
+            if (column && x == 0) continue;
+            ++pairs[{b[x], a[x]}];
         }
-    return fit;
-}
-
-// The mask's forced corners carry the background or the colour the mask
-// forces there. The masks force exactly the three corners the car test
-// examines, so this is the car test with the masked colours allowed.
-bool CornersFitMask(const QImage& picture, int orientation) {
-    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
-    const std::vector<uint8_t>& forced = CarMasks::Program().Forced(orientation);
-    const std::array<QPoint, 4> corners = {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1),
-                                           QPoint(w - 1, h - 1)};
-    int examined = 0;
-    for (const QPoint& c : corners) {
-        const uint8_t f = forced[size_t(c.y()) * size_t(w) + size_t(c.x())];
-        if (f == 0) continue;
-        ++examined;
-        const uint8_t pixel = picture.constScanLine(c.y())[c.x()];
-        if (pixel != BackgroundIndex && pixel != f) return false;
     }
-    return examined > 0;
-}
-
-struct CarFit {
-    int Orientation = -1;
-    MaskFit Fit;
-};
-
-CarFit FindCar(const QImage& picture) {
-    CarFit best;
-    const int program = RecognizeCarImage(picture);
-    if (program >= 0) { // the program's own test decides where it holds
-        best.Orientation = program;
-        best.Fit = FitMask(picture, program);
-        return best;
-    }
-    for (int k = 0; k < OrientationCount; ++k) {
-        if (picture.width() != MaskWidth[size_t(k)] || picture.height() != MaskHeight[size_t(k)]) continue;
-        if (!CornersFitMask(picture, k)) continue;
-        const MaskFit fit = FitMask(picture, k);
-        if (best.Orientation < 0 || fit.Total() < best.Fit.Total()) {
-            best.Orientation = k;
-            best.Fit = fit;
-        }
-        if (best.Fit.Total() == 0) break; // no later orientation fits better
-    }
-    return best;
+    for (const auto& [pair, pixels] : pairs)
+        changes.push_back({pair.first, pair.second, pixels});
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const IndexChange& l, const IndexChange& r) { return l.Pixels > r.Pixels; });
+    return changes;
 }
 
 QImage GameIndexed(const QImage& picture) {
@@ -232,58 +112,144 @@ bool CarFileFindings::AsProgramSaves() const {
            ReferenceDifferences == 0 && OtherDifferences == 0;
 }
 
-CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store) {
+CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
+                               const CarCheckOptions& options) {
     CarFileFindings f;
-    store.LoadFromData(fileBytes);
+    f.KeepIndices = options.KeepIndices;
+    f.RequestedOrientation =
+        options.Orientation >= 0 && options.Orientation < OrientationCount ? options.Orientation : -1;
+    const ImageStore::PixelReading reading =
+        options.KeepIndices ? ImageStore::PixelReading::ByIndex : ImageStore::PixelReading::ByColour;
+    store.LoadFromData(fileBytes, reading);
     if (store.LoadFailed) {
         f.ReaderMessage = store.ErrorCode;
+        f.BitsPerPixel = store.InfoHeader.BitCount;
+        const ImageStore::FileParts& parts = store.LastFileParts();
+        f.PixelsCutShort = parts.PixelsCutShort;
+        f.PixelBytesNeeded = parts.PixelBytesNeeded;
+        f.PixelBytesHeld = parts.PixelBytesHeld;
         return f;
     }
     const QImage picture = GameIndexed(store.Image);
     f.Width = picture.width();
     f.Height = picture.height();
-    ReadLayout(fileBytes, f);
-    f.PaletteDifferences = CountPaletteDifferences(fileBytes, f.HeaderSize, f.PixelOffset);
-    const CarFit car = FindCar(picture);
-    f.Orientation = car.Orientation;
+    ReadLayout(store, f);
+    f.PaletteDifferences = CountPaletteDifferences(fileBytes, store.LastFileParts());
+    std::optional<CarMaskFit> fit;
+    if (f.RequestedOrientation >= 0) {
+        const int k = f.RequestedOrientation;
+        if (f.Width == MaskWidth[size_t(k)] && f.Height == MaskHeight[size_t(k)]) f.Orientation = k;
+    } else {
+        const CarRecognition car = RecognizeCar(picture);
+        f.Orientation = car.Orientation;
+        if (f.IsCar() && !car.ByCorners) fit = car.Fit;
+        if (!f.IsCar()) {
+            // The report says how near the picture came.
+            for (int k = 0; k < OrientationCount; ++k)
+                if (const std::optional<CarMaskFit> fit = FitCarMask(picture, k);
+                    fit && (f.NearestOrientation < 0 || fit->Total() < f.NearestDifferences)) {
+                    f.NearestOrientation = k;
+                    f.NearestDifferences = fit->Total();
+                }
+        }
+    }
     if (!f.IsCar()) return f;
-    f.ReservedDifferences = car.Fit.Reserved;
-    f.ReferenceDifferences = car.Fit.Reference;
+    if (!fit) fit = FitCarMask(picture, f.Orientation).value_or(CarMaskFit{});
+    f.ReservedDifferences = fit->Reserved;
+    f.ReferenceDifferences = fit->Reference;
+    if (!options.KeepIndices && f.PaletteDifferences > 0) {
+        // The same pixels by index, as the game reads them.
+        ImageStore byIndex;
+        byIndex.LoadFromData(fileBytes, ImageStore::PixelReading::ByIndex);
+        if (!byIndex.LoadFailed)
+            f.IndexChanges = CountIndexChanges(picture, GameIndexed(byIndex.Image), f.Orientation);
+    }
     // With all of that in order the fix changes no pixel, so the program's
     // save is the store's encoding of the picture as read.
-    if (!f.LayoutDiffers() && f.PaletteDifferences == 0 && car.Fit.Total() == 0)
+    if (!f.LayoutDiffers() && f.PaletteDifferences == 0 && fit->Total() == 0)
         f.OtherDifferences = CountByteDifferences(store.EncodeFile(), fileBytes);
     return f;
 }
 
+QString UnreadableCarFileText(const CarFileFindings& f, const QString& name) {
+    const QString text = FormatFileMessage(f.ReaderMessage, name);
+    if (f.ReaderMessage == MsgNoPalette && f.BitsPerPixel != 8)
+        return text + QStringLiteral(" (%1 bits per pixel, not 8)").arg(f.BitsPerPixel);
+    if (f.ReaderMessage == MsgHeaderRead && f.PixelsCutShort) {
+        const QString load = QStringLiteral("Could not load %1, ").arg(name);
+        if (f.PixelBytesNeeded == 0) return load + QStringLiteral("run-length pixel data cut short");
+        return load + QStringLiteral("pixel data cut short (%1 of %2 bytes)")
+                          .arg(f.PixelBytesHeld)
+                          .arg(f.PixelBytesNeeded);
+    }
+    return text;
+}
+
 QString TurnedCarProblem(int orientation) {
-    static const char* const turns[] = {
-        "",
-        "rotated 90 degrees clockwise",
-        "rotated 180 degrees",
-        "rotated 90 degrees counter-clockwise",
-        "flipped top to bottom",
-        "mirrored left to right",
-        "transposed",
-        "transposed across the other diagonal",
-    };
     if (orientation <= 0 || orientation >= OrientationCount) return QString();
     return QStringLiteral("turned car in orientation %1 (%2)")
         .arg(orientation)
-        .arg(QString::fromLatin1(turns[orientation]));
+        .arg(OrientationName(orientation));
 }
 
-QString NotCarProblem(int width, int height) {
-    if (IsCarSize(width, height))
+QString NotCarProblem(const CarFileFindings& f) {
+    if (f.RequestedOrientation >= 0) {
+        const int k = f.RequestedOrientation;
+        return QStringLiteral("not a car image of orientation %1 (%2 x %3, not %4 x %5)")
+            .arg(k)
+            .arg(f.Width)
+            .arg(f.Height)
+            .arg(MaskWidth[size_t(k)])
+            .arg(MaskHeight[size_t(k)]);
+    }
+    if (!IsCarSize(f.Width, f.Height))
+        return QStringLiteral("not a car image (%1 x %2, not 256 x 164)").arg(f.Width).arg(f.Height);
+    if (f.NearestOrientation < 0)
         return QStringLiteral("not a car image (its corners do not have the background colour 97AB7F)");
-    return QStringLiteral("not a car image (%1 x %2, not 256 x 164)").arg(width).arg(height);
+    if (f.NearestDifferences <= CarMaskTolerance(f.NearestOrientation))
+        return QStringLiteral(
+            "not a car image (its reserved pixels fit the masks of more than one orientation)");
+    return QStringLiteral("not a car image (its corners do not have the background colour 97AB7F, and %1 "
+                          "reserved pixels differ from the nearest mask, of orientation %2)")
+        .arg(f.NearestDifferences)
+        .arg(f.NearestOrientation);
 }
+
+namespace {
+
+QString IndexChangeProblem(const std::vector<IndexChange>& changes) {
+    if (changes.empty()) return QString();
+    int total = 0;
+    for (const IndexChange& c : changes)
+        total += c.Pixels;
+    if (changes.size() == 1)
+        return Counted(total, "%1 pixel changes from index %2 to %3", "%1 pixels change from index %2 to %3")
+            .arg(changes.front().From)
+            .arg(changes.front().To);
+    // The largest moves by name; the rest in one sum.
+    constexpr size_t Named = 4;
+    QStringList parts;
+    int rest = 0;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (i < Named)
+            parts << QStringLiteral("%1 from %2 to %3")
+                         .arg(changes[i].Pixels)
+                         .arg(changes[i].From)
+                         .arg(changes[i].To);
+        else
+            rest += changes[i].Pixels;
+    }
+    if (rest > 0) parts << QStringLiteral("%1 in %2 other changes").arg(rest).arg(changes.size() - Named);
+    return QStringLiteral("%1 pixels change index: %2").arg(total).arg(parts.join(QStringLiteral(", ")));
+}
+
+} // namespace
 
 QStringList CarFileProblems(const CarFileFindings& f) {
     QStringList problems;
     if (!f.Readable()) return problems;
     if (!f.IsCar())
-        problems << NotCarProblem(f.Width, f.Height);
+        problems << NotCarProblem(f);
     else if (f.Orientation != 0)
         problems << TurnedCarProblem(f.Orientation);
     if (f.BitsPerPixel != 8) problems << QStringLiteral("%1 bits per pixel, not 8").arg(f.BitsPerPixel);
@@ -296,10 +262,14 @@ QStringList CarFileProblems(const CarFileFindings& f) {
     if (f.PixelOffset != GamePixelOffset)
         problems << QStringLiteral("pixel offset %1, not 1078").arg(f.PixelOffset);
     if (f.TopDown) problems << QStringLiteral("rows stored top-down, not bottom-up");
-    if (f.PaletteDifferences > 0)
-        problems << Counted(f.PaletteDifferences, "%1 colour-table entry differs from the game palette",
-                            "%1 colour-table entries differ from the game palette");
+    if (f.PaletteDifferences > 0) {
+        QString table = Counted(f.PaletteDifferences, "%1 colour-table entry differs from the game palette",
+                                "%1 colour-table entries differ from the game palette");
+        if (f.KeepIndices && f.IsCar()) table += QStringLiteral(", indices kept");
+        problems << table;
+    }
     if (!f.IsCar()) return problems;
+    if (const QString moved = IndexChangeProblem(f.IndexChanges); !moved.isEmpty()) problems << moved;
     if (f.ReservedDifferences > 0)
         problems << Counted(f.ReservedDifferences,
                             "%1 reserved pixel differs from the mask of orientation %2",
@@ -312,11 +282,6 @@ QStringList CarFileProblems(const CarFileFindings& f) {
         problems << Counted(f.OtherDifferences, "%1 other byte differs from the program's save",
                             "%1 other bytes differ from the program's save");
     return problems;
-}
-
-int CarFileOrientation(const QImage& picture) {
-    if (picture.isNull()) return -1;
-    return FindCar(GameIndexed(picture)).Orientation;
 }
 
 void FixCarPicture(ImageStore& store, int orientation) {

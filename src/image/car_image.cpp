@@ -27,12 +27,15 @@ constexpr std::array<CarTestRow, 8> CarTest = {{
     {7, {TR, BR, BL}, 164, 256},
 }};
 
+QPoint CornerPoint(Corner corner, int width, int height) {
+    return {corner == TR || corner == BR ? width - 1 : 0, corner == BL || corner == BR ? height - 1 : 0};
+}
+
 // Compared as colours, so an entry 192..255 (the same colour as entry 0) or a
 // true-colour picture counts as well.
 bool IsBackground(const QImage& image, Corner corner) {
-    const int x = corner == TR || corner == BR ? image.width() - 1 : 0;
-    const int y = corner == BL || corner == BR ? image.height() - 1 : 0;
-    return (image.pixel(x, y) & 0xFFFFFF) == (GameColor(BackgroundIndex) & 0xFFFFFF);
+    return (image.pixel(CornerPoint(corner, image.width(), image.height())) & 0xFFFFFF) ==
+           (GameColor(BackgroundIndex) & 0xFFFFFF);
 }
 
 bool RowHolds(const QImage& image, const CarTestRow& row) {
@@ -52,6 +55,29 @@ int RecognizeCarImage(const QImage& image) {
 
 bool IsHomeCarImage(const QImage& image) {
     return !image.isNull() && RowHolds(image, CarTest[0]);
+}
+
+std::array<QPoint, 3> CarTestCorners(int orientation) {
+    const CarTestRow& row = CarTest.at(size_t(orientation));
+    std::array<QPoint, 3> points;
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = CornerPoint(row.corners[i], row.width, row.height);
+    return points;
+}
+
+QString OrientationName(int orientation) {
+    static const char* const names[] = {
+        "as the game has it",
+        "rotated 90 degrees clockwise",
+        "rotated 180 degrees",
+        "rotated 90 degrees counter-clockwise",
+        "flipped top to bottom",
+        "mirrored left to right",
+        "transposed",
+        "transposed across the other diagonal",
+    };
+    if (orientation < 0 || orientation >= OrientationCount) return QString();
+    return QString::fromLatin1(names[orientation]);
 }
 
 void StampReferenceColumn(QImage& picture) {

@@ -111,18 +111,41 @@ public:
     // The ways the transforms move pixels.
     enum class PixelMove { Flip, Mirror, Rotate };
 
-    // File access; results in LoadFailed and ErrorCode (message numbers 1..9).
+    // File access; results in LoadFailed and ErrorCode (the file message
+    // numbers below).
     void LoadFromFile(const QString& fileName);
     void SaveToFile(const QString& fileName);
 
+    // How the reader turns a file's pixels into game indices.
+    enum class PixelReading {
+        ByColour, // each pixel takes the game colour of its colour-table entry (the nearest one)
+        ByIndex,  // each pixel keeps its index as a game index; the colour table is not used
+    };
     // The reader's work on the whole content of a file, already in memory
     // (LoadFromFile reads the file and hands it here). Same results.
-    void LoadFromData(const QByteArray& data);
+    void LoadFromData(const QByteArray& data, PixelReading reading = PixelReading::ByColour);
+
+    // Where the last LoadFromData found the parts of the file, for a report
+    // on it. The colour table: its offset, the bytes of one entry (4; 3 after
+    // the 12-byte header of OS/2 1.x) and the entries read.
+    struct FileParts {
+        int64_t TableOffset = 0;
+        int TableEntryBytes = 4;
+        int TableEntries = 0;
+        // A load that failed because the pixel data ends early: the bytes the
+        // picture needs and those the file holds from where they start (both 0
+        // for run-length data, whose length only its end tells).
+        bool PixelsCutShort = false;
+        int64_t PixelBytesNeeded = 0;
+        int64_t PixelBytesHeld = 0;
+    };
+    const FileParts& LastFileParts() const { return fileParts; }
 
     // The bytes SaveToFile writes for the current picture (headers rebuilt).
     QByteArray EncodeFile();
 
 private:
+    FileParts fileParts;
     mutable std::vector<uint8_t> indexBuffer;
     // Image is canonical and newer than indexBuffer (which may not yet have
     // PixelBufferSize bytes).
@@ -167,7 +190,8 @@ private:
     qint64 handedBackImageKey = -1;
 };
 
-// The nine file messages; "%s" stands for the file name.
+// The file messages; "%s" stands for the file name. The first nine are the
+// classic ones; 10 to 12 name why a file the user named cannot be read.
 QString FileMessage(int number);
 // Their numbers.
 inline constexpr uint16_t MsgTableRead = 1;
@@ -178,8 +202,19 @@ inline constexpr uint16_t MsgNotBitmap = 5;
 inline constexpr uint16_t MsgTooLarge = 6;
 inline constexpr uint16_t MsgNoPalette = 7;
 inline constexpr uint16_t MsgNoMemory = 8;
+inline constexpr uint16_t MsgNotFound = 10;
+inline constexpr uint16_t MsgDirectory = 11;
+inline constexpr uint16_t MsgNoPermission = 12;
+inline constexpr int FileMessageCount = 12;
 // The message with the file name put in place of "%s".
 QString FormatFileMessage(int number, const QString& fileName);
+
+// The start of a file the user named, for the reader: its first `limit`
+// bytes at most, into `bytes`. Only a regular file is read: opening never
+// waits on a FIFO, and a device is never opened. 0, or the message of why
+// it cannot be read: MsgNotFound, MsgDirectory, MsgNoPermission, and
+// MsgNotBitmap for anything else that is no regular file.
+uint16_t ReadFileStart(const QString& fileName, qint64 limit, QByteArray& bytes);
 
 // Writes `bytes` to `fileName` as a save does (safe_file_write.h): 0, or the
 // file message number of the failure.

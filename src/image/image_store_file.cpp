@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,18 @@ BitmapFileHeader ParseFileHeader(const uchar* b) {
     h.Reserved1 = Get16(b + 6);
     h.Reserved2 = Get16(b + 8);
     h.OffBits = Get32(b + 10);
+    return h;
+}
+
+// The 12-byte header of OS/2 1.x: 16-bit unsigned width and height (rows
+// always bottom-up), planes and bits per pixel; no compression.
+BitmapInfoHeader ParseCoreHeader(const uchar* b) {
+    BitmapInfoHeader h;
+    h.Size = Get32(b);
+    h.Width = Get16(b + 4);
+    h.Height = Get16(b + 6);
+    h.Planes = Get16(b + 8);
+    h.BitCount = Get16(b + 10);
     return h;
 }
 
@@ -142,6 +155,26 @@ QByteArray ReadUpTo(int fd, qsizetype limit) {
     return data;
 }
 
+// Why a file cannot be looked at or opened, from the system's error.
+uint16_t OpenFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return MsgNotFound;
+    case EACCES:
+    case EPERM:
+        return MsgNoPermission;
+    default:
+        return MsgNotBitmap;
+    }
+}
+
+// Header sizes after which the colour table follows with 4-byte entries:
+// Windows 3 (40), OS/2 2.x (64), Windows 4 (108) and 5 (124).
+bool TableFollowsHeader(int64_t headerSize) {
+    return headerSize == 40 || headerSize == 64 || headerSize == 108 || headerSize == 124;
+}
+
 } // namespace
 
 void ImageStore::BuildFileHeader() {
@@ -167,39 +200,48 @@ void ImageStore::BuildInfoHeader() {
     InfoHeader.ClrImportant = 256;
 }
 
-void ImageStore::LoadFromFile(const QString& fileName) {
-    // Only a regular file is read: opening a FIFO waits for a writer, and a
-    // device may do anything on opening. The check is repeated on the opened
-    // file, in case the name changed hands in between, and the opening does
-    // not wait. A file that cannot be read counts as empty: "no valid bitmap file".
+uint16_t ReadFileStart(const QString& fileName, qint64 limit, QByteArray& bytes) {
+    // The check is repeated on the opened file, in case the name changed
+    // hands in between, and the opening does not wait.
+    bytes.resize(0);
     const QByteArray name = QFile::encodeName(fileName);
-    QByteArray data;
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-                if (st.st_size >= LoadSizeLimit) {
-                    ::close(fd);
-                    FileHeader = BitmapFileHeader{};
-                    InfoHeader = BitmapInfoHeader{};
-                    ErrorCode = MsgTooLarge;
-                    LoadFailed = true;
-                    return;
-                }
-                data = ReadUpTo(fd, qsizetype(st.st_size));
-            }
-            ::close(fd);
-        }
+    if (::stat(name.constData(), &st) != 0) return OpenFailure(errno);
+    if (S_ISDIR(st.st_mode)) return MsgDirectory;
+    if (!S_ISREG(st.st_mode)) return MsgNotBitmap;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return OpenFailure(errno);
+    uint16_t message = MsgNotBitmap;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        message = 0;
+        bytes = ReadUpTo(fd, qsizetype(std::clamp<qint64>(st.st_size, 0, std::max<qint64>(limit, 0))));
+    }
+    ::close(fd);
+    return message;
+}
+
+void ImageStore::LoadFromFile(const QString& fileName) {
+    // The reader needs no more than the size limit to refuse a larger file;
+    // a huge file is never read whole.
+    QByteArray data;
+    const uint16_t message = ReadFileStart(fileName, LoadSizeLimit, data);
+    if (message != 0) {
+        FileHeader = BitmapFileHeader{};
+        InfoHeader = BitmapInfoHeader{};
+        fileParts = FileParts{};
+        ErrorCode = message;
+        LoadFailed = true;
+        return;
     }
     LoadFromData(data);
 }
 
-void ImageStore::LoadFromData(const QByteArray& data) {
+void ImageStore::LoadFromData(const QByteArray& data, PixelReading reading) {
     LoadFailed = false;
     ErrorCode = 0;
     FileHeader = BitmapFileHeader{};
     InfoHeader = BitmapInfoHeader{};
+    fileParts = FileParts{};
     auto fail = [this](uint16_t message) {
         ErrorCode = message;
         LoadFailed = true;
@@ -207,9 +249,8 @@ void ImageStore::LoadFromData(const QByteArray& data) {
 
     const qsizetype size = data.size();
     const auto* d = reinterpret_cast<const uchar*>(data.constData());
-    if (size >= LoadSizeLimit) return fail(MsgTooLarge);
 
-    // The headers are read as far as the file goes; the type is judged first.
+    // The headers are read as far as the file goes.
     uchar fileHeader[FileHeaderBytes] = {};
     uchar infoHeader[InfoHeaderBytes] = {};
     std::memcpy(fileHeader, d, size_t(std::min<qsizetype>(size, FileHeaderBytes)));
@@ -217,7 +258,17 @@ void ImageStore::LoadFromData(const QByteArray& data) {
         std::memcpy(infoHeader, d + FileHeaderBytes,
                     size_t(std::min<qsizetype>(size - FileHeaderBytes, InfoHeaderBytes)));
     FileHeader = ParseFileHeader(fileHeader);
-    InfoHeader = ParseInfoHeader(infoHeader);
+    const bool core = Get32(infoHeader) == bmp::CoreHeaderBytes;
+    InfoHeader = core ? ParseCoreHeader(infoHeader) : ParseInfoHeader(infoHeader);
+    // Too large to take, and refused as if nothing had been read; but a
+    // bitmap of other than 8 bits per pixel is told so, as it would be at
+    // any size (a true-colour car is this large).
+    if (size >= LoadSizeLimit) {
+        if (FileHeader.Type == BitmapType && InfoHeader.BitCount != 8) return fail(MsgNoPalette);
+        FileHeader = BitmapFileHeader{};
+        InfoHeader = BitmapInfoHeader{};
+        return fail(MsgTooLarge);
+    }
     if (FileHeader.Type != BitmapType) return fail(MsgNotBitmap);
     if (size < StandardTableOffset) return fail(MsgHeaderRead);
     if (InfoHeader.BitCount != 8) return fail(MsgNoPalette);
@@ -234,36 +285,56 @@ void ImageStore::LoadFromData(const QByteArray& data) {
     const int64_t pixelBytes = int64_t(stride) * height;
 
     // A standard game file has its 256-entry table at 54 and pixels at 1078.
-    // Other writers put the table right after a longer header, may store
-    // fewer entries and may leave a gap before the pixels. Their offset is
-    // followed only where it cannot be a lie: at or after the end of the table
-    // the header describes, with every row inside the file.
+    // Other writers put the table right after a header of another size, may
+    // store fewer entries and may leave a gap before the pixels. Their offset
+    // is followed only where it cannot be a lie: at or after the end of the
+    // table the header describes, with every row inside the file.
     int64_t tableStart = StandardTableOffset, tableEntries = 256, pixelStart = StandardPixelOffset;
+    int entryBytes = 4;
     const int64_t headerSize = InfoHeader.Size, pixelOffset = FileHeader.OffBits;
-    if (headerSize == 40 || headerSize == 108 || headerSize == 124) {
+    // Run-length rows have no length of their own; they must start inside the file.
+    auto rowsFit = [&](int64_t offset) { return rle ? offset < size : offset + pixelBytes <= size; };
+    if (core) {
+        // OS/2 1.x: three-byte entries and no count of them; a table of
+        // fewer than 256 ends where the pixels start.
+        entryBytes = 3;
+        tableStart = FileHeaderBytes + headerSize;
+        pixelStart = tableStart + 3 * 256;
+        if (pixelOffset >= tableStart + 3 && rowsFit(pixelOffset)) {
+            tableEntries = std::min<int64_t>(256, (pixelOffset - tableStart) / 3);
+            pixelStart = pixelOffset;
+        }
+    } else if (TableFollowsHeader(headerSize)) {
         const int64_t described =
             InfoHeader.ClrUsed == 0 || InfoHeader.ClrUsed > 256 ? 256 : int64_t(InfoHeader.ClrUsed);
         const int64_t tableEnd = FileHeaderBytes + headerSize + 4 * described;
-        // Run-length rows have no length of their own; they must start inside the file.
-        const bool rowsFit = rle ? pixelOffset < size : pixelOffset + pixelBytes <= size;
-        if (pixelOffset >= tableEnd && rowsFit) {
+        if (pixelOffset >= tableEnd && rowsFit(pixelOffset)) {
             tableStart = FileHeaderBytes + headerSize;
             tableEntries = described;
             pixelStart = pixelOffset;
         }
     }
-    if (tableStart + 4 * tableEntries > size) return fail(MsgTableRead);
+    fileParts.TableOffset = tableStart;
+    fileParts.TableEntryBytes = entryBytes;
+    fileParts.TableEntries = int(tableEntries);
+    if (tableStart + entryBytes * tableEntries > size) return fail(MsgTableRead);
     QList<QRgb> table;
     table.reserve(tableEntries);
     for (int64_t i = 0; i < tableEntries; ++i) {
-        const uchar* e = d + tableStart + 4 * i; // blue, green, red, 0
+        const uchar* e = d + tableStart + entryBytes * i; // blue, green, red (, 0)
         table.append(qRgb(e[2], e[1], e[0]));
     }
 
     std::vector<uint8_t> decoded;
     const uchar* filePixels = nullptr;
+    auto cutShort = [&](int64_t needed, int64_t held) {
+        fileParts.PixelsCutShort = true;
+        fileParts.PixelBytesNeeded = needed;
+        fileParts.PixelBytesHeld = std::max<int64_t>(held, 0);
+        return fail(MsgHeaderRead);
+    };
     if (!rle) {
-        if (pixelStart + pixelBytes > size) return fail(MsgHeaderRead);
+        if (pixelStart + pixelBytes > size) return cutShort(pixelBytes, size - pixelStart);
         filePixels = d + pixelStart;
     } else {
         // Run-length data can describe a huge picture in a few bytes; the
@@ -271,7 +342,7 @@ void ImageStore::LoadFromData(const QByteArray& data) {
         if (pixelBytes + StandardPixelOffset >= LoadSizeLimit) return fail(MsgTooLarge);
         decoded.assign(size_t(pixelBytes), 0);
         if (!DecodeRle8(d + pixelStart, size - pixelStart, int(width), int(height), stride, decoded.data()))
-            return fail(MsgHeaderRead);
+            return cutShort(0, 0);
         filePixels = decoded.data();
     }
 
@@ -280,7 +351,8 @@ void ImageStore::LoadFromData(const QByteArray& data) {
     if (image.isNull()) return fail(MsgNoMemory);
     image.setColorTable(GameColorTable());
     // Only the picture is built; the index buffer follows from it when asked for.
-    const IndexLookup lookup = ColorMatcher::Instance().TableLookup(table);
+    const IndexLookup lookup = reading == PixelReading::ByIndex ? IndexLookup::Canonical()
+                                                                : ColorMatcher::Instance().TableLookup(table);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
     for (int64_t y = 0; y < height; ++y) {
@@ -347,9 +419,11 @@ QString FileMessage(int number) {
         "Could not load %s, not able to read header.", "Could not write %s, not able to write header.",
         "Could not load %s, no valid bitmap file.",    "Could not load %s, file size is too large.",
         "Could not load %s, palette not found",        "Could not load %s, not enough memory.",
-        "Could not write %s, not enough memory",
+        "Could not write %s, not enough memory",       "Could not load %s, file not found.",
+        "Could not load %s, it is a directory.",       "Could not load %s, no permission to read it.",
     };
-    if (number < 1 || number > 9) return QString();
+    static_assert(std::size(texts) == FileMessageCount);
+    if (number < 1 || number > FileMessageCount) return QString();
     return QString::fromLatin1(texts[number - 1]);
 }
 

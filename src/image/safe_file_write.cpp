@@ -25,6 +25,10 @@ int SyncCall(int fd) {
     const FileWriteFaults& f = FileWriteFaultsForTesting();
     return f.sync ? f.sync(fd) : ::fsync(fd);
 }
+int ReserveCall(int fd, off_t length) {
+    const FileWriteFaults& f = FileWriteFaultsForTesting();
+    return f.reserve ? f.reserve(fd, length) : ::posix_fallocate(fd, 0, length);
+}
 int CloseCall(int fd) {
     const FileWriteFaults& f = FileWriteFaultsForTesting();
     return f.close ? f.close(fd) : ::close(fd);
@@ -160,9 +164,14 @@ FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) 
         return FileWriteResult::CannotCreate;
     }
     // With the space reserved first, a full disk fails before any old byte is lost.
-    const int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
-    bool ok = reserved != ENOSPC && reserved != EDQUOT && reserved != EFBIG;
-    ok = ok && WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && SyncCall(fd) == 0;
+    const int reserved = ReserveCall(fd, off_t(bytes.size()));
+    if (reserved == ENOSPC || reserved == EDQUOT || reserved == EFBIG) {
+        // A reservation that failed part-way may have made the file longer.
+        [[maybe_unused]] const int restored = ::ftruncate(fd, st.st_size);
+        CloseCall(fd);
+        return FileWriteResult::WriteFailed;
+    }
+    bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && SyncCall(fd) == 0;
     if (CloseCall(fd) != 0) ok = false;
     return ok ? FileWriteResult::Written : FileWriteResult::WriteFailed;
 }
@@ -191,6 +200,10 @@ FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes) {
         (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 ||
          (old.st_mode & 0222) == 0))
         return FileWriteResult::CannotCreate;
+
+    // A new file in its place would leave the other names of a hard-linked
+    // file with the old content.
+    if (exists && old.st_nlink > 1) return WriteInPlace(target, bytes);
 
     const QByteArray directory = DirectoryOf(target);
     RemoveDeadTemporaries(directory);

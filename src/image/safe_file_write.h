@@ -8,9 +8,12 @@
 //   links stay links. A dangling link creates the file it names.
 // - The replaced file's permission bits are kept, and its owner and group
 //   when this process may set them.
-// - When the directory takes no new file (or no rename over the target) but
-//   the target itself is writable, the target is overwritten in place; the
-//   caller has the whole content ready, so only the writing can still fail.
+// - A target with more than one name (hard links) is overwritten in place, so
+//   that every name shows the new content; so is a writable target in a
+//   directory that takes no new file (or no rename over the target). The
+//   caller has the whole content ready and the space for it is reserved
+//   first: a full disk fails before any old byte is overwritten, and leaves
+//   the file as it was.
 // - Temporary files are named after the process that writes them, so a later
 //   write into the same directory removes those a killed process left.
 
@@ -23,8 +26,9 @@
 enum class FileWriteResult {
     Written,      // every byte is on disk under the target's name
     CannotCreate, // nothing could be opened for writing, or the target is no writable regular file
-    WriteFailed,  // a write, sync or close failed: a replaced target is as it was, one
-                  // overwritten in place may be cut short
+    WriteFailed,  // the space could not be reserved, or a write, sync or close failed: a
+                  // replaced target is as it was; one overwritten in place is as it was
+                  // when the space was missing, and may be cut short after a failed write
 };
 
 // Writes `bytes` as the whole content of the file `path` names.
@@ -38,6 +42,8 @@ QString TemporaryFileName(pid_t pid, quint64 unique);
 // demand, for tests. Empty functions call the system.
 struct FileWriteFaults {
     bool refuseTemporary = false; // creating the temporary file fails with EACCES
+    // Instead of posix_fallocate (returns 0 or an error number, as it does).
+    std::function<int(int fd, off_t length)> reserve;
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
     std::function<int(int fd)> sync;
     std::function<int(int fd)> close; // instead of ::close: must still close `fd`

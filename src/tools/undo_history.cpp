@@ -5,13 +5,13 @@
 
 namespace tools {
 
-void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation, const QString& name) {
+void UndoHistory::TakeSnapshot(const QImage& display, int16_t orientation, bool maskOn, const QString& name) {
     // A real copy, so that later writes into the display through raw pixel
     // pointers can never reach the snapshot.
-    TakeSnapshot(display.copy(), orientation, name);
+    TakeSnapshot(display.copy(), orientation, maskOn, name);
 }
 
-void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation, const QString& name) {
+void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation, bool maskOn, const QString& name) {
     DropRedo();
     if (count == SlotCount) {
         // Full: the oldest state goes, the others move down one slot (moves
@@ -20,7 +20,7 @@ void UndoHistory::TakeSnapshot(QImage&& picture, int16_t orientation, const QStr
             states[size_t(i)] = std::move(states[size_t(i + 1)]);
         --count;
     }
-    states[size_t(count)] = Snapshot{std::move(picture), orientation, name};
+    states[size_t(count)] = Snapshot{std::move(picture), orientation, maskOn, name};
     ++count;
 }
 
@@ -32,21 +32,23 @@ std::optional<UndoHistory::Snapshot> UndoHistory::Undo() {
     return newest;
 }
 
-std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, int16_t orientation) {
+std::optional<UndoHistory::Snapshot> UndoHistory::Undo(const QImage& current, int16_t orientation,
+                                                       bool maskOn) {
     if (count == 0) return std::nullopt;
     --count;
     // The slot of the state taken back keeps the picture it replaces: the
     // next redo is always at `count`.
     const QString name = states[size_t(count)].Name;
-    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation, name});
+    Snapshot newest = std::exchange(states[size_t(count)], Snapshot{current, orientation, maskOn, name});
     ++redoCount;
     return newest;
 }
 
-std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation) {
+std::optional<UndoHistory::Snapshot> UndoHistory::Redo(const QImage& current, int16_t orientation,
+                                                       bool maskOn) {
     if (redoCount == 0) return std::nullopt;
     const QString name = states[size_t(count)].Name;
-    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation, name});
+    Snapshot undone = std::exchange(states[size_t(count)], Snapshot{current, orientation, maskOn, name});
     ++count;
     --redoCount;
     return undone;

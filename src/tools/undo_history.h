@@ -1,8 +1,8 @@
 #pragma once
 
 // The undo history of one document window: up to 11 earlier states of its
-// picture, each the displayed bitmap (with its size) and the orientation it
-// had. A snapshot taken with all 11 slots in use drops the oldest.
+// picture, each the displayed bitmap (with its size), the orientation it had
+// and whether it was a car image (its mask on). A snapshot taken with all 11 slots in use drops the oldest.
 //
 // The states that Undo took back wait in the same slots for Redo: an undo
 // moves the picture it replaces into the slot it took its state from, so the
@@ -24,31 +24,32 @@ public:
     struct Snapshot {
         QImage Bitmap;
         int16_t Orientation = 0;
+        bool MaskOn = false;
         // The edit that came after this state ("Pen", "Flip", ...): what an
         // undo of it takes back, and what a redo brings again.
         QString Name;
     };
 
-    // Keeps a copy of `display` and `orientation` as the newest state, before
-    // the edit `name`; the undone states are gone.
-    void TakeSnapshot(const QImage& display, int16_t orientation, const QString& name = {});
+    // Keeps a copy of `display`, `orientation` and `maskOn` as the newest
+    // state, before the edit `name`; the undone states are gone.
+    void TakeSnapshot(const QImage& display, int16_t orientation, bool maskOn = false, const QString& name = {});
     // The same without the copy: `picture` is kept as it is handed over,
     // sharing its pixels with every other handle of them. For a caller that
     // writes its pictures only through QImage's own accessors (which give the
     // writer pixels of its own while the snapshot holds the old ones), never
     // through a pixel pointer taken before the snapshot.
-    void TakeSnapshot(QImage&& picture, int16_t orientation, const QString& name = {});
+    void TakeSnapshot(QImage&& picture, int16_t orientation, bool maskOn = false, const QString& name = {});
 
     // Takes the newest state out of the history and returns it; nothing when
     // the history is empty. The undone states are gone (nothing to redo to).
     std::optional<Snapshot> Undo();
     // Undo that keeps `current` (the picture shown now, which the returned
-    // state replaces, and its orientation) for Redo, under the name of the
-    // edit undone. The picture is kept as it is, not copied.
-    std::optional<Snapshot> Undo(const QImage& current, int16_t orientation);
+    // state replaces, its orientation and mask) for Redo, under the name of
+    // the edit undone. The picture is kept as it is, not copied.
+    std::optional<Snapshot> Undo(const QImage& current, int16_t orientation, bool maskOn = false);
     // The state the last undo replaced comes back; `current` becomes the
     // newest undo state again. Nothing when there is nothing to redo.
-    std::optional<Snapshot> Redo(const QImage& current, int16_t orientation);
+    std::optional<Snapshot> Redo(const QImage& current, int16_t orientation, bool maskOn = false);
 
     bool UndoAvailable() const { return count > 0; }
     // -1 when no snapshot is held, otherwise 1 to 11.

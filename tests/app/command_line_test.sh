@@ -40,8 +40,24 @@ check "--version writes nothing on stderr" test ! -s "$tmp/version.err"
 
 check "no settings written" test ! -e "$tmp/config"
 
-# An unknown option needs Qt's own options out of the way first, so it is
-# looked at with a platform; it still opens no window and ends at once.
+# Without a display an unknown option gets the same usage error as with one,
+# also beside Qt's own options, and the run ends before any window system.
+run_bare --bogus >"$tmp/bare.out" 2>"$tmp/bare.err"
+check "an unknown option without a display exits 1" test $? -eq 1
+check "an unknown option without a display is named" grep -qx "raduzuzi: Unknown option 'bogus'." "$tmp/bare.err"
+check "the usage error points to --help" grep -qx "Try 'raduzuzi --help' for more information." "$tmp/bare.err"
+check "no display is looked for" bash -c "! grep -qi 'display' '$tmp/bare.err'"
+check "an unknown option without a display prints nothing on stdout" test ! -s "$tmp/bare.out"
+run_bare -style fusion --bogus A.BMP >/dev/null 2>"$tmp/bare-qt.err"
+check "an unknown option beside Qt's without a display exits 1" test $? -eq 1
+check "the unknown one is named, not Qt's" grep -q "Unknown option 'bogus'" "$tmp/bare-qt.err"
+# Qt's own options are no usage error: Qt itself then says that it found no display.
+(ulimit -c 0; run_bare -reverse -style fusion A.BMP >/dev/null 2>"$tmp/bare-ok.err")
+check "Qt's options alone are not refused as unknown" bash -c "! grep -q 'Unknown option' '$tmp/bare-ok.err'"
+check "no settings written without a display" test ! -e "$tmp/config"
+
+# With a platform, Qt's own options are taken out by QApplication first; an
+# unknown option still opens no window and ends at once.
 env -u DISPLAY QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home" \
     ASAN_OPTIONS=detect_leaks=0 timeout 20 "$bin" --frobnicate >"$tmp/bad.out" 2>"$tmp/bad.err"
 check "an unknown option exits 1" test $? -eq 1

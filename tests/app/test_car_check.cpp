@@ -29,9 +29,15 @@
 
 namespace {
 
+using CarFiles::Banner;
 using CarFiles::Clean;
+using CarFiles::ExaminedCorner;
 using CarFiles::Fresh;
+using CarFiles::GameCar;
 using CarFiles::Layout;
+using CarFiles::ReservedPixels;
+using CarFiles::ShiftedMask;
+using CarFiles::SwappedMask;
 
 enum Kind { FileWithBytes, MissingFile, Directory, Fifo };
 
@@ -52,21 +58,36 @@ QString Turned(int orientation) {
         .arg(QLatin1String(Turns[orientation]));
 }
 
-// `count` protected pixels of `orientation` away from the reference column,
-// alternately white and grey ones where the mask has both.
-QList<QPoint> ReservedPixels(int orientation, int count) {
-    QList<QPoint> white, grey;
-    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
-    for (int y = 0; y < h; ++y)
-        for (int x = 2; x < w - 2; ++x) {
-            const uint8_t m = DocumentFixture::MaskByte(orientation, x, y);
-            if (m == MaskWhite && white.size() < count) white.append({x, y});
-            if (m == MaskGrey && grey.size() < count) grey.append({x, y});
-        }
-    QList<QPoint> out;
-    for (int i = 0; out.size() < count; ++i)
-        out.append(i % 2 == 1 && i / 2 < grey.size() ? grey[i / 2] : white[i]);
-    return out;
+// `picture` (game indices) in the layout of OS/2 1.x: a 12-byte header,
+// 256 three-byte table entries, the pixels at 794.
+QByteArray CoreHeaderBytes(const QImage& picture) {
+    const int w = picture.width(), h = picture.height(), stride = (w + 3) / 4 * 4;
+    QByteArray b("BM");
+    BmpFixture::Put32(b, uint32_t(794 + stride * h));
+    BmpFixture::Put32(b, 0);
+    BmpFixture::Put32(b, 794);
+    BmpFixture::Put32(b, 12);
+    BmpFixture::Put16(b, uint32_t(w));
+    BmpFixture::Put16(b, uint32_t(h));
+    BmpFixture::Put16(b, 1);
+    BmpFixture::Put16(b, 8);
+    for (int i = 0; i < 256; ++i) {
+        b.append(char(GameBlue[size_t(i)]));
+        b.append(char(GameGreen[size_t(i)]));
+        b.append(char(GameRed[size_t(i)]));
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < w; ++x)
+            row[x] = char(picture.pixelIndex(x, y) == 0 ? 255 : picture.pixelIndex(x, y));
+        b += row;
+    }
+    return b;
+}
+
+// A car in 24 bits per pixel, as other programs save it.
+QByteArray TrueColourCarBytes() {
+    return BmpFixture::Encoded(CarFiles::TrueColour(7), "BMP");
 }
 
 QImage WithPixels(QImage picture, const QList<QPoint>& points, uint8_t index) {
@@ -82,9 +103,29 @@ int MaskedChanges(const QImage& picture, int orientation, bool column) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const bool inColumn = orientation == 0 && x == 0 && y >= 1 && y <= 31;
+            if (ExaminedCorner(orientation, x, y) && picture.pixelIndex(x, y) == 0) continue;
             if (inColumn == column && masked.pixelIndex(x, y) != picture.pixelIndex(x, y)) ++n;
         }
     return n;
+}
+
+// The orientation of a picture's size whose mask changes the fewest pixels, and their number.
+std::pair<int, int> NearestMask(const QImage& picture) {
+    std::pair<int, int> best{-1, 0};
+    for (int k = 0; k < OrientationCount; ++k) {
+        if (picture.width() != MaskWidth[size_t(k)] || picture.height() != MaskHeight[size_t(k)]) continue;
+        const int n = MaskedChanges(picture, k, false) + MaskedChanges(picture, k, true);
+        if (best.first < 0 || n < best.second) best = {k, n};
+    }
+    return best;
+}
+
+QString NotCarByMask(const QImage& picture) {
+    const auto [k, n] = NearestMask(picture);
+    return QStringLiteral("not a car image (its corners do not have the background colour 97AB7F, and %1 "
+                          "reserved pixels differ from the nearest mask, of orientation %2)")
+        .arg(n)
+        .arg(k);
 }
 
 int CountIndex(const QImage& picture, int index) {
@@ -132,11 +173,11 @@ struct RunResult {
     int Status = -1;
 };
 
-RunResult Run(CarCheckMode mode, const QStringList& files) {
+RunResult Run(CarCheckMode mode, const QStringList& files, const CarCheckOptions& options = {}) {
     QString text;
     QTextStream out(&text);
     RunResult r;
-    r.Status = RunCarCheck(mode, files, out);
+    r.Status = RunCarCheck(mode, files, out, options);
     out.flush();
     r.Lines = text.split(QLatin1Char('\n'));
     if (!r.Lines.isEmpty() && r.Lines.last().isEmpty()) r.Lines.removeLast();
@@ -268,9 +309,24 @@ private slots:
             << int(FileWithBytes) << WithByte(clean, CarFiles::TableEntryOffset(5) + 3, 1) << palette1 << 1
             << "fixed: " + palette1 << 0 << clean;
         // Pixels of entry 45 show the colour of 46: the program maps them to it.
+        const QString moved45 =
+            palette1 + QStringLiteral("; %1 pixels change from index 45 to 46").arg(CountIndex(car, 45));
         QTest::newRow("colour table, an entry the picture uses")
-            << int(FileWithBytes) << WithTableEntry(clean, 45, GameColor(46)) << palette1 << 1
-            << "fixed: " + palette1 << 0 << Layout{}.Bytes(Replaced(car, 45, 46));
+            << int(FileWithBytes) << WithTableEntry(clean, 45, GameColor(46)) << moved45 << 1
+            << "fixed: " + moved45 << 0 << Layout{}.Bytes(Replaced(car, 45, 46));
+        // Most pixels first; an entry no pixel uses moves none.
+        const QString moved =
+            QStringLiteral("3 colour-table entries differ from the game palette; %1 pixels change index: "
+                           "%2 from 50 to 51, %3 from 45 to 46")
+                .arg(CountIndex(car, 45) + CountIndex(car, 50))
+                .arg(CountIndex(car, 50))
+                .arg(CountIndex(car, 45));
+        QVERIFY(CountIndex(car, 50) > CountIndex(car, 45));
+        const QByteArray threeEntries = WithTableEntry(
+            WithTableEntry(WithTableEntry(clean, 45, GameColor(46)), 50, GameColor(51)), 100, qRgb(1, 2, 3));
+        QTest::newRow("colour table, two entries the picture uses and one it does not")
+            << int(FileWithBytes) << threeEntries << moved << 1 << "fixed: " + moved << 0
+            << Layout{}.Bytes(Replaced(Replaced(car, 45, 46), 50, 51));
 
         const QString header124 = QStringLiteral("header size 124, not 40; pixel offset 1162, not 1078");
         QTest::newRow("header of 124 bytes") << int(FileWithBytes) << LongHeader().Bytes(car) << header124
@@ -310,11 +366,57 @@ private slots:
         QTest::newRow("not a car: its size")
             << int(FileWithBytes) << Layout{}.Bytes(BmpFixture::Picture(300, 200, 40)) << small << 1
             << small + ", left unchanged" << 1 << QByteArray();
-        const QString corners =
-            QStringLiteral("not a car image (its corners do not have the background colour 97AB7F)");
-        QTest::newRow("not a car: its corners")
-            << int(FileWithBytes) << Layout{}.Bytes(BmpFixture::Picture(CarWidth, CarHeight, 40)) << corners
-            << 1 << corners + ", left unchanged" << 1 << QByteArray();
+        const QImage plain = BmpFixture::Picture(CarWidth, CarHeight, 40);
+        QTest::newRow("not a car: its corners and reserved pixels")
+            << int(FileWithBytes) << Layout{}.Bytes(plain) << NotCarByMask(plain) << 1
+            << NotCarByMask(plain) + ", left unchanged" << 1 << QByteArray();
+        // Near misses of the fit to the mask: pictures that are no cars keep every byte.
+        auto nonCar = [](const char* name, const QImage& picture) {
+            QTest::newRow(name) << int(FileWithBytes) << Layout{}.Bytes(picture) << NotCarByMask(picture) << 1
+                                << NotCarByMask(picture) + ", left unchanged" << 1 << QByteArray();
+        };
+        nonCar("banner with a 5B5B5B frame", Banner(MaskWhiteIndex, 6));
+        nonCar("banner with a wide 939393 frame", Banner(MaskGreyIndex, 30));
+        nonCar("the mask drawn 3 pixels to the right", ShiftedMask(3));
+        nonCar("the mask with its colours swapped", SwappedMask());
+        // Too many reserved pixels repainted: 2 % of them.
+        nonCar("a saved car with 300 reserved pixels repainted", WithPixels(car, ReservedPixels(0, 300), 45));
+        QImage narrow(CarWidth - 1, CarHeight, QImage::Format_Indexed8);
+        narrow.setColorTable(GameColorTable());
+        for (int y = 0; y < CarHeight; ++y)
+            std::memcpy(narrow.scanLine(y), car.constScanLine(y), size_t(CarWidth - 1));
+        QTest::newRow("a saved car one column narrower")
+            << int(FileWithBytes) << Layout{}.Bytes(narrow) << "not a car image (255 x 164, not 256 x 164)"
+            << 1 << "not a car image (255 x 164, not 256 x 164), left unchanged" << 1 << QByteArray();
+
+        // The game's own cars, the three examined corners in the background colour.
+        QTest::newRow("game car") << int(FileWithBytes) << Layout{}.Bytes(GameCar(0)) << "ok" << 0 << "ok"
+                                  << 0 << QByteArray();
+        for (int k = 1; k < OrientationCount; ++k)
+            QTest::addRow("game car turned into orientation %d", k)
+                << int(FileWithBytes) << Layout{}.Bytes(GameCar(k)) << Turned(k) << 1
+                << Turned(k) + QStringLiteral(", not turned back") << 1 << QByteArray();
+        QTest::newRow("game car, one corner in the mask's colour")
+            << int(FileWithBytes) << Layout{}.Bytes(WithPixels(GameCar(0), {{255, 0}}, 10)) << "ok" << 0
+            << "ok" << 0 << QByteArray();
+        // A saved car (masked corners) with a corner repainted is a car still.
+        QTest::newRow("saved car, top-right corner repainted")
+            << int(FileWithBytes) << Layout{}.Bytes(WithPixels(car, {{255, 0}}, 45)) << one << 1
+            << "fixed: " + one << 0 << clean;
+        QTest::newRow("game car, three reserved pixels")
+            << int(FileWithBytes) << Layout{}.Bytes(WithPixels(GameCar(0), ReservedPixels(0, 3), 45)) << three
+            << 1 << "fixed: " + three << 0 << clean;
+
+        // Other writers' headers.
+        QTest::newRow("OS/2 1.x header")
+            << int(FileWithBytes) << CoreHeaderBytes(car)
+            << "header size 12, not 40; pixel offset 794, not 1078" << 1
+            << "fixed: header size 12, not 40; pixel offset 794, not 1078" << 0 << clean;
+        Layout os2v2;
+        os2v2.HeaderSize = 64;
+        QTest::newRow("OS/2 2.x header")
+            << int(FileWithBytes) << os2v2.Bytes(car) << "header size 64, not 40; pixel offset 1102, not 1078"
+            << 1 << "fixed: header size 64, not 40; pixel offset 1102, not 1078" << 0 << clean;
         QTest::newRow("not a car, rows top-down")
             << int(FileWithBytes) << topDown.Bytes(BmpFixture::Picture(300, 200, 40))
             << small + "; rows stored top-down, not bottom-up" << 1 << small + ", left unchanged" << 1
@@ -324,15 +426,27 @@ private slots:
             const QString text = FileMessage(message);
             QTest::newRow(name) << kind << bytes << text << 2 << text << 2 << QByteArray();
         };
-        unreadable("missing file", MissingFile, {}, 5);
+        unreadable("missing file", MissingFile, {}, MsgNotFound);
         unreadable("empty file", FileWithBytes, {}, 5);
-        unreadable("directory", Directory, {}, 5);
+        unreadable("directory", Directory, {}, MsgDirectory);
         unreadable("FIFO", Fifo, {}, 5);
         unreadable("not a bitmap", FileWithBytes, "GIF89a" + clean.mid(6), 5);
         unreadable("headers cut short", FileWithBytes, clean.left(20), 3);
         unreadable("colour table cut short", FileWithBytes, clean.left(600), 1);
-        unreadable("pixels cut short", FileWithBytes, clean.left(clean.size() - 1), 3);
-        unreadable("4 bits per pixel", FileWithBytes, WithByte(clean, 28, 4), 7);
+        auto named = [&](const char* name, const QByteArray& bytes, const QString& text) {
+            QTest::newRow(name) << int(FileWithBytes) << bytes << text << 2 << text << 2 << QByteArray();
+        };
+        named("pixels cut short", clean.left(clean.size() - 1),
+              "Could not load %s, pixel data cut short (41983 of 41984 bytes)");
+        named("no pixels at all", clean.left(1078),
+              "Could not load %s, pixel data cut short (0 of 41984 bytes)");
+        named("run-length data cut short", rle.Bytes(car).left(2000),
+              "Could not load %s, run-length pixel data cut short");
+        named("4 bits per pixel", WithByte(clean, 28, 4),
+              "Could not load %s, palette not found (4 bits per pixel, not 8)");
+        // A true-colour car is 126 KB: beyond the size limit, its depth is what counts.
+        named("true-colour car", TrueColourCarBytes(),
+              "Could not load %s, palette not found (24 bits per pixel, not 8)");
         unreadable("too large", FileWithBytes, clean + QByteArray(65528 - clean.size(), '\0'), 6);
     }
 
@@ -448,6 +562,112 @@ private slots:
         QVERIFY2(ReadBytes(fixedFile) == program, qPrintable(r.Lines.first()));
     }
 
+    // --keep-indices and --orientation N: the --check line and status, the
+    // --fix line and status and the bytes afterwards (empty: left as it was).
+    void options_data() {
+        QTest::addColumn<bool>("keepIndices");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("checkLine");
+        QTest::addColumn<int>("checkStatus");
+        QTest::addColumn<QString>("fixLine");
+        QTest::addColumn<int>("fixStatus");
+        QTest::addColumn<QByteArray>("fixed");
+
+        const QImage car = Clean(0);
+        const QByteArray clean = Layout{}.Bytes(car);
+        const QString palette1 = QStringLiteral("1 colour-table entry differs from the game palette");
+        // Entry 45 shows another colour: by colour its pixels move, by index they stay.
+        const QByteArray off45 = WithTableEntry(clean, 45, qRgb(0x70, 0x8C, 0xC4));
+        QTest::newRow("keep indices, an entry the picture uses")
+            << true << -1 << off45 << palette1 + ", indices kept" << 1
+            << "fixed: " + palette1 + ", indices kept" << 0 << clean;
+        // The grey of the mask shows another colour: by colour this is no car
+        // at all, by index a perfect one.
+        const QByteArray off17 = WithTableEntry(clean, MaskGreyIndex, GameColor(18));
+        QTest::newRow("keep indices, the mask's grey entry changed")
+            << true << -1 << off17 << palette1 + ", indices kept" << 1
+            << "fixed: " + palette1 + ", indices kept" << 0 << clean;
+        QTest::newRow("keep indices, a clean car")
+            << true << -1 << clean << "ok" << 0 << "ok" << 0 << QByteArray();
+
+        // Too many reserved pixels repainted for the rule: taken for a car all the same.
+        const QImage damaged = WithPixels(car, ReservedPixels(0, 400), 45);
+        const QString four = QStringLiteral("400 reserved pixels differ from the mask of orientation 0");
+        QTest::newRow("orientation 0 for a badly damaged car")
+            << false << 0 << Layout{}.Bytes(damaged) << four << 1 << "fixed: " + four << 0 << clean;
+        // The rule would find orientation 0; asked for 4, the same size, the
+        // picture is judged against that mask.
+        const QString as4 = QStringLiteral("%1; %2 reserved pixels differ from the mask of orientation 4")
+                                .arg(Turned(4))
+                                .arg(MaskedChanges(car, 4, false));
+        QTest::newRow("orientation 4 for a car of orientation 0")
+            << false << 4 << clean << as4 << 1
+            << QStringLiteral(
+                   "fixed: %1 reserved pixels differ from the mask of orientation 4; %2, not turned back")
+                   .arg(MaskedChanges(car, 4, false))
+                   .arg(Turned(4))
+            << 1 << Layout{}.Bytes(DocumentFixture::Masked(car, 4));
+        const QString wrongSize =
+            QStringLiteral("not a car image of orientation 1 (256 x 164, not 164 x 256)");
+        QTest::newRow("orientation 1 for a picture of another size")
+            << false << 1 << clean << wrongSize << 1 << wrongSize + ", left unchanged" << 1 << QByteArray();
+        const QString small = QStringLiteral("not a car image of orientation 0 (300 x 200, not 256 x 164)");
+        QTest::newRow("orientation 0 for a small picture")
+            << false << 0 << Layout{}.Bytes(BmpFixture::Picture(300, 200, 40)) << small << 1
+            << small + ", left unchanged" << 1 << QByteArray();
+    }
+    void options() {
+        QFETCH(bool, keepIndices);
+        QFETCH(int, orientation);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, checkLine);
+        QFETCH(int, checkStatus);
+        QFETCH(QString, fixLine);
+        QFETCH(int, fixStatus);
+        QFETCH(QByteArray, fixed);
+        const CarCheckOptions options{keepIndices, orientation};
+        const QString path = Make(FileWithBytes, bytes);
+        const RunResult checked = Run(CarCheckMode::Check, {path}, options);
+        QCOMPARE(checked.Lines, QStringList{path + QStringLiteral(": ") + checkLine});
+        QCOMPARE(checked.Status, checkStatus);
+        QCOMPARE(ReadBytes(path), bytes);
+        const RunResult r = Run(CarCheckMode::Fix, {path}, options);
+        QCOMPARE(r.Lines, QStringList{path + QStringLiteral(": ") + fixLine});
+        QCOMPARE(r.Status, fixStatus);
+        QCOMPARE(ReadBytes(path), fixed.isEmpty() ? bytes : fixed);
+    }
+
+    // Control characters in a name cannot start a line of their own: they
+    // are written as `ls -b` writes them, and a backslash is doubled.
+    void namesAreEscaped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("newline") << QStringLiteral("evil.bmp: ok\nreal.bmp")
+                                 << QStringLiteral("evil.bmp: ok\\nreal.bmp");
+        QTest::newRow("tab and carriage return")
+            << QStringLiteral("a\tb\r.bmp") << QStringLiteral("a\\tb\\r.bmp");
+        QTest::newRow("escape") << QStringLiteral("\x1b[2Jx.bmp") << QStringLiteral("\\033[2Jx.bmp");
+        QTest::newRow("delete") << QStringLiteral("a\x7f.bmp") << QStringLiteral("a\\177.bmp");
+        QTest::newRow("C1 control") << QString::fromUtf8("a\u0085.bmp") << QStringLiteral("a\\302\\205.bmp");
+        QTest::newRow("backslash") << QStringLiteral("a\\n.bmp") << QStringLiteral("a\\\\n.bmp");
+        QTest::newRow("plain, with spaces and accents")
+            << QString::fromUtf8("my car é.bmp") << QString::fromUtf8("my car é.bmp");
+    }
+    void namesAreEscaped() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(EscapedFileName(name), shown);
+        const QString path = Path(name);
+        WriteBytes(path, Layout{}.Bytes(Clean(0)));
+        const QString missing = Path(name + QStringLiteral(".gone"));
+        const RunResult r = Run(CarCheckMode::Check, {path, missing});
+        const QString dirName = EscapedFileName(dir->path());
+        QCOMPARE(r.Lines, (QStringList{dirName + "/" + shown + ": ok",
+                                       dirName + "/" + shown + ".gone: Could not load " + dirName + "/" +
+                                           shown + ".gone, file not found."}));
+    }
+
     // The worst file decides; the lines keep the order of the files.
     void severalFiles_data() {
         QTest::addColumn<QStringList>("names");
@@ -510,8 +730,7 @@ private slots:
                                             "orientation 0",
                                             "@/a.bmp: ok"};
         QTest::newRow("unreadable") << QStringList{"--check", "@/none.bmp"} << 2
-                                    << QStringList{
-                                           "@/none.bmp: Could not load @/none.bmp, no valid bitmap file."};
+                                    << QStringList{"@/none.bmp: Could not load @/none.bmp, file not found."};
         QTest::newRow("no files") << QStringList{"--check"} << 2 << QStringList{};
     }
     void executableRunsWithoutDisplay() {

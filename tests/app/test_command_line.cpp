@@ -9,6 +9,10 @@ private slots:
     void files();
     void answers_data();
     void answers();
+    void withoutToolkitOptions_data();
+    void withoutToolkitOptions();
+    void checkerOptions_data();
+    void checkerOptions();
 };
 
 Q_DECLARE_METATYPE(CommandLine::Action)
@@ -74,6 +78,106 @@ void TestCommandLine::answers() {
     QVERIFY(line.Text.endsWith(QLatin1Char('\n')));
     for (const QString& part : textHas)
         QVERIFY2(line.Text.contains(part), qPrintable(line.Text));
+}
+
+// Without a display the line is judged without Qt's own options: those and
+// their values go, everything else is judged as QApplication leaves it.
+void TestCommandLine::withoutToolkitOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("textHas");
+    const auto run = CommandLine::Action::Run;
+    const auto error = CommandLine::Action::Error;
+    QTest::newRow("platform with its value")
+        << QStringList{"-platform", "offscreen"} << run << QStringList{} << QString();
+    QTest::newRow("two dashes, value attached")
+        << QStringList{"--style=fusion", "A.BMP"} << run << QStringList{"/tmp/A.BMP"} << QString();
+    QTest::newRow("values that look like files are taken")
+        << QStringList{"-style", "fusion", "-qwindowtitle", "B.BMP", "C.BMP"} << run
+        << QStringList{"/tmp/C.BMP"} << QString();
+    QTest::newRow("flags") << QStringList{"-reverse", "A.BMP", "--widgetcount", "-sync"} << run
+                           << QStringList{"/tmp/A.BMP"} << QString();
+    QTest::newRow("X11 display and geometry")
+        << QStringList{"-display", ":1", "-geometry", "800x600+0+0", "A.BMP"} << run
+        << QStringList{"/tmp/A.BMP"} << QString();
+    QTest::newRow("unknown option alone")
+        << QStringList{"--bogus"} << error << QStringList{} << QString("Unknown option 'bogus'");
+    // Not taken for Qt's -style as single letters s, t, y, l, e.
+    QTest::newRow("unknown option after a Qt option")
+        << QStringList{"-style", "fusion", "--bogus", "A.BMP"} << error << QStringList{}
+        << QString("Unknown option 'bogus'");
+    QTest::newRow("unknown short option beside Qt's")
+        << QStringList{"-x", "-platform", "xcb"} << error << QStringList{} << QString("'x'");
+    QTest::newRow("a flag of Qt's with a value is no flag")
+        << QStringList{"--reverse=1"} << error << QStringList{} << QString("reverse");
+    QTest::newRow("files after -- stay files")
+        << QStringList{"--", "-x.bmp"} << run << QStringList{"/tmp/-x.bmp"} << QString();
+}
+
+void TestCommandLine::withoutToolkitOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QStringList, files);
+    QFETCH(QString, textHas);
+    arguments.prepend(QStringLiteral("/usr/bin/raduzuzi"));
+    const CommandLine line = ParseCommandLine(WithoutToolkitOptions(arguments), QStringLiteral("/tmp"));
+    QCOMPARE(line.What, action);
+    QCOMPARE(line.Files, files);
+    QVERIFY2(line.Text.contains(textHas), qPrintable(line.Text));
+    if (action == CommandLine::Action::Error) QVERIFY(line.Text.contains(QStringLiteral("raduzuzi --help")));
+}
+
+// The checker's options: what reaches it, and the lines it refuses.
+void TestCommandLine::checkerOptions_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Action>("action");
+    QTest::addColumn<bool>("keepIndices");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("errorStatus");
+    QTest::addColumn<QString>("textHas");
+    const auto check = CommandLine::Action::Check, fix = CommandLine::Action::Fix,
+               error = CommandLine::Action::Error;
+    QTest::newRow("plain check") << QStringList{"--check", "a.bmp"} << check << false << -1 << 1 << "";
+    QTest::newRow("fix, keeping indices")
+        << QStringList{"--fix", "--keep-indices", "a.bmp"} << fix << true << -1 << 1 << "";
+    QTest::newRow("orientation 7") << QStringList{"--check", "--orientation", "7", "a.bmp"} << check << false
+                                   << 7 << 1 << "";
+    QTest::newRow("orientation=0, after the file")
+        << QStringList{"a.bmp", "--orientation=0", "--fix"} << fix << false << 0 << 1 << "";
+    QTest::newRow("orientation 8") << QStringList{"--check", "--orientation", "8", "a.bmp"} << error << false
+                                   << -1 << 2 << "--orientation takes a number from 0 to 7, not '8'";
+    QTest::newRow("orientation of words")
+        << QStringList{"--fix", "--orientation", "one", "a.bmp"} << error << false << -1 << 2 << "not 'one'";
+    QTest::newRow("orientation without its number")
+        << QStringList{"--check", "a.bmp", "--orientation"} << error << false << -1 << 1 << "orientation";
+    QTest::newRow("keep indices without check or fix")
+        << QStringList{"--keep-indices", "a.bmp"} << error << false << -1 << 2
+        << "--keep-indices and --orientation go with --check or --fix";
+    QTest::newRow("orientation without files") << QStringList{"--check", "--orientation", "1"} << error
+                                               << false << -1 << 2 << "Usage: raduzuzi --check FILE...";
+}
+
+void TestCommandLine::checkerOptions() {
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(bool, keepIndices);
+    QFETCH(int, orientation);
+    QFETCH(int, errorStatus);
+    QFETCH(QString, textHas);
+    arguments.prepend(QStringLiteral("/usr/bin/raduzuzi"));
+    const CommandLine line = ParseCommandLine(arguments, QStringLiteral("/tmp"));
+    QCOMPARE(line.What, action);
+    // The checker's lines are answered without windows, the wrong ones too.
+    QVERIFY(line.Console);
+    QVERIFY2(line.Text.contains(textHas), qPrintable(line.Text));
+    if (action == CommandLine::Action::Error) {
+        QCOMPARE(line.ErrorStatus, errorStatus);
+        return;
+    }
+    QCOMPARE(line.KeepIndices, keepIndices);
+    QCOMPARE(line.Orientation, orientation);
+    QCOMPARE(line.Files, QStringList{"a.bmp"});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -194,7 +194,8 @@ private slots:
 
     void importItems() {
         MainWindow& f = MakeForm();
-        QCOMPARE(Captions(f.CmFile()), (QStringList{"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
+        QCOMPARE(Captions(f.CmFile()),
+                 (QStringList{"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
         QVERIFY(!f.CmImportPicture()->statusTip().isEmpty());
         // The document's File menu, which replaces the main one, asks the main window.
         DocumentWindow* d = OpenCar(f);
@@ -237,28 +238,81 @@ private slots:
 
     void importRefused_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("message");
-        QTest::newRow("too large") << "big.png" << 6;
-        QTest::newRow("unreadable") << "junk.png" << 5;
-        QTest::newRow("missing") << "missing.png" << 5;
+        QTest::addColumn<QString>("message"); // %1: the path
+        QTest::newRow("unreadable") << "junk.png" << FileMessage(5).replace("%s", "%1");
+        QTest::newRow("missing") << "missing.png" << FileMessage(5).replace("%s", "%1");
+        QTest::newRow("beyond what is read at all")
+            << "huge.bmp"
+            << "Could not load %1, the picture is 5000 x 5000 pixels: at most 16,777,216 pixels can be read.";
+        QTest::newRow("incomplete")
+            << "cut.jpg"
+            << "Could not load %1, the file is incomplete: it ends before its picture does.";
+        QTest::newRow("drawing")
+            << "logo.svg"
+            << "Could not load %1, it is an SVG drawing: only pictures of pixels (PNG, JPEG, GIF, "
+               "BMP) can be read.";
     }
     void importRefused() {
         QFETCH(QString, name);
-        QFETCH(int, message);
+        QFETCH(QString, message);
         MainWindow& f = MakeForm();
-        QString path = dir->filePath(name);
-        if (name == "big.png") {
-            QImage big(300, 300, QImage::Format_RGB32);
-            big.fill(Background);
-            path = SavePng(name, big);
-        } else if (name == "junk.png") {
-            WriteBytes(path, "no picture in here");
+        const QString path = dir->filePath(name);
+        if (name == "junk.png") WriteBytes(path, "no picture in here");
+        if (name == "huge.bmp") WriteBytes(path, BmpFixture::HeaderOnly(5000, 5000));
+        if (name == "cut.jpg") {
+            const QByteArray jpeg = BmpFixture::Encoded(CarFiles::TrueColour(3), "jpg");
+            WriteBytes(path, jpeg.left(jpeg.size() / 2));
         }
+        if (name == "logo.svg")
+            WriteBytes(path, "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>");
         AnswerImport(path);
         f.CmImportPicture()->trigger();
-        QCOMPARE(dialogs->Texts("error"), QStringList{FormatFileMessage(message, path)});
+        QCOMPARE(dialogs->Texts("error"), QStringList{message.arg(path)});
+        QVERIFY(dialogs->Texts("scale").isEmpty());
         QCOMPARE(f.DocumentCount(), 0);
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A picture too large for the reader's limit: scaled down as the user
+    // chooses, or not imported, and no error either way.
+    void importTooLargeAsksToScale_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QSize>("size"); // of the new image; empty: none
+        QTest::newRow("within a car image") << int(Dialogs::ScaleChoice::CarFit) << QSize(256, 102);
+        QTest::newRow("the largest the limit allows")
+            << int(Dialogs::ScaleChoice::LimitFit) << QSize(400, 160);
+        QTest::newRow("cancelled") << int(Dialogs::ScaleChoice::Cancel) << QSize();
+    }
+    void importTooLargeAsksToScale() {
+        QFETCH(int, answer);
+        QFETCH(QSize, size);
+        MainWindow& f = MakeForm();
+        QImage logo(480, 192, QImage::Format_ARGB32);
+        logo.fill(0xFF000000u | GameColor(44));
+        const QString path = SavePng("logo.png", logo);
+        QVERIFY(!path.isEmpty());
+        AnswerImport(path);
+        dialogs->ScaleAnswers.push_back(Dialogs::ScaleChoice(answer));
+        f.CmImportPicture()->trigger();
+        QCOMPARE(dialogs->Texts("scale"),
+                 QStringList{path +
+                             " is 480 x 192 pixels: too large for an image of this program, whose BMP file "
+                             "must stay below 65,528 bytes.\n\nScale it down, keeping its proportions?"});
+        QCOMPARE(dialogs->LastCarFit, QSize(256, 102));
+        QCOMPARE(dialogs->LastLimitFit, QSize(400, 160));
+        QVERIFY(!dialogs->LastScaleUnderWaitCursor); // the question is no busy time
+        QVERIFY(dialogs->Texts("error").isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        if (!size.isValid()) {
+            QCOMPARE(f.DocumentCount(), 0);
+            return;
+        }
+        QCOMPARE(f.DocumentCount(), 1);
+        const ImageDocument& document = f.ActiveDocument()->Document();
+        QCOMPARE(document.Picture().size(), size);
+        QCOMPARE(document.Picture().pixelIndex(size.width() / 2, size.height() / 2), 44);
+        QVERIFY(document.Modified());
+        QVERIFY(!document.MaskOn()); // no car: its corners are not background
     }
 
     // The dialog itself.
@@ -270,6 +324,8 @@ private slots:
         for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.bmp", "*.BMP", "*.PNG"})
             QVERIFY2(ImportDialog::PictureFilter().contains(QLatin1String(pattern)), pattern);
         QVERIFY(ImportDialog::PictureFilter().endsWith(QStringLiteral(";;All Files (*)")));
+        // Pictures of pixels only: an SVG drawing can name files to open.
+        QVERIFY(!ImportDialog::PictureFilter().contains(QLatin1String("svg"), Qt::CaseInsensitive));
         // Nearest colour unless chosen otherwise; the choice sits in the dialog.
         QVERIFY(dialog.NearestButton()->isChecked());
         QVERIFY(!dialog.Diffuse());

@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(QStringLiteral("20 files could not be opened:")),
                  qPrintable(errors[0]));
-        QVERIFY(errors[0].contains(FormatFileMessage(MsgNotBitmap, missing.first())));
+        QVERIFY(errors[0].contains(FormatFileMessage(MsgNotFound, missing.first())));
         QVERIFY(errors[0].contains(QStringLiteral("... and 5 more.")));
         QVERIFY(!errors[0].contains(missing.last()));
         QCOMPARE(f.ActiveDocument()->Document().FileName(), files.last());

@@ -308,7 +308,7 @@ private slots:
         QCOMPARE(Stored(), QStringList({b, a, gone}));
 
         Choose(2);
-        QCOMPARE(dialogs->Texts("error"), QStringList({FormatFileMessage(5, gone)}));
+        QCOMPARE(dialogs->Texts("error"), QStringList({FormatFileMessage(MsgNotFound, gone)}));
         QCOMPARE(f.DocumentCount(), 1);
         QCOMPARE(f.Recent().Files(), QStringList({b, a}));
         QCOMPARE(Stored(), QStringList({b, a}));

@@ -157,8 +157,7 @@ private slots:
         QPointer<DocumentWindow> guard(form);
         const QString missing = Path("missing.bmp");
         form->OpenImageFile(missing);
-        QCOMPARE(dialogs->Texts("error"),
-                 QStringList{"Could not load " + missing + ", no valid bitmap file."});
+        QCOMPARE(dialogs->Texts("error"), QStringList{"Could not load " + missing + ", file not found."});
         QVERIFY(dialogs->Texts("confirm").isEmpty());
         QVERIFY(!host->Area()->subWindowList().contains(form));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -199,7 +198,9 @@ private slots:
                                              "&Exit"};
         QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
                                                   "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
-        QTest::newRow("Image") << 2 << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour"};
+        QTest::newRow("Image") << 2
+                               << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour",
+                                              "Car Image..."};
         QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%",    "&400%",
                                                   "&500%", "-",     "Zoom &In", "Zoom &Out"};
     }
@@ -272,7 +273,7 @@ private slots:
                                 << "" << true;
         QTest::newRow("import") << "Import Picture..."
                                 << ""
-                                << "Open a picture of any format as a new image" << true;
+                                << "Open a PNG, JPEG, GIF or BMP picture as a new image" << true;
         QTest::newRow("export") << "Export PNG..."
                                 << ""
                                 << "Write the picture as a PNG file in the game palette" << true;

@@ -62,7 +62,7 @@ QPoint CaptionCloseButton(XDesktop& desk, const QString& mainWindow) {
     int x, y, w, h;
     if (!desk.Geometry(mainWindow, &x, &y, &w, &h)) return {-1, -1};
     const QString path =
-        QDir::temp().filePath(QStringLiteral("raduzuzi-close-%1.png").arg(qApp->applicationPid()));
+        QDir::temp().filePath(QStringLiteral("raduzuzi-close-%1.png").arg(QCoreApplication::applicationPid()));
     if (!desk.Screenshot(path)) return {-1, -1};
     const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
     QFile::remove(path);

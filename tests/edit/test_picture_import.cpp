@@ -1,5 +1,6 @@
-// Pictures of any format brought in (nearest colour or error diffusion) and
-// written out as 8-bit PNG files in the game palette.
+// Pictures of other formats brought in (nearest colour or error diffusion,
+// scaled down when too large) and written out as 8-bit PNG files in the game
+// palette.
 
 #include "document/model/image_document.h"
 #include "edit/picture_import.h"
@@ -324,7 +325,81 @@ private slots:
         QCOMPARE(piece.Message, FormatFileMessage(6, path));
         // Within the limit the same header is read and found without pixels.
         const QString small = Write("small.bmp", BmpFixture::HeaderOnly(20, 20));
-        QCOMPARE(ImportPictureFile(small, ColorMapping::Nearest).Message, FormatFileMessage(5, small));
+        const ClipboardPiece incomplete = ImportPictureFile(small, ColorMapping::Nearest);
+        QCOMPARE(incomplete.status, ClipboardPiece::Status::Unreadable);
+        QCOMPARE(incomplete.Message,
+                 QStringLiteral("Could not load %1, the file is incomplete: it ends before its picture does.")
+                     .arg(small));
+    }
+
+    // A JPEG cut short is refused, not shown with a grey part.
+    void truncatedJpegIsRefused() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(GameColor(120));
+        const QByteArray jpeg = Encoded(picture, "jpg");
+        const QString path = Write("cut.jpg", jpeg.left(jpeg.size() * 2 / 3));
+        const ClipboardPiece piece = ImportPictureFile(path, ColorMapping::Nearest);
+        QCOMPARE(piece.status, ClipboardPiece::Status::Unreadable);
+        QVERIFY(piece.Image.isNull());
+        QVERIFY2(piece.Message.contains(QLatin1String("incomplete")), qPrintable(piece.Message));
+    }
+
+    // Scaling a picture too large to import --------------------------------------------
+
+    void scaledSizes_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("carFit");   // within 256 x 164
+        QTest::addColumn<QSize>("limitFit"); // the largest within the reader's limit
+        QTest::newRow("480 x 192 logo") << QSize(480, 192) << QSize(256, 102) << QSize(400, 160);
+        QTest::newRow("square") << QSize(300, 300) << QSize(164, 164) << QSize(252, 252);
+        QTest::newRow("wide strip") << QSize(2000, 100) << QSize(256, 13) << QSize(1129, 56);
+        QTest::newRow("tall") << QSize(100, 1000) << QSize(16, 164) << QSize(80, 804);
+        QTest::newRow("one pixel wide") << QSize(1, 70000) << QSize(1, 164) << QSize(1, 16112);
+        QTest::newRow("a turned car, twice") << QSize(328, 512) << QSize(105, 164) << QSize(202, 315);
+        QTest::newRow("fits already") << QSize(256, 251) << QSize(167, 164) << QSize(256, 251);
+    }
+    void scaledSizes() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, carFit);
+        QFETCH(QSize, limitFit);
+        QCOMPARE(FitWithin(picture, QSize(CarWidth, CarHeight)), carFit);
+        QCOMPARE(FitLoaderLimit(picture), limitFit);
+        QVERIFY(FitsLoaderLimit(limitFit));
+        // The largest: no longer side up to the picture's own fits, the
+        // other side rounded from it.
+        const bool wide = picture.width() >= picture.height();
+        const int longer = wide ? picture.width() : picture.height();
+        const int shorter = wide ? picture.height() : picture.width();
+        for (int side = (wide ? limitFit.width() : limitFit.height()) + 1; side <= longer; ++side) {
+            const int other = std::max(1, int(std::floor(double(shorter) * side / longer + 0.5)));
+            QVERIFY(!FitsLoaderLimit(wide ? QSize(side, other) : QSize(other, side)));
+        }
+    }
+
+    // Smoothly scaled to exactly the size chosen, in the picture's colours.
+    void scaledImport_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<ColorMapping>("mapping");
+        QTest::newRow("car fit, nearest") << QSize(256, 102) << ColorMapping::Nearest;
+        QTest::newRow("limit fit, diffusion") << QSize(400, 160) << ColorMapping::ErrorDiffusion;
+    }
+    void scaledImport() {
+        QFETCH(QSize, size);
+        QFETCH(ColorMapping, mapping);
+        // Left half colour 44, right half colour 120, a transparent band at the bottom.
+        QImage picture(480, 192, QImage::Format_ARGB32);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 480; ++x)
+                picture.setPixel(x, y, y >= 160 ? 0u : 0xFF000000u | GameColor(x < 240 ? 44 : 120));
+        const ClipboardPiece piece = ImportPicture(picture, mapping, size, QStringLiteral("logo.png"));
+        QVERIFY2(piece.Ok(), qPrintable(piece.Message));
+        QCOMPARE(piece.Image.size(), size);
+        QCOMPARE(piece.Image.format(), QImage::Format_Indexed8);
+        QCOMPARE(piece.Image.pixelIndex(0, 0), 44);
+        QCOMPARE(piece.Image.pixelIndex(size.width() - 1, 0), 120);
+        QCOMPARE(piece.Image.pixelIndex(size.width() / 4, size.height() / 2), 44);
+        QCOMPARE(piece.Image.pixelIndex(0, size.height() - 1), 0); // transparent: background
+        QCOMPARE(piece.Image.pixelIndex(size.width() - 1, size.height() - 1), 0);
     }
 
     void unreadable_data() {

@@ -112,6 +112,34 @@ struct Bmp {
     }
 };
 
+// A file with the 12-byte header of OS/2 1.x: 16-bit width and height,
+// three-byte table entries right after it; the pixels after the table, or
+// at `pixelOffset` when that lies a little beyond it (a larger one is a lie
+// of the field alone).
+QByteArray CoreBmp(int width, int height, const QList<QRgb>& table, const QByteArray& pixels,
+                   int64_t pixelOffset = -1, uint16_t bits = 8) {
+    QByteArray file("BM");
+    const uint32_t start = uint32_t(14 + 12 + 3 * table.size());
+    const uint32_t offset = pixelOffset >= 0 ? uint32_t(pixelOffset) : start;
+    const uint32_t at = offset > start && offset <= start + 1000 ? offset : start;
+    Put32(file, uint32_t(at + pixels.size()));
+    Put32(file, 0);
+    Put32(file, offset);
+    Put32(file, 12);
+    Put16(file, uint16_t(width));
+    Put16(file, uint16_t(height));
+    Put16(file, 1);
+    Put16(file, bits);
+    for (QRgb c : table) {
+        file.append(char(qBlue(c)));
+        file.append(char(qGreen(c)));
+        file.append(char(qRed(c)));
+    }
+    while (file.size() < qsizetype(at))
+        file.append('\0');
+    return file + pixels;
+}
+
 QImage GamePicture(int width, int height, const std::function<int(int, int)>& index) {
     QImage image(width, height, QImage::Format_Indexed8);
     image.setColorTable(GameColorTable());
@@ -217,11 +245,14 @@ private slots:
 
     void readerChecks_data();
     void readerChecks();
-    void directoryIsNoBitmap();
+    void unreadableNamesSayWhy_data();
+    void unreadableNamesSayWhy();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
     void sizeLimit_data();
     void sizeLimit();
+    void largeBitmapOfOtherDepth_data();
+    void largeBitmapOfOtherDepth();
     void failedLoadLeavesStoreEmpty();
     void gameFileLoads();
     void foreignColoursMatchNearest();
@@ -233,6 +264,10 @@ private slots:
     void invalidOffsetsFallBackToStandard();
     void validOffsetsAreFollowed_data();
     void validOffsetsAreFollowed();
+    void os2CoreHeader_data();
+    void os2CoreHeader();
+    void os2CoreHeaderRefused_data();
+    void os2CoreHeaderRefused();
     void negativeHeightIsTopDown();
     void rle8Decodes();
     void rle8Errors_data();
@@ -297,6 +332,9 @@ void TestBmpFile::messages_data() {
     QTest::newRow("7") << 7 << "Could not load %s, palette not found";
     QTest::newRow("8") << 8 << "Could not load %s, not enough memory.";
     QTest::newRow("9") << 9 << "Could not write %s, not enough memory";
+    QTest::newRow("10") << 10 << "Could not load %s, file not found.";
+    QTest::newRow("11") << 11 << "Could not load %s, it is a directory.";
+    QTest::newRow("12") << 12 << "Could not load %s, no permission to read it.";
 }
 
 void TestBmpFile::messages() {
@@ -432,7 +470,7 @@ void TestBmpFile::readerChecks_data() {
     };
     const QByteArray good = Bmp().Bytes();
 
-    QTest::newRow("missing file") << QByteArray() << false << 5;
+    QTest::newRow("missing file") << QByteArray() << false << int(MsgNotFound);
     QTest::newRow("empty file") << QByteArray() << true << 5;
     QTest::newRow("one byte B") << QByteArray("B") << true << 5;
     QTest::newRow("20 bytes starting BM") << good.left(20) << true << 3;
@@ -505,17 +543,74 @@ void TestBmpFile::readerChecks() {
     QCOMPARE(store.Image.isNull(), message != 0);
 
     // The in-memory reader judges the same bytes the same way.
+    if (!exists) return;
     ImageStore fromData;
     fromData.LoadFromData(content);
     QCOMPARE(int(fromData.ErrorCode), message);
 }
 
-void TestBmpFile::directoryIsNoBitmap() {
+void TestBmpFile::unreadableNamesSayWhy_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("message");
+    QTest::newRow("missing file") << "missing" << int(MsgNotFound);
+    QTest::newRow("missing folder in the path") << "missing folder" << int(MsgNotFound);
+    QTest::newRow("a file as a folder in the path") << "file as folder" << int(MsgNotFound);
+    QTest::newRow("link to nothing") << "dangling link" << int(MsgNotFound);
+    QTest::newRow("directory") << "directory" << int(MsgDirectory);
+    QTest::newRow("link to a directory") << "link to directory" << int(MsgDirectory);
+    QTest::newRow("file without read permission") << "unreadable" << int(MsgNoPermission);
+    QTest::newRow("file in a folder without permission") << "closed folder" << int(MsgNoPermission);
+}
+
+void TestBmpFile::unreadableNamesSayWhy() {
+    QFETCH(QString, kind);
+    QFETCH(int, message);
     QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    const QByteArray good = Bmp().Bytes();
+    const QString file = dir.filePath("car.bmp");
+    QVERIFY(WriteFile(file, good));
+    QString path = dir.filePath("other.bmp");
+    std::optional<EffectiveUser> user;
+    if (kind == "missing folder") path = dir.filePath("no/such/car.bmp");
+    if (kind == "file as folder") path = file + "/car.bmp";
+    if (kind == "dangling link") QVERIFY(QFile::link(dir.filePath("gone.bmp"), path));
+    if (kind == "directory") QVERIFY(QDir(dir.path()).mkpath(path));
+    if (kind == "link to directory") QVERIFY(QFile::link(dir.path(), path));
+    if (kind == "unreadable" || kind == "closed folder") {
+        if (kind == "unreadable") {
+            path = file;
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        } else {
+            QVERIFY(QDir(dir.path()).mkdir("closed"));
+            path = dir.filePath("closed/car.bmp");
+            QVERIFY(WriteFile(path, good));
+            QVERIFY(QFile::setPermissions(dir.filePath("closed"),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        // Root reads every file: the reader runs as another user then.
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (nobody == nullptr) QSKIP("no user 'nobody' here");
+            user.emplace(nobody->pw_uid, nobody->pw_gid);
+            QVERIFY(user->active);
+        }
+    }
     ImageStore store;
-    store.LoadFromFile(dir.path());
-    QCOMPARE(store.ErrorCode, uint16_t(5));
+    store.LoadFromFile(path);
+    QCOMPARE(int(store.ErrorCode), message);
     QVERIFY(store.LoadFailed);
+    QVERIFY(store.Image.isNull());
+    QByteArray bytes("left over");
+    QCOMPARE(int(ReadFileStart(path, 100, bytes)), message);
+    QVERIFY(bytes.isEmpty());
+    user.reset();
+    // The folder can be emptied again.
+    if (kind == "closed folder")
+        QVERIFY(QFile::setPermissions(dir.filePath("closed"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 void TestBmpFile::onlyRegularFilesAreRead_data() {
@@ -567,6 +662,43 @@ void TestBmpFile::sizeLimit_data() {
     QTest::newRow("65 528 bytes, not a bitmap") << 65528 << false << 6; // size is judged before type
     QTest::newRow("70 000 bytes, not a bitmap") << 70000 << false << 6;
     QTest::newRow("65 527 bytes, not a bitmap") << 65527 << false << 5;
+}
+
+// A picture of other than 8 bits per pixel is told so at any size, a
+// true-colour car (126 KB) too; a large 8-bit one is too large.
+void TestBmpFile::largeBitmapOfOtherDepth_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("headerSize");
+    QTest::addColumn<int>("message");
+    QTest::newRow("24 bits") << 24 << 40 << 7;
+    QTest::newRow("32 bits, version 5 header") << 32 << 124 << 7;
+    QTest::newRow("4 bits") << 4 << 40 << 7;
+    QTest::newRow("8 bits") << 8 << 40 << 6;
+}
+
+void TestBmpFile::largeBitmapOfOtherDepth() {
+    QFETCH(int, bits);
+    QFETCH(int, headerSize);
+    QFETCH(int, message);
+    Bmp b;
+    b.bits = uint16_t(bits);
+    b.headerSize = uint32_t(headerSize);
+    b.width = 256;
+    b.height = 164;
+    b.table.clear();
+    b.pixels = QByteArray(70000, '\x40');
+    const QByteArray file = b.Bytes();
+    QVERIFY(file.size() >= 65528);
+    QTemporaryDir dir;
+    QVERIFY(WriteFile(dir.filePath("big.bmp"), file));
+    ImageStore store;
+    store.LoadFromFile(dir.filePath("big.bmp"));
+    QCOMPARE(int(store.ErrorCode), message);
+    QVERIFY(store.Image.isNull());
+    if (message == 7) QCOMPARE(int(store.InfoHeader.BitCount), bits);
+    ImageStore fromData;
+    fromData.LoadFromData(file);
+    QCOMPARE(int(fromData.ErrorCode), message);
 }
 
 void TestBmpFile::sizeLimit() {
@@ -694,7 +826,6 @@ void TestBmpFile::invalidOffsetsFallBackToStandard_data() {
     QTest::newRow("pixel offset inside the header") << 40 << 20 << 3 << 2;
     QTest::newRow("pixel offset past the end") << 40 << 1000000 << 3 << 2;
     QTest::newRow("header size 56") << 56 << 1078 << 3 << 2;
-    QTest::newRow("header size 12") << 12 << 1078 << 3 << 2;
     // The offset is followed only at or after the end of the 256-entry table
     // the header describes, and only where the rows still fit in the file.
     QTest::newRow("car file, pixel offset 1000") << 40 << 1000 << 256 << 164;
@@ -744,6 +875,8 @@ void TestBmpFile::validOffsetsAreFollowed_data() {
     QTest::newRow("version 4 header, pixels at 1146") << 108 << 256 << 0;
     QTest::newRow("version 5 header, pixels at 1162") << 124 << 256 << 0;
     QTest::newRow("version 5 header, 2 colours") << 124 << 2 << 0;
+    QTest::newRow("OS/2 2.x header, pixels at 1102") << 64 << 256 << 0;
+    QTest::newRow("OS/2 2.x header, 16 colours, then a gap") << 64 << 16 << 8;
 }
 
 void TestBmpFile::validOffsetsAreFollowed() {
@@ -772,6 +905,71 @@ void TestBmpFile::validOffsetsAreFollowed() {
         for (int x = 0; x < 6; ++x)
             expected.append(1 + (x + 5 * (1 - y)) % entries);
     QCOMPARE(Pixels(store.Image), expected);
+}
+
+void TestBmpFile::os2CoreHeader_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("pixelOffset"); // -1: right after the table
+    QTest::newRow("256 entries, pixels after them") << 6 << 2 << 256 << -1;
+    QTest::newRow("127 x 64, rows padded") << 127 << 64 << 256 << -1;
+    QTest::newRow("20 entries, pixels right after them") << 6 << 2 << 20 << -1;
+    QTest::newRow("256 entries, then a gap") << 6 << 2 << 256 << 26 + 768 + 10;
+    // An offset that cannot be: the whole table, the pixels after it.
+    QTest::newRow("pixel offset 0") << 6 << 2 << 256 << 0;
+    QTest::newRow("pixel offset past the end") << 6 << 2 << 256 << 100000;
+}
+
+// Read as the header describes: three-byte entries from offset 26, every
+// pixel in the colour of its own entry.
+void TestBmpFile::os2CoreHeader() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, entries);
+    QFETCH(int, pixelOffset);
+    QList<QRgb> table;
+    for (int i = 0; i < entries; ++i) // entry i holds game colour 1 + i % 191
+        table.append(GameColor(1 + i % 191));
+    auto value = [&](int x, int r) { return uint8_t((x * 7 + r * 3) % entries); };
+    const QByteArray file = CoreBmp(width, height, table, StoredRows(width, height, value), pixelOffset);
+    ImageStore store;
+    store.LoadFromData(file);
+    QCOMPARE(store.ErrorCode, uint16_t(0));
+    QCOMPARE(store.Image.size(), QSize(width, height));
+    QList<int> expected;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            expected.append(1 + value(x, height - 1 - y) % 191); // rows bottom-up
+    QCOMPARE(Pixels(store.Image), expected);
+    QCOMPARE(store.LastFileParts().TableOffset, int64_t(26));
+    QCOMPARE(store.LastFileParts().TableEntryBytes, 3);
+    QCOMPARE(store.LastFileParts().TableEntries, entries);
+
+    // The program saves it in its own layout, every pixel kept.
+    ImageStore again;
+    again.LoadFromData(store.EncodeFile());
+    QCOMPARE(Pixels(again.Image), expected);
+}
+
+void TestBmpFile::os2CoreHeaderRefused_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("message");
+    const QByteArray pixels = StoredRows(6, 2, [](int x, int) { return uint8_t(x); });
+    const QByteArray good = CoreBmp(6, 2, GameColorTable(), pixels);
+    QTest::newRow("pixels cut short") << good.left(good.size() - 1) << 3;
+    QTest::newRow("table cut short") << good.left(26 + 700) << 1;
+    QTest::newRow("24 bits per pixel") << CoreBmp(6, 2, {}, QByteArray(2 * 20, '\x10'), -1, 24) << 7;
+    QTest::newRow("width 0") << CoreBmp(0, 2, GameColorTable(), pixels) << 5;
+    QTest::newRow("good") << good << 0;
+}
+
+void TestBmpFile::os2CoreHeaderRefused() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, message);
+    ImageStore store;
+    store.LoadFromData(file);
+    QCOMPARE(int(store.ErrorCode), message);
 }
 
 void TestBmpFile::negativeHeightIsTopDown() {

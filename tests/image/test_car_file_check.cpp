@@ -1,9 +1,11 @@
 // The car-file checker's counts: the vector kernels count exactly what the
-// plain loop counts, and both what the mask makes of the picture.
+// plain loop counts, and both what the mask makes of the picture; the
+// checker reports them for every car the rule finds.
 
 #include "image/car_file_check.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/car_recognition.h"
 #include "image/color_match.h"
 #include "image/image_store.h"
 #include "support/car_files.h"
@@ -25,6 +27,12 @@ Counts Inspect(const QByteArray& bytes) {
     ImageStore store;
     const CarFileFindings f = InspectCarFile(bytes, store);
     return {f.Orientation, f.ReservedDifferences, f.ReferenceDifferences};
+}
+
+Counts Fit(const QImage& picture, int orientation) {
+    const std::optional<CarMaskFit> fit = FitCarMask(picture, orientation);
+    if (!fit) return {-1, 0, 0};
+    return {orientation, fit->Reserved, fit->Reference};
 }
 
 // The pixels the mask (and in orientation 0 the reference column) would
@@ -68,10 +76,14 @@ private slots:
                     picture.setPixel(0, y, uint8_t(rng.bounded(192)));
             const QByteArray bytes = CarFiles::Layout{}.Bytes(picture);
             const Counts expected = Expected(picture, orientation);
+            // A picture this far from its mask is no car for the rule; the
+            // checker then counts nothing.
+            const bool car = expected.Reserved + expected.Reference <= CarMaskTolerance(orientation);
             for (ColorMatcher::Kernel kernel :
                  {ColorMatcher::Kernel::Portable, ColorMatcher::Kernel::Sse2, ColorMatcher::Kernel::Avx2}) {
                 if (!ColorMatcher::SelectKernel(kernel)) continue;
-                const Counts counts = Inspect(bytes);
+                const Counts counts = Fit(picture, orientation);
+                if (car) QCOMPARE(Inspect(bytes), counts);
                 QVERIFY2(counts == expected,
                          qPrintable(QStringLiteral("round %1, kernel %2: %3/%4/%5 not %6/%7/%8")
                                         .arg(round)

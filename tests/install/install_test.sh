@@ -1,9 +1,11 @@
 #!/bin/bash
 # make install into a temporary DESTDIR with another PREFIX: the installed
-# tree holds exactly the program, its desktop file, metainfo, icons and
-# manual page, and both desktop validators accept the files. The Debian
-# package gets its dependencies from the shared libraries. Arguments: the
-# build directory, the source directory.
+# tree holds exactly the program, its desktop file, metainfo, icons, manual
+# page, licence statement and changelog, and both desktop validators accept
+# the files. The Debian package gets its dependencies from the shared
+# libraries, carries Debian's copyright and changelog files, and lintian
+# (when installed) finds no error and no warning in it; a release build's
+# program is hardened. Arguments: the build directory, the source directory.
 set -u
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -36,6 +38,8 @@ expected=$(
     echo "share/applications/$id.desktop"
     echo "share/metainfo/$id.metainfo.xml"
     echo "share/man/man1/raduzuzi.1.gz"
+    echo "share/doc/raduzuzi/copyright"
+    echo "share/doc/raduzuzi/changelog.gz"
     for s in 16 22 24 32 48 64 128 256; do echo "share/icons/hicolor/${s}x${s}/apps/raduzuzi.png"; done
     echo "share/icons/hicolor/scalable/apps/raduzuzi.svg"
 )
@@ -76,11 +80,31 @@ if command -v rsvg-convert >/dev/null; then
     done
 fi
 
+# The licence: GPL-3.0-or-later, its text at the root of the sources.
+check "LICENSE holds the GPL version 3" grep -q '^ *Version 3, 29 June 2007$' "$src/LICENSE"
+if [ -f /usr/share/common-licenses/GPL-3 ]; then
+    check "LICENSE is the GPL-3 text itself" cmp "$src/LICENSE" /usr/share/common-licenses/GPL-3
+fi
+check "metainfo names the program's licence" grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo"
+check "metainfo's own licence is a permissive one" grep -Eq '<metadata_license>(FSFAP|CC0-1.0)</metadata_license>' "$metainfo"
+copyright=$top/share/doc/raduzuzi/copyright
+check "copyright is in the machine-readable form" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright"
+check "copyright covers every file" grep -qx 'Files: \*' "$copyright"
+check "copyright names GPL-3 or later" grep -qx 'License: GPL-3+' "$copyright"
+check "copyright points to Debian's GPL-3 text" grep -q '/usr/share/common-licenses/GPL-3' "$copyright"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+changelog=$top/share/doc/raduzuzi/changelog.gz
+check "changelog is gzip" gzip -t "$changelog"
+check "changelog is the news of the sources" cmp <(gzip -dc "$changelog") "$src/NEWS.md"
+check "the news name this version ($version)" grep -q "^## $version " "$src/NEWS.md"
+
 man=$top/share/man/man1/raduzuzi.1.gz
 check "manual page is gzip" gzip -t "$man"
 LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$man" >"$tmp/man.txt" 2>"$tmp/man.err"
 check "manual page formats without warnings" test ! -s "$tmp/man.err"
-for word in 'raduzuzi \[FILE...\]' '--help' '--version' 'XDG_CONFIG_HOME/RadUzuzi/RADUZUZI.INI'; do
+for word in 'raduzuzi \[FILE...\]' '--help' '--version' 'XDG_CONFIG_HOME/RadUzuzi/RADUZUZI.INI' '--keep-indices' \
+    '--orientation N' 'ls -b'; do
     check "manual page documents $word" grep -q -- "$word" "$tmp/man.txt"
 done
 
@@ -91,11 +115,38 @@ if cpack --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&
     for lib in libqt6widgets6 libqt6gui6 libqt6core6 libc6 fonts-liberation2; do
         check "package depends on $lib" grep -q "$lib" <<<"$depends"
     done
+    check "package recommends Qt's Wayland platform" test "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland
     dpkg-deb -c "$deb" | awk '{print $6}' >"$tmp/deb.txt"
     for f in ./usr/bin/raduzuzi ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-        ./usr/share/man/man1/raduzuzi.1.gz ./usr/share/icons/hicolor/48x48/apps/raduzuzi.png; do
+        ./usr/share/man/man1/raduzuzi.1.gz ./usr/share/icons/hicolor/48x48/apps/raduzuzi.png \
+        ./usr/share/doc/raduzuzi/copyright ./usr/share/doc/raduzuzi/changelog.gz \
+        ./usr/share/doc/raduzuzi/changelog.Debian.gz; do
         check "package holds $f" grep -qx "$f" "$tmp/deb.txt"
     done
+    dpkg-deb -x "$deb" "$tmp/unpacked"
+    gzip -dc "$tmp/unpacked/usr/share/doc/raduzuzi/changelog.Debian.gz" >"$tmp/changelog.Debian" 2>/dev/null
+    check "the Debian changelog's version is the package's" \
+        test "$(dpkg-parsechangelog -l "$tmp/changelog.Debian" -S Version)" = "$(dpkg-deb -f "$deb" Version)"
+    check "the package's version is the program's ($version)" grep -q "^$version-[0-9]" <(dpkg-deb -f "$deb" Version)
+    check "the packaged program answers --version" \
+        bash -c "env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 '$tmp/unpacked/usr/bin/raduzuzi' --version | grep -qx 'RadUzuzi $version'"
+    if command -v lintian >/dev/null; then
+        check "lintian finds no error and no warning in the package" lintian --fail-on error,warning "$deb"
+    else
+        echo "lintian is not installed: the package is not checked by it (scripts/install-deps.sh installs it)"
+    fi
+    # Hardening is for release builds; the sanitizer build checks memory itself.
+    type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+    if grep -qx 'RADUZUZI_SANITIZE:BOOL=OFF' "$build/CMakeCache.txt" && [[ $type =~ ^(Release|RelWithDebInfo|MinSizeRel)$ ]]; then
+        bin=$tmp/unpacked/usr/bin/raduzuzi
+        readelf -d -l -W "$bin" >"$tmp/elf.txt"
+        check "the program is position-independent" grep -Eq 'FLAGS_1.*PIE' "$tmp/elf.txt"
+        check "the program's relocations are read-only after the load" grep -q 'GNU_RELRO' "$tmp/elf.txt"
+        check "the program binds its symbols at load (full RELRO)" grep -Eq 'FLAGS[^_].*BIND_NOW' "$tmp/elf.txt"
+        nm -D "$bin" >"$tmp/symbols.txt"
+        check "the program has stack canaries" grep -q ' U __stack_chk_fail' "$tmp/symbols.txt"
+        check "the program uses checked string and memory calls" grep -Eq ' U __[a-z]+_chk@' "$tmp/symbols.txt"
+    fi
 else
     echo "FAIL: cpack"
     cat "$tmp/cpack.log"

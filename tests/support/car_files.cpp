@@ -60,6 +60,65 @@ QImage Clean(int orientation) {
     return DocumentFixture::Masked(Fresh(orientation), orientation);
 }
 
+QImage GameCar(int orientation) {
+    QImage car = Clean(orientation);
+    for (int y : {0, car.height() - 1})
+        for (int x : {0, car.width() - 1})
+            if (ExaminedCorner(orientation, x, y)) car.setPixel(x, y, 0);
+    return car;
+}
+
+bool ExaminedCorner(int orientation, int x, int y) {
+    const int w = MaskWidth[size_t(orientation)] - 1, h = MaskHeight[size_t(orientation)] - 1;
+    const bool corner = (x == 0 || x == w) && (y == 0 || y == h);
+    // The one corner left out is where the home layout's bottom-right corner
+    // lies, which no mask forces.
+    return corner && DocumentFixture::MaskByte(orientation, x, y) != MaskFree;
+}
+
+QList<QPoint> ReservedPixels(int orientation, int count) {
+    QList<QPoint> white, grey;
+    const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
+    for (int y = 0; y < h; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const uint8_t m = DocumentFixture::MaskByte(orientation, x, y);
+            if (m == MaskWhite && white.size() < count) white.append({x, y});
+            if (m == MaskGrey && grey.size() < count) grey.append({x, y});
+        }
+    QList<QPoint> out;
+    for (int i = 0; out.size() < count; ++i)
+        out.append(i % 2 == 1 && i / 2 < grey.size() ? grey[i / 2] : white[i]);
+    return out;
+}
+
+QImage Banner(uint8_t frame, int width) {
+    QImage banner = BmpFixture::Picture(CarWidth, CarHeight, frame);
+    for (int y = width; y < CarHeight - width; ++y)
+        for (int x = width; x < CarWidth - width; ++x)
+            banner.setPixel(x, y, uint8_t(32 + (x / 9 + y / 5) % 60));
+    return banner;
+}
+
+QImage ShiftedMask(int dx) {
+    const QImage car = Clean(0);
+    QImage shifted = BmpFixture::Picture(CarWidth, CarHeight, 50);
+    for (int y = 0; y < CarHeight; ++y)
+        for (int x = 0; x + dx < CarWidth; ++x)
+            shifted.setPixel(x + dx, y, uint8_t(car.pixelIndex(x, y)));
+    return shifted;
+}
+
+QImage SwappedMask() {
+    QImage car = Clean(0);
+    for (int y = 0; y < CarHeight; ++y)
+        for (int x = 0; x < CarWidth; ++x) {
+            const uint8_t m = DocumentFixture::MaskByte(0, x, y);
+            if (m == MaskWhite) car.setPixel(x, y, MaskGreyIndex);
+            if (m == MaskGrey) car.setPixel(x, y, MaskWhiteIndex);
+        }
+    return car;
+}
+
 QPoint FreePixel(int orientation) {
     const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
     for (int y = h / 2; y < 3 * h / 4; ++y)

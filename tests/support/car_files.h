@@ -20,9 +20,27 @@ QImage Fresh(int orientation);
 // The same car as the program saves it after an edit: the mask of its
 // orientation forced, in orientation 0 the reference column.
 QImage Clean(int orientation);
+// The same car as the game ships it: what the mask forces, but the
+// background in the three corners the car test examines.
+QImage GameCar(int orientation);
 // A pixel of `picture` that no mask of its orientation forces, in the
 // painted middle.
 QPoint FreePixel(int orientation);
+// Whether (x, y) is one of the three corners the car test examines in
+// `orientation`.
+bool ExaminedCorner(int orientation, int x, int y);
+// `count` reserved pixels of `orientation` away from the left and right
+// edges (and so from the reference column and the corners), alternately
+// white and grey ones where the mask has both.
+QList<QPoint> ReservedPixels(int orientation, int count);
+
+// Pictures of a car's size that are no cars.
+// A 256 x 164 banner: stripes of colour inside a frame of `frame`, `width` pixels wide.
+QImage Banner(uint8_t frame, int width);
+// The home mask's shape drawn `dx` pixels to the right, in its own colours.
+QImage ShiftedMask(int dx);
+// The home mask's shape with its two forced colours swapped.
+QImage SwappedMask();
 // A true-colour car as another program saves it: random colours (none of
 // them game colours, mostly), the background colour in the three corners
 // the car test examines.

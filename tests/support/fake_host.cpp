@@ -45,6 +45,10 @@ FakeHost::FakeHost() {
 FakeHost::~FakeHost() {
     // The area reports activations while it is torn down; we are gone by then.
     QObject::disconnect(area, nullptr, this, nullptr);
+    // The documents go first, as the main window's do: they tell their host
+    // when they go, and it must still be there.
+    for (DocumentWindow* d : area->findChildren<DocumentWindow*>())
+        delete d;
 }
 
 QAbstractButton* FakeHost::UndoButton() const {

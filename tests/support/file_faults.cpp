@@ -48,6 +48,10 @@ void InjectedFaults::CloseFails() {
     };
 }
 
+void InjectedFaults::ReserveFails() {
+    FileWriteFaultsForTesting().reserve = [](int, off_t) { return ENOSPC; };
+}
+
 void InjectedFaults::Apply(const QString& description) {
     for (const QString& fault : description.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
         if (fault == QLatin1String("no temporary"))
@@ -58,6 +62,8 @@ void InjectedFaults::Apply(const QString& description) {
             SyncFails();
         else if (fault == QLatin1String("close fails"))
             CloseFails();
+        else if (fault == QLatin1String("reserve fails"))
+            ReserveFails();
         else
             qFatal("unknown fault %s", qPrintable(fault));
     }

@@ -20,8 +20,10 @@ public:
     void DiskFullAfter(qsizetype bytes);
     void SyncFails();
     void CloseFails();
+    // Reserving the space of a file written in place fails as on a full disk.
+    void ReserveFails();
     // The faults a row of a test table names: "no temporary", "disk full
-    // after N", "sync fails", "close fails", joined by ", ".
+    // after N", "sync fails", "close fails", "reserve fails", joined by ", ".
     void Apply(const QString& description);
 
 private:

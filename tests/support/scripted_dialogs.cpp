@@ -1,5 +1,7 @@
 #include "support/scripted_dialogs.h"
 
+#include <QGuiApplication>
+
 ScriptedDialogs& ScriptedDialogs::Install() {
     auto owned = std::make_unique<ScriptedDialogs>();
     ScriptedDialogs& ref = *owned;
@@ -94,5 +96,28 @@ Dialogs::ImportChoice ScriptedDialogs::ImportPicture(QWidget*, const QString& di
     if (ImportAnswers.empty()) return {};
     ImportChoice c = ImportAnswers.front();
     ImportAnswers.pop_front();
+    return c;
+}
+
+Dialogs::ScaleChoice ScriptedDialogs::ScalePicture(QWidget*, const QString& text, QSize carFit,
+                                                   QSize limitFit) {
+    Log.push_back({"scale", text, {}});
+    LastCarFit = carFit;
+    LastLimitFit = limitFit;
+    LastScaleUnderWaitCursor = QGuiApplication::overrideCursor() != nullptr;
+    if (ScaleAnswers.empty()) return ScaleChoice::Cancel;
+    const ScaleChoice c = ScaleAnswers.front();
+    ScaleAnswers.pop_front();
+    return c;
+}
+
+Dialogs::CarImageChoice ScriptedDialogs::CarImage(QWidget*, QSize pictureSize, bool car, int orientation) {
+    Log.push_back({"car image", QStringLiteral("Car Image"), {}});
+    LastCarImageSize = pictureSize;
+    LastCarImageCar = car;
+    LastCarImageOrientation = orientation;
+    if (CarImageAnswers.empty()) return {};
+    CarImageChoice c = CarImageAnswers.front();
+    CarImageAnswers.pop_front();
     return c;
 }

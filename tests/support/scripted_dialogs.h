@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", ...
+        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", ...
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -28,7 +28,15 @@ public:
     // Answers of ImportOtherPictures; default when empty: declined.
     std::deque<std::optional<bool>> ImportOtherAnswers;
     QStringList LastImportOthers;         // the files ImportOtherPictures last listed
-    bool LastImportDiffuse = false;       // the choice the import dialog last opened with
+    std::deque<ScaleChoice> ScaleAnswers;              // default when empty: Cancel
+    QSize LastCarFit, LastLimitFit;                    // the sizes the scale question last offered
+    bool LastScaleUnderWaitCursor = false;             // the hourglass showed while it was asked
+    bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
+    std::deque<CarImageChoice> CarImageAnswers;        // default when empty: not accepted
+    // What the car image dialog last opened with (logged as "car image").
+    QSize LastCarImageSize;
+    bool LastCarImageCar = false;
+    int LastCarImageOrientation = -1;
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -50,6 +58,8 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+    ScaleChoice ScalePicture(QWidget*, const QString& text, QSize carFit, QSize limitFit) override;
+    CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 

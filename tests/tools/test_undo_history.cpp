@@ -175,6 +175,28 @@ private slots:
         QCOMPARE(history.Slot(0).Bitmap.size(), QSize(256, 164));
     }
 
+    // The car state travels with each step: undo and redo give back whether
+    // the picture was a car image, as a full history moves its slots too.
+    void stepsKeepTheCarState() {
+        UndoHistory history;
+        history.TakeSnapshot(Picture(4, 3, 1), 0, false);
+        for (int i = 2; i <= 12; ++i) // the first step drops out of the full history
+            history.TakeSnapshot(Picture(4, 3, uint8_t(i)), int16_t(i % 8), i % 2 == 0);
+        QCOMPARE(history.Slot(0).MaskOn, true);
+        QCOMPARE(history.Slot(0).Bitmap.pixelIndex(0, 0), 2);
+        const auto back = history.Undo(Picture(4, 3, 13), 5, false);
+        QVERIFY(back.has_value());
+        QCOMPARE(back->MaskOn, true); // step 12
+        QCOMPARE(back->Orientation, int16_t(4));
+        const auto older = history.Undo(back->Bitmap, back->Orientation, back->MaskOn);
+        QCOMPARE(older->MaskOn, false); // step 11
+        const auto forward = history.Redo(older->Bitmap, older->Orientation, older->MaskOn);
+        QCOMPARE(forward->MaskOn, true);
+        const auto newest = history.Redo(forward->Bitmap, forward->Orientation, forward->MaskOn);
+        QCOMPARE(newest->MaskOn, false); // the state shown before the first undo
+        QCOMPARE(newest->Orientation, int16_t(5));
+    }
+
     // Undo keeps the picture it replaces as it is (no copy), in the slot it
     // took its state from: undone and undo states together never exceed the
     // 11 slots, a full history undone eleven times and redone eleven times

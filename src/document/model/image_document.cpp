@@ -4,6 +4,7 @@
 #include "edit/paste_ops.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/car_recognition.h"
 #include "image/color_match.h"
 #include "image/game_palette.h"
 #include "tools/draw_ops.h"
@@ -100,7 +101,9 @@ int ImageDocument::Open(const QString& name) {
         display = display.convertToFormat(QImage::Format_Indexed8, GameColorTable());
     work = display.copy();
     orientation = 0;
-    const int recognized = RecognizeCarImage(display);
+    // The program's car rule, which also knows a car the program has saved;
+    // the first edit forces whatever few pixels its mask changes.
+    const int recognized = RecognizeCar(display).Orientation;
     if (recognized >= 0) {
         orientation = int16_t(recognized);
         maskOn = true;
@@ -153,8 +156,9 @@ void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughS
     SetModified(true);
     store.Image = piece.Image;
     work = display.copy();
-    // The orientation-0 test, on the picture's own colours.
-    maskOn = IsHomeCarImage(piece.Original.isNull() ? piece.Image : piece.Original);
+    // The car rule in orientation 0: its corner test on the picture's own
+    // colours, the fit to the mask on its game colours.
+    maskOn = RecognizeCar(piece.Image, piece.Original).Orientation == 0;
     orientation = 0;
     store.InitFromImage(); // no mask yet
     display = store.Image;
@@ -178,13 +182,14 @@ void ImageDocument::TakeSnapshot(const QString& name) {
     const bool couldRedo = undo.RedoAvailable();
     // Shared, not copied: the document writes its pictures only through
     // QImage's accessors, so the snapshot keeps the pixels it was given.
-    undo.TakeSnapshot(QImage(display), orientation, name);
+    undo.TakeSnapshot(QImage(display), orientation, maskOn, name);
     if (!wasAvailable) emit undoAvailableChanged(true);
     if (couldRedo) emit redoAvailableChanged(false);
 }
 
 void ImageDocument::RestoreState(tools::UndoHistory::Snapshot state) {
     orientation = state.Orientation;
+    maskOn = state.MaskOn;
     work = std::move(state.Bitmap);
     // The snapshot shows the mask already; it is not forced again.
     store.ReplaceImage(work);
@@ -200,7 +205,7 @@ bool ImageDocument::Undo() {
     const bool couldRedo = undo.RedoAvailable();
     // The shown picture moves into the history for Redo; it is replaced
     // here, so nothing writes into it any more.
-    std::optional<tools::UndoHistory::Snapshot> state = undo.Undo(display, orientation);
+    std::optional<tools::UndoHistory::Snapshot> state = undo.Undo(display, orientation, maskOn);
     if (state) RestoreState(std::move(*state));
     if (wasAvailable && !undo.UndoAvailable()) emit undoAvailableChanged(false);
     if (!couldRedo && undo.RedoAvailable()) emit redoAvailableChanged(true);
@@ -211,7 +216,7 @@ bool ImageDocument::Undo() {
 bool ImageDocument::Redo() {
     if (stepOpen) EndStep();
     const bool couldUndo = undo.UndoAvailable();
-    std::optional<tools::UndoHistory::Snapshot> state = undo.Redo(display, orientation);
+    std::optional<tools::UndoHistory::Snapshot> state = undo.Redo(display, orientation, maskOn);
     if (!state) return false;
     RestoreState(std::move(*state));
     // The picture differs from what was shown, also after a save.
@@ -292,6 +297,29 @@ void ImageDocument::ApplyTransform(Transform transform) {
         emit maskChanged();
         ChangedAll();
     });
+}
+
+bool ImageDocument::FitsOrientation(int k) const {
+    return hasImage && k >= 0 && k < OrientationCount && display.width() == MaskWidth[size_t(k)] &&
+           display.height() == MaskHeight[size_t(k)];
+}
+
+bool ImageDocument::SetCarImage(bool car, int k) {
+    if (!hasImage || display.isNull()) return false;
+    if (car && !FitsOrientation(k)) return false;
+    if (car == maskOn && (!car || k == orientation)) return false;
+    Step(QStringLiteral("Car Image"), [&] {
+        maskOn = car;
+        if (car) {
+            orientation = int16_t(k);
+            // The store takes the shown picture over and forces the mask.
+            CommitStoreEdit(Target(), [](ImageStore&) {});
+        }
+        SetModified(true);
+        ChangedAll();
+    });
+    emit maskChanged();
+    return true;
 }
 
 bool ImageDocument::ReplaceColor(uint8_t from, uint8_t to) {

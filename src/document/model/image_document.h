@@ -127,7 +127,7 @@ public:
     bool FileChangedOnDisk() const;
 
     // Paste As New Image: `piece` becomes the picture, unnamed and modified;
-    // a 256 x 164 piece with the car corners is a car image in orientation 0.
+    // a piece the car rule takes for a car in orientation 0 is a car image.
     // With `throughStore` the picture also passes the store twice by two
     // flips (two undo steps), as a text pasted as an image does. A piece
     // without a picture leaves the document empty but unnamed.
@@ -192,6 +192,16 @@ public:
 
     // Rotate, Flip or Mirror, with its undo step and the orientation it leads to.
     void ApplyTransform(Transform transform);
+
+    // Image > Car Image: the picture becomes a car image of `orientation`
+    // (nothing for another orientation's size), or with `car` false no car
+    // image, whose pixels no mask forces any more. One undo step, which
+    // brings the previous car state back; the mask of a car is forced at
+    // once. False, and no undo step, when nothing would change or the size
+    // does not fit.
+    bool SetCarImage(bool car, int orientation);
+    // Whether the picture has the size of `orientation` (0..7).
+    bool FitsOrientation(int orientation) const;
 
     // Replace Colour: every pixel of colour `from` becomes `to`, within the
     // selection (the whole picture without one, or with one of no pixels);
@@ -280,7 +290,7 @@ private:
     void ChangedAll();
     void SetCommands(const ClipboardCommands& now);
     void SetModified(bool on);
-    // The picture and orientation of an undo or redo step become the document's.
+    // The picture, orientation and mask of an undo or redo step become the document's.
     void RestoreState(tools::UndoHistory::Snapshot state);
     void DropPiece(const QString& name, const QImage& piece, QPoint center, uint8_t transparent);
     // Cut or Copy put the piece on the clipboard: the Paste items may act.
