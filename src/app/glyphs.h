@@ -1,21 +1,11 @@
 #pragma once
 
-// Glyphs of the main window's speed buttons, drawn in code.
+// Glyphs of the main window's global buttons, drawn in code. (The tools'
+// glyphs are drawn by the tools themselves.)
 
 #include <QIcon>
 
 enum class Glyph {
-    Arrow,
-    Selection,
-    Pen,
-    PickColor,
-    Line,
-    Floodfill,
-    HollowRect,
-    FilledRect,
-    HollowEllipse,
-    FilledEllipse,
-    Text,
     FileOpen,
     Exit,
 };

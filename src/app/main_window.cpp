@@ -2,8 +2,6 @@
 
 #include "app/about_box.h"
 #include "app/color_well.h"
-#include "app/dropped_files.h"
-#include "app/glyphs.h"
 #include "app/help_window.h"
 #include "app/open_batch.h"
 #include "app/palette_window.h"
@@ -11,10 +9,12 @@
 #include "app/program_icon.h"
 #include "app/screen_fit.h"
 #include "app/settings_file.h"
-#include "app/speed_button_group.h"
 #include "app/text_dialog.h"
+#include "app/tool_panel.h"
+#include "document/command_surface.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/model/tools/tool_registry.h"
 #include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -24,33 +24,25 @@
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QFileInfo>
-#include <QFrame>
 #include <QLabel>
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QSet>
 #include <QStandardPaths>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -85,7 +77,7 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     };
     preferencesExec = [](PreferencesDialog& dialog) { return dialog.exec(); };
     textDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
     // Every window of the program shows its icon: dialogs, and the document
     // windows' title bars, which take it from the application.
@@ -98,18 +90,23 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     move(118, 104);
     resize(770, 559);
     setAcceptDrops(true);
+    // Filled from the settings; the File menu shows it.
+    recentFilesMenu = new QMenu(QStringLiteral("Recent Files"), this);
+    recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    recentFilesMenu->menuAction()->setStatusTip(QStringLiteral("Open a Recent File"));
+    commands = new CommandSurface(*this, this);
     BuildControls();
-    BuildMenu();
-    FormCreate();
+    BuildMenuBar();
+    ReadSettings();
 }
 
 MainWindow::~MainWindow() {
     // The document windows go first, while everything they may reach here
     // still exists; their activation changes are of no interest any more.
-    disconnect(ui.MdiArea, nullptr, this, nullptr);
+    disconnect(mdiArea, nullptr, this, nullptr);
     // Closed windows whose release is still pending are no longer listed by
     // the area, so every document below it goes.
-    const QList<DocumentWindow*> documents = ui.MdiArea->findChildren<DocumentWindow*>();
+    const QList<DocumentWindow*> documents = mdiArea->findChildren<DocumentWindow*>();
     QList<QPointer<DocumentWindow>> pending(documents.cbegin(), documents.cend());
     for (const QPointer<DocumentWindow>& d : pending) {
         if (!d) continue;
@@ -119,7 +116,7 @@ MainWindow::~MainWindow() {
     if (theMainWindow == this) theMainWindow = nullptr;
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::ReadSettings() {
     int paletteX = 468, paletteY = 315;
     {
         const SettingsFile ini;
@@ -157,7 +154,7 @@ void MainWindow::FormCreate() {
 
     cursors = std::make_unique<CursorTable>();
 
-    connect(ui.MdiArea, &QMdiArea::subWindowActivated, this,
+    connect(mdiArea, &QMdiArea::subWindowActivated, this,
             [this](QMdiSubWindow* w) { SubWindowActivated(w); });
     // A picture copied in another program while a document is active would
     // otherwise find its Paste items (and their shortcuts, which a disabled
@@ -166,12 +163,11 @@ void MainWindow::FormCreate() {
         if (DocumentWindow* d = ActiveDocument()) d->ClipboardChanged();
     });
 
-    ui.CmShowReserved->setChecked(state.ShowReserved);
     state.BackIndex = 31;
     state.ForeIndex = 1;
     state.TransparentIndex = 0;
-    UpdatePanelCol();
-    UpdateMenuItems();
+    UpdateColorPanel();
+    DocumentsChanged();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -179,11 +175,11 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!shownOnce) {
         shownOnce = true;
         if (QWindow* window = windowHandle()) window->installEventFilter(this);
-        FormShow();
+        FirstShow();
     }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::FirstShow() {
     const int depth = displayDepth ? displayDepth() : 32;
     if (depth < 8) {
         Dialogs::Current().Warning(this, WarningDepth);
@@ -210,18 +206,18 @@ void MainWindow::FormShow() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     for (DocumentWindow* d : DocumentWindows()) {
-        if (!d->FormCloseQuery()) {
+        if (!d->MayClose()) {
             event->ignore();
             return;
         }
     }
-    FormClose();
+    StoreDesktopAndSettings();
     event->accept();
     // The palette is a window of its own and would keep the program alive.
     if (paletteWindow) paletteWindow->hide();
 }
 
-void MainWindow::FormClose() {
+void MainWindow::StoreDesktopAndSettings() {
     // Every document window is still there. A settings file that cannot be
     // written must not keep the program from ending: after the one message
     // the close goes on without further writes.
@@ -239,7 +235,7 @@ void MainWindow::FormClose() {
 bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // The hint of the menu item or control under the mouse.
-        ui.PanelStatus->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        hintPanel->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -261,12 +257,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // The window system's own events (its mouse too) reach the widgets anyway.
         return QMainWindow::eventFilter(watched, event);
     }
+    // The document's button bar fills the top panel, whatever its width.
+    if (watched == topPanel && event->type() == QEvent::Resize)
+        commands->ButtonBar()->setGeometry(topPanel->contentsRect());
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseMove(watched, me->modifiers(), me->position().toPoint());
+        ForwardMouseMove(watched, me->modifiers(), me->position().toPoint());
     } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseUp(watched, me->button(), me->modifiers(), me->position().toPoint());
+        ForwardMouseRelease(watched, me->button(), me->modifiers(), me->position().toPoint());
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -274,11 +273,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 QLabel* MainWindow::Panel(StatusPanel panel) const {
     switch (panel) {
     case StatusPanel::Size:
-        return ui.PanelSize;
+        return sizePanel;
     case StatusPanel::Position:
-        return ui.PanelPos;
+        return positionPanel;
     case StatusPanel::Rect:
-        return ui.PanelRect;
+        return rectPanel;
     }
     return nullptr;
 }
@@ -291,26 +290,44 @@ void MainWindow::SetPanelText(StatusPanel panel, const QString& text) {
     Panel(panel)->setText(text);
 }
 
-void MainWindow::EnableUndo(bool enabled) {
-    ui.UndoButton->setEnabled(enabled);
-}
-
-void MainWindow::EnableClear(bool enabled) {
-    ui.ClearButton->setEnabled(enabled);
-}
-
-QWidget* MainWindow::ToolbarHost() {
-    return ui.ReservedPanel;
-}
-
 QCursor MainWindow::Cursor(int number) const {
     return cursors ? cursors->Cursor(number) : QCursor(Qt::ArrowCursor);
 }
 
+void MainWindow::CommandStatesChanged(DocumentWindow* document) {
+    if (document == activeDocument.data()) commands->Update();
+}
+
+void MainWindow::Trigger(CommandId id) {
+    commands->Action(id)->trigger();
+}
+
+QToolButton* MainWindow::ToolButton(ToolKind tool) const {
+    return toolPanel->ToolButton(tool);
+}
+QToolButton* MainWindow::UndoButton() const {
+    return toolPanel->UndoButton();
+}
+QToolButton* MainWindow::ClearButton() const {
+    return toolPanel->ClearButton();
+}
+ColorWell* MainWindow::ForegroundWell() const {
+    return toolPanel->ForegroundWell();
+}
+ColorWell* MainWindow::BackgroundWell() const {
+    return toolPanel->BackgroundWell();
+}
+
+QMenu* MainWindow::Menu(const QString& objectName) const {
+    return commands->Menu(objectName);
+}
+
+// Colours --------------------------------------------------------------------------------
+
 void MainWindow::InvalidateWells() {
-    UpdatePanelCol();
-    ui.ForeGround->update();
-    ui.BackGround->update();
+    UpdateColorPanel();
+    ForegroundWell()->update();
+    BackgroundWell()->update();
 }
 
 // The colour pick has set the index itself; the palette window only moves
@@ -328,12 +345,12 @@ void MainWindow::ChooseColor(PickedColor which, uint8_t index) {
     case PickedColor::Fore:
         if (document) document->Document().SetForeIndex(index);
         state.ForeIndex = index;
-        ForeGroundPaint();
+        RepaintForegroundWell();
         break;
     case PickedColor::Back:
         if (document) document->Document().SetBackIndex(index);
         state.BackIndex = index;
-        BackGroundPaint();
+        RepaintBackgroundWell();
         break;
     case PickedColor::Transparent:
         if (document) document->Document().SetTransparentIndex(index);
@@ -342,38 +359,39 @@ void MainWindow::ChooseColor(PickedColor which, uint8_t index) {
     }
 }
 
-void MainWindow::ForeGroundPaint() {
-    UpdatePanelCol();
-    ui.ForeGround->update();
+void MainWindow::RepaintForegroundWell() {
+    UpdateColorPanel();
+    ForegroundWell()->update();
 }
 
-void MainWindow::BackGroundPaint() {
-    ui.BackGround->update();
+void MainWindow::RepaintBackgroundWell() {
+    BackgroundWell()->update();
 }
 
-void MainWindow::UpdatePanelCol() {
+void MainWindow::UpdateColorPanel() {
     const uint8_t i = state.ForeIndex;
-    ui.PanelCol->setText(
+    colorPanel->setText(
         QStringLiteral("R : %1 G : %2 B : %3").arg(GameRed[i]).arg(GameGreen[i]).arg(GameBlue[i]));
 }
 
+// Document windows ------------------------------------------------------------------------
+
 DocumentWindow* MainWindow::NewDocumentWindow() {
-    auto* document = new DocumentWindow(ui.MdiArea, this);
+    auto* document = new DocumentWindow(mdiArea, this);
     // A window that goes away without being active changes the count all the same.
     connect(document, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
-            this, [this] { UpdateMenuItems(); }, Qt::QueuedConnection);
+            this, [this] { DocumentsChanged(); }, Qt::QueuedConnection);
     });
     document->show();
-    ui.MdiArea->setActiveSubWindow(document);
+    mdiArea->setActiveSubWindow(document);
     return document;
 }
 
 void MainWindow::DocumentDestroying(DocumentWindow* document) {
     if (activeDocument == document) {
         activeDocument = nullptr;
-        // Its menus go with it; the main window's own come back.
-        MergeMenus(nullptr);
+        commands->SetActiveDocument(nullptr);
     }
     dyingDocuments.insert(document);
     connect(document, &QObject::destroyed, this, [this, document] { dyingDocuments.remove(document); });
@@ -381,7 +399,7 @@ void MainWindow::DocumentDestroying(DocumentWindow* document) {
 
 QList<DocumentWindow*> MainWindow::DocumentWindows() const {
     QList<DocumentWindow*> documents;
-    const QList<QMdiSubWindow*> windows = ui.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
         if (auto* d = AsDocument(*it)) documents.append(d);
     return documents;
@@ -391,7 +409,7 @@ DocumentWindow* MainWindow::ActiveDocument() const {
     const QList<DocumentWindow*> documents = DocumentWindows();
     if (documents.isEmpty()) return nullptr;
     if (activeDocument && documents.contains(activeDocument.data())) return activeDocument.data();
-    if (auto* d = AsDocument(ui.MdiArea->currentSubWindow())) return d;
+    if (auto* d = AsDocument(mdiArea->currentSubWindow())) return d;
     return documents.first();
 }
 
@@ -405,49 +423,29 @@ void MainWindow::SubWindowActivated(QMdiSubWindow* window) {
     // When the frame loses the focus to another window (the palette, another
     // program) the area reports no active child; the document stays active.
     if (!now && activeDocument && DocumentWindows().contains(activeDocument.data())) {
-        UpdateMenuItems();
+        DocumentsChanged();
         return;
     }
     DocumentWindow* previous = activeDocument.data();
     const bool changed = now != previous;
     if (changed) {
         activeDocument = now;
-        if (previous) previous->ActivationChanged(false);
+        if (previous) previous->SetActive(false);
+        commands->SetActiveDocument(now);
+        if (now) now->SetActive(true);
     }
-    // Also when the active window is gone: its menus went with it.
-    MergeMenus(now);
-    if (changed && now) now->ActivationChanged(true);
-    UpdateMenuItems();
+    DocumentsChanged();
 }
 
-void MainWindow::MergeMenus(const DocumentWindow* document) {
-    QList<MenuEntry> merged;
-    QList<DocumentWindow::MenuGroup> documentMenus;
-    if (document) documentMenus = document->MenuGroups();
-    QSet<int> replaced;
-    for (const DocumentWindow::MenuGroup& g : documentMenus)
-        if (g.Menu) replaced.insert(g.Group);
-    for (const MenuEntry& e : mainMenus)
-        if (!replaced.contains(e.Group)) merged.append(e);
-    for (const DocumentWindow::MenuGroup& g : documentMenus)
-        if (g.Menu) merged.append({g.Group, g.Menu});
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const MenuEntry& a, const MenuEntry& b) { return a.Group < b.Group; });
-    menuBar()->clear();
-    for (const MenuEntry& e : merged)
-        menuBar()->addMenu(e.Menu);
-}
-
-void MainWindow::UpdateMenuItems() {
+void MainWindow::DocumentsChanged() {
     const bool any = DocumentCount() > 0;
-    for (QAction* a : {ui.CmTile, ui.CmTileHorz, ui.CmCascade, ui.CmArrangeIcons, ui.CmCloseAll})
-        a->setEnabled(any);
-    ui.PCXTool->setEnabled(any);
+    toolPanel->setEnabled(any);
     if (!any) {
-        ui.ToolGroup->SetDown(ui.Arrow);
+        toolPanel->ShowDown(ToolKind::None);
         state.CurrentTool = ToolKind::None;
-        ui.PanelSize->clear();
+        sizePanel->clear();
     }
+    commands->Update();
     // Built when the menu opens: rebuilding it for every window that opens
     // would cost the square of their number.
     windowListStale = true;
@@ -460,79 +458,89 @@ QList<QAction*> MainWindow::WindowListActions() {
 
 void MainWindow::RebuildWindowList() {
     windowListStale = false;
+    QMenu* menu = Menu(QStringLiteral("windowMenu"));
     for (QAction* a : windowList) {
-        ui.CmWindow->removeAction(a);
+        menu->removeAction(a);
         delete a;
     }
     windowList.clear();
     if (windowListSeparator) {
-        ui.CmWindow->removeAction(windowListSeparator);
+        menu->removeAction(windowListSeparator);
         delete windowListSeparator;
         windowListSeparator = nullptr;
     }
     QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : ui.MdiArea->subWindowList(QMdiArea::CreationOrder))
+    for (QMdiSubWindow* w : mdiArea->subWindowList(QMdiArea::CreationOrder))
         if (AsDocument(w)) windows.append(w);
     if (windows.isEmpty()) return;
-    windowListSeparator = ui.CmWindow->addSeparator();
+    windowListSeparator = menu->addSeparator();
     const DocumentWindow* active = ActiveDocument();
     int number = 1;
     for (QMdiSubWindow* w : windows) {
         QString title = CaptionOfTitle(w->windowTitle());
         title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         const QString text = number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title) : title;
-        QAction* a = ui.CmWindow->addAction(text);
+        QAction* a = menu->addAction(text);
         a->setCheckable(true);
         a->setChecked(w == active);
         QPointer<QMdiSubWindow> target(w);
         connect(a, &QAction::triggered, this, [this, target] {
-            if (target) ui.MdiArea->setActiveSubWindow(target);
+            if (target) mdiArea->setActiveSubWindow(target);
         });
         windowList.append(a);
         ++number;
     }
 }
 
-void MainWindow::SpeedButtonsClick(QAbstractButton* button) {
+// Tools --------------------------------------------------------------------------------------
+
+void MainWindow::ChooseTool(ToolKind tool, bool down) {
+    const Tool::Traits& traits = ToolFor(tool).Info();
+    if (traits.ButtonOpensDialog) {
+        ChooseTextTool();
+        return;
+    }
     DocumentWindow* d = ActiveDocument();
     if (!d) return;
-    // A floating piece ends without its drop and the chosen tool is current,
-    // also when its button was still down from before the placement.
-    const bool placing = d->Placing();
-    if (placing && !button->isChecked()) ui.ToolGroup->SetDown(button);
-    if (!button->isChecked()) {
-        // The current tool's button clicked again: no tool.
+    if (tool == ToolKind::None) {
+        // The Arrow: no tool, no selection, no floating piece.
+        d->CancelPlacement();
+        d->WithdrawSelection();
+        rectPanel->clear();
+        toolPanel->ShowDown(ToolKind::None);
         state.CurrentTool = ToolKind::None;
-        ui.ToolGroup->SetDown(ui.Arrow);
         d->SetToolCursor(crDefault);
         return;
     }
-    const ToolKind tool = ToolFromTag(button->property("Tag").toInt());
+    // A floating piece ends without its drop and the chosen tool is current,
+    // also when its button was still down from before the placement.
+    const bool placing = d->Placing();
+    if (placing && !down) {
+        toolPanel->ShowDown(tool);
+        down = true;
+    }
+    if (!down) {
+        // The current tool's button clicked again: no tool.
+        state.CurrentTool = ToolKind::None;
+        toolPanel->ShowDown(ToolKind::None);
+        d->SetToolCursor(crDefault);
+        return;
+    }
+    toolPanel->ShowDown(tool);
     state.CurrentTool = tool;
     if (placing) d->CancelPlacement();
-    if (tool == ToolKind::Selection) d->DropSelection();
-    d->SetToolCursor(Traits(tool).Cursor);
+    if (tool == ToolKind::Selection) d->WithdrawSelection();
+    d->SetToolCursor(traits.Cursor);
 }
 
-void MainWindow::ArrowClick() {
-    DocumentWindow* d = ActiveDocument();
-    if (!d) return;
-    d->CancelPlacement();
-    d->DropSelection();
-    ui.PanelRect->clear();
-    if (!ui.Arrow->isChecked()) ui.ToolGroup->SetDown(ui.Arrow);
-    state.CurrentTool = ToolKind::None;
-    d->SetToolCursor(crDefault);
-}
-
-void MainWindow::btnFontClick() {
-    // The group put the text button down; whatever the dialog does, the
+void MainWindow::ChooseTextTool() {
+    // The panel put the text button down; whatever the dialog does, the
     // Arrow shows pressed afterwards. The current tool is not changed here:
-    // only a placement that starts makes it 10.
+    // only a placement that starts makes it the text's.
     struct ArrowAfterwards {
-        MainWindow& form;
-        ~ArrowAfterwards() { form.ui.ToolGroup->SetDown(form.ui.Arrow); }
-    } arrowAfterwards{*this};
+        ToolPanel& panel;
+        ~ArrowAfterwards() { panel.ShowDown(ToolKind::None); }
+    } arrowAfterwards{*toolPanel};
 
     // The panel is disabled without a document; a click that arrives all the
     // same has nowhere to put the text.
@@ -560,14 +568,16 @@ void MainWindow::btnFontClick() {
     } asImage(state.TextAsImage);
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setMimeData(PieceMimeData(picture).release());
-    NewFromClipboard();
+    PasteAsNewImage();
 }
 
 void MainWindow::ShowArrowDown() {
-    ui.ToolGroup->SetDown(ui.Arrow);
+    toolPanel->ShowDown(ToolKind::None);
 }
 
-void MainWindow::NewFromClipboard() {
+// The host's commands ---------------------------------------------------------------------
+
+void MainWindow::PasteAsNewImage() {
     const ClipboardPiece piece = DocumentWindow::ClipboardPicture();
     if (!piece.Message.isEmpty()) {
         Dialogs::Current().Error(this, piece.Message);
@@ -576,7 +586,7 @@ void MainWindow::NewFromClipboard() {
     NewDocumentWindow()->LoadFromClipboard(piece);
 }
 
-void MainWindow::CmImportPictureClick() {
+void MainWindow::ImportPicture() {
     const Dialogs::ImportChoice choice =
         Dialogs::Current().ImportPicture(this, state.WorkDir, importDialogFileName, importDiffuse);
     if (!choice.Accepted) return;
@@ -585,52 +595,54 @@ void MainWindow::CmImportPictureClick() {
     const ClipboardPiece piece = ImportPictureAsking(
         this, choice.FileName, choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
     if (!piece.Ok()) {
+        // A scale the user declined has nothing to say.
         if (!piece.Message.isEmpty()) Dialogs::Current().Error(this, piece.Message);
         return;
     }
     NewDocumentWindow()->LoadFromClipboard(piece);
 }
 
-void MainWindow::UndoButtonClick() {
-    const WaitCursor wait;
-    if (DocumentWindow* d = ActiveDocument()) d->UndoButtonClick();
-}
-
-void MainWindow::ClearButtonClick() {
-    const WaitCursor wait;
-    if (DocumentWindow* d = ActiveDocument()) d->ClearButtonClick();
-}
-
-void MainWindow::FormMouseMove(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos) {
+void MainWindow::ForwardMouseMove(QObject* sender, Qt::KeyboardModifiers modifiers, QPoint pos) {
     if (DocumentWindow* d = ActiveDocument())
-        d->PaintBoxMouseMove(sender, shift, pos);
+        d->MouseMoved(sender, modifiers, pos);
     else
-        ui.PanelPos->clear();
+        positionPanel->clear();
 }
 
-void MainWindow::FormMouseUp(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                             QPoint pos) {
-    if (DocumentWindow* d = ActiveDocument()) d->PaintBoxMouseUp(sender, button, shift, pos);
+void MainWindow::ForwardMouseRelease(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                                     QPoint pos) {
+    if (DocumentWindow* d = ActiveDocument()) d->MouseReleased(sender, button, modifiers, pos);
 }
 
-void MainWindow::MDICloseClick() {
+void MainWindow::ExitProgram() {
     close();
 }
 
-void MainWindow::CmShowPaletteClick() {
-    ui.CmShowPalette->toggle();
+void MainWindow::ShowPalette(bool shown) {
+    if (!paletteWindow) return;
+    if (shown) {
+        paletteWindow->show();
+        paletteWindow->raise();
+    } else {
+        paletteWindow->hide();
+    }
+    commands->Update();
 }
 
-void MainWindow::CmShowReservedClick(bool on) {
-    state.ShowReserved = on;
-    ui.CmShowReserved->setChecked(on);
+bool MainWindow::PaletteShown() const {
+    return paletteWindow && paletteWindow->isVisible();
+}
+
+void MainWindow::ShowReservedPixels(bool shown) {
+    state.ShowReserved = shown;
     SettingsFile ini;
-    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), on);
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), shown);
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+    commands->Update();
     InvalidateDocuments();
 }
 
-void MainWindow::cmPrefClick() {
+void MainWindow::ShowPreferences() {
     RunPreferences(
         this, state.AutoSave, state.ShowGrid, [this] { InvalidateDocuments(); }, preferencesExec);
 }
@@ -644,12 +656,12 @@ void MainWindow::InvalidateDocuments() {
     }
 }
 
-void MainWindow::CmAboutClick() {
+void MainWindow::ShowAbout() {
     AboutBox about(this);
     about.exec();
 }
 
-void MainWindow::CmHelpClick() {
+void MainWindow::ShowHelp() {
     if (!helpWindow) helpWindow = new HelpWindow(this);
     helpWindow->show();
     helpWindow->raise();

@@ -11,24 +11,24 @@
 #include <algorithm>
 #include <cmath>
 
-void MainWindow::CmTileClick() {
+void MainWindow::TileSideBySide() {
     tileMode = TileModes::Vertical;
     TileWindows(true);
 }
 
-void MainWindow::CmTileHorzClick() {
+void MainWindow::TileStacked() {
     tileMode = TileModes::Horizontal;
     TileWindows(false);
 }
 
-void MainWindow::CmCascadeClick() {
-    ui.MdiArea->cascadeSubWindows();
+void MainWindow::Cascade() {
+    mdiArea->cascadeSubWindows();
 }
 
 void MainWindow::TileWindows(bool sideBySide) {
     QList<QMdiSubWindow*> windows;
     bool anyMinimized = false;
-    const QList<QMdiSubWindow*> all = ui.MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    const QList<QMdiSubWindow*> all = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = all.crbegin(); it != all.crend(); ++it) {
         QMdiSubWindow* w = *it;
         if (w->isHidden()) continue;
@@ -39,11 +39,11 @@ void MainWindow::TileWindows(bool sideBySide) {
         windows.append(w);
     }
     if (windows.isEmpty()) return;
-    QRect area = ui.MdiArea->viewport()->rect();
+    QRect area = mdiArea->viewport()->rect();
     if (anyMinimized) {
         // Leave the bottom row to the icons.
-        CmArrangeIconsClick();
-        area.setBottom(area.bottom() - ui.MdiArea->fontMetrics().height() - 16);
+        ArrangeIcons();
+        area.setBottom(area.bottom() - mdiArea->fontMetrics().height() - 16);
     }
     // Up to three windows share one row (side by side) or one column;
     // more make a grid whose last lines hold the extra windows.
@@ -75,12 +75,12 @@ void MainWindow::TileWindows(bool sideBySide) {
     }
 }
 
-void MainWindow::CmArrangeIconsClick() {
-    const QRect area = ui.MdiArea->viewport()->rect();
+void MainWindow::ArrangeIcons() {
+    const QRect area = mdiArea->viewport()->rect();
     int x = area.left();
     int y = area.bottom() + 1;
     int rowHeight = 0;
-    for (QMdiSubWindow* w : ui.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* w : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (w->isHidden() || !w->isMinimized()) continue;
         const QSize s = w->size();
         if (x > area.left() && x + s.width() > area.right() + 1) {
@@ -94,7 +94,7 @@ void MainWindow::CmArrangeIconsClick() {
     }
 }
 
-void MainWindow::CmCloseAllClick() {
+void MainWindow::CloseAllDocuments() {
     const QList<DocumentWindow*> documents = DocumentWindows();
     // No close query: unsaved changes go without a question.
     for (auto it = documents.crbegin(); it != documents.crend(); ++it)

@@ -195,7 +195,7 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     }
     const QString key = FileKey(fileName);
     if (DocumentWindow* open = batch.Open.value(key)) {
-        ui.MdiArea->setActiveSubWindow(open);
+        mdiArea->setActiveSubWindow(open);
         batch.Last = open;
         if (request.From != OpenedFrom::Restore && recentFiles.Add(fileName)) recentFilesChanged = true;
         if (fromUser) FolderOfOpenedFile(fileName);
@@ -235,7 +235,7 @@ void MainWindow::FinishBatch() {
         // the batch's last one.
         batch->Progress->hide();
         batch->Progress->deleteLater();
-        if (batch->Last) ui.MdiArea->setActiveSubWindow(batch->Last);
+        if (batch->Last) mdiArea->setActiveSubWindow(batch->Last);
     }
     // At the start reported once the window is on the screen, so that the
     // message is not the first thing of the program there is, and the
@@ -256,7 +256,7 @@ void MainWindow::StartUpShown() {
     if (!openBatch || !openBatch->AtStart) ReportPendingFailures();
 }
 
-void MainWindow::MDIOpenClick() {
+void MainWindow::OpenFileDialog() {
     const Dialogs::FileChoice choice = Dialogs::Current().OpenFile(
         this, QStringLiteral("File Open"), state.WorkDir, QStringLiteral("BMP Files (*.BMP *.bmp)"),
         QStringLiteral("BMP"), openDialogFileName);
@@ -297,7 +297,7 @@ void MainWindow::SaveRecentFiles() {
 }
 
 void MainWindow::RebuildRecentMenu() {
-    QMenu* menu = ui.CmRecentFiles;
+    QMenu* menu = recentFilesMenu;
     menu->clear(); // its own items go with it
     const QStringList& files = recentFiles.Files();
     for (int i = 0; i < files.size(); ++i) {

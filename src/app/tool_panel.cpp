@@ -67,7 +67,8 @@ ToolPanel::ToolPanel(std::function<uint8_t()> foreIndex, std::function<uint8_t()
         }
         group->AddButton(b);
         grid->addWidget(b, i / 2, i % 2);
-        connect(b, &QToolButton::clicked, this, [this, b, kind = t.Kind] { emit toolClicked(kind, b->isChecked()); });
+        connect(b, &QToolButton::clicked, this,
+                [this, b, kind = t.Kind] { emit toolClicked(kind, b->isChecked()); });
         toolButtons[t.Kind] = b;
         ++i;
     }
@@ -86,7 +87,8 @@ ToolPanel::ToolPanel(std::function<uint8_t()> foreIndex, std::function<uint8_t()
     // background box, which sits 10 pixels further right and 17 lower.
     auto* wells = new QWidget(this);
     wells->setFixedSize(47, 52);
-    auto makeWell = [wells](const char* panelName, const char* name, QPoint at, std::function<uint8_t()> index) {
+    auto makeWell = [wells](const char* panelName, const char* name, QPoint at,
+                            std::function<uint8_t()> index) {
         auto* panel = new QFrame(wells);
         panel->setObjectName(QString::fromLatin1(panelName));
         panel->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);

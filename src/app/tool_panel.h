@@ -22,7 +22,8 @@ class ToolPanel : public QFrame {
     Q_OBJECT
 public:
     // The wells show the indices their functions give.
-    ToolPanel(std::function<uint8_t()> foreIndex, std::function<uint8_t()> backIndex, QWidget* parent = nullptr);
+    ToolPanel(std::function<uint8_t()> foreIndex, std::function<uint8_t()> backIndex,
+              QWidget* parent = nullptr);
 
     // The button of `tool`; nullptr for a tool without one.
     QToolButton* ToolButton(ToolKind tool) const;

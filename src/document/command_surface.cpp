@@ -65,9 +65,9 @@ CommandSurface::CommandSurface(DocumentHost& host, QWidget* owner) : QObject(own
         menus.append(menu);
     }
     BuildButtonBar();
-    // Without a document window its items are hidden from the start.
+    // Without a document window its items are hidden from the first Update;
+    // the host calls it once it can answer the rows' questions.
     documentShown = true;
-    Update();
 }
 
 CommandSurface::~CommandSurface() = default;
@@ -87,8 +87,8 @@ void CommandSurface::BuildActions(QWidget* owner) {
     }
 }
 
-QMenu* CommandSurface::BuildMenu(const QString& title, const QString& objectName, const std::vector<MenuItem>& items,
-                                 QWidget* parent) {
+QMenu* CommandSurface::BuildMenu(const QString& title, const QString& objectName,
+                                 const std::vector<MenuItem>& items, QWidget* parent) {
     auto* menu = new QMenu(title, parent);
     menu->setObjectName(objectName);
     for (const MenuItem& item : items) {
@@ -177,8 +177,12 @@ QAbstractButton* CommandSurface::BarButtonOf(CommandId id) const {
 void CommandSurface::BindButton(QAbstractButton* button, CommandId id) {
     buttons.emplace_back(button, id);
     connect(button, &QAbstractButton::clicked, this, [this, id] { Run(id); });
-    const Command& c = CommandRow(id);
-    button->setEnabled(Shown(c) && ButtonEnabled(c));
+    // Until the next Update.
+    button->setEnabled(false);
+}
+
+DocumentWindow* CommandSurface::ActiveDocument() const {
+    return active.data();
 }
 
 void CommandSurface::SetActiveDocument(DocumentWindow* document) {

@@ -57,9 +57,10 @@ public:
 
     // The document window the commands act on (nullptr: none).
     void SetActiveDocument(DocumentWindow* document);
-    DocumentWindow* ActiveDocument() const { return active; }
+    DocumentWindow* ActiveDocument() const;
 
-    // Every item and button follows the state now.
+    // Every item and button follows the state now. The host calls it first
+    // once it is made: before that the rows may not ask it anything.
     void Update();
 
 private:

@@ -19,8 +19,9 @@ QList<QKeySequence> Keys(std::initializer_list<QKeySequence> keys) {
 }
 
 // A row acting on the active document window.
-Command DocumentCommand(CommandId id, const char* objectName, const QString& text, QList<QKeySequence> shortcuts,
-                        const QString& hint, std::function<void(CommandContext&)> run) {
+Command DocumentCommand(CommandId id, const char* objectName, const QString& text,
+                        QList<QKeySequence> shortcuts, const QString& hint,
+                        std::function<void(CommandContext&)> run) {
     Command c;
     c.Id = id;
     c.ObjectName = QString::fromLatin1(objectName);
@@ -45,7 +46,8 @@ bool AnyDocument(Context c) {
 
 Command ZoomCommand(CommandId id, const char* objectName, const char* percent, int factor) {
     Command c = DocumentCommand(id, objectName, QStringLiteral("&") + QString::fromLatin1(percent), {},
-                                QString::fromLatin1(percent), [factor](CommandContext& c) { c.Document->ZoomTo(factor); });
+                                QString::fromLatin1(percent),
+                                [factor](CommandContext& c) { c.Document->ZoomTo(factor); });
     c.Checkable = true;
     c.Checked = [factor](Context c) { return c.Document && c.Document->ZoomFactor() == factor; };
     return c;
@@ -63,31 +65,34 @@ std::vector<Command> MakeTable() {
     std::vector<Command> t;
     // File ------------------------------------------------------------------------------
     {
-        Command c = HostCommand(CommandId::Open, "openAction", QStringLiteral("&Open"), {}, QStringLiteral("Open File"),
-                                [](CommandContext& c) { c.Host.OpenFileDialog(); });
+        Command c =
+            HostCommand(CommandId::Open, "openAction", QStringLiteral("&Open"), {},
+                        QStringLiteral("Open File"), [](CommandContext& c) { c.Host.OpenFileDialog(); });
         c.DocumentShortcuts = Keys({QKeySequence(Qt::CTRL | Qt::Key_O)});
         c.DocumentHint = QStringLiteral("File Open");
         t.push_back(c);
     }
     {
         // The common keys beside the old ones, which come first: the menu shows the first.
-        Command c = DocumentCommand(CommandId::Save, "saveAction", QStringLiteral("&Save"),
-                                    Keys({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S)}),
-                                    QStringLiteral("File Save"), [](CommandContext& c) { c.Document->Save(); });
+        Command c =
+            DocumentCommand(CommandId::Save, "saveAction", QStringLiteral("&Save"),
+                            Keys({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::Key_S)}),
+                            QStringLiteral("File Save"), [](CommandContext& c) { c.Document->Save(); });
         c.Glyph = BarGlyph::Save;
         c.ButtonHint = QStringLiteral("Save File");
         t.push_back(c);
     }
-    t.push_back(DocumentCommand(
-        CommandId::SaveAs, "saveAsAction", QStringLiteral("Save &As..."),
-        Keys({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
-        QStringLiteral("File Save As"), [](CommandContext& c) { c.Document->SaveAs(); }));
-    t.push_back(HostCommand(CommandId::ImportPicture, "importPictureAction", QStringLiteral("Import Picture..."), {},
+    t.push_back(
+        DocumentCommand(CommandId::SaveAs, "saveAsAction", QStringLiteral("Save &As..."),
+                        Keys({QKeySequence(Qt::Key_F12), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+                        QStringLiteral("File Save As"), [](CommandContext& c) { c.Document->SaveAs(); }));
+    t.push_back(HostCommand(CommandId::ImportPicture, "importPictureAction",
+                            QStringLiteral("Import Picture..."), {},
                             QStringLiteral("Open a picture of any format as a new image"),
                             [](CommandContext& c) { c.Host.ImportPicture(); }));
     {
-        Command c = DocumentCommand(CommandId::ExportPng, "exportPngAction", QStringLiteral("Export PNG..."), {},
-                                    QStringLiteral("Write the picture as a PNG file in the game palette"),
+        Command c = DocumentCommand(CommandId::ExportPng, "exportPngAction", QStringLiteral("Export PNG..."),
+                                    {}, QStringLiteral("Write the picture as a PNG file in the game palette"),
                                     [](CommandContext& c) { c.Document->ExportPng(); });
         c.EndsGesture = true; // no rubber band or floating frame goes into the file
         t.push_back(c);
@@ -109,9 +114,10 @@ std::vector<Command> MakeTable() {
         t.push_back(c);
     }
     {
-        Command c = DocumentCommand(CommandId::Redo, "redoAction", QStringLiteral("Redo"),
-                                    Keys({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
-                                    QStringLiteral("Redo"), [](CommandContext& c) { c.Document->Redo(); });
+        Command c = DocumentCommand(
+            CommandId::Redo, "redoAction", QStringLiteral("Redo"),
+            Keys({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}),
+            QStringLiteral("Redo"), [](CommandContext& c) { c.Document->Redo(); });
         c.Enabled = [](Context c) { return Doc(c).RedoAvailable(); };
         c.EndsGesture = c.Busy = true;
         t.push_back(c);
@@ -143,24 +149,24 @@ std::vector<Command> MakeTable() {
         c.Enabled = [](Context c) { return Doc(c).Commands().Paste; };
         t.push_back(c);
     }
-    t.push_back(DocumentCommand(CommandId::PasteAsNewImage, "pasteAsNewImageAction", QStringLiteral("As &New Image"),
-                                Keys({QKeySequence(Qt::CTRL | Qt::Key_V)}), {},
-                                [](CommandContext& c) { c.Host.PasteAsNewImage(); }));
+    t.push_back(DocumentCommand(CommandId::PasteAsNewImage, "pasteAsNewImageAction",
+                                QStringLiteral("As &New Image"), Keys({QKeySequence(Qt::CTRL | Qt::Key_V)}),
+                                {}, [](CommandContext& c) { c.Host.PasteAsNewImage(); }));
     {
-        Command c = DocumentCommand(CommandId::PasteAsNewSelection, "pasteAsNewSelectionAction",
-                                    QStringLiteral("As New &Selection"), Keys({QKeySequence(Qt::CTRL | Qt::Key_E)}),
-                                    QStringLiteral("Paste as new Selection"),
-                                    [](CommandContext& c) { c.Document->PasteAsNewSelection(); });
+        Command c = DocumentCommand(
+            CommandId::PasteAsNewSelection, "pasteAsNewSelectionAction", QStringLiteral("As New &Selection"),
+            Keys({QKeySequence(Qt::CTRL | Qt::Key_E)}), QStringLiteral("Paste as new Selection"),
+            [](CommandContext& c) { c.Document->PasteAsNewSelection(); });
         c.Glyph = BarGlyph::Paste;
         c.ButtonHint = QStringLiteral("Paste as new Selection");
         c.ButtonEnabled = [](Context c) { return Doc(c).Commands().Paste; };
         t.push_back(c);
     }
     {
-        Command c = DocumentCommand(CommandId::PasteIntoSelection, "pasteIntoSelectionAction",
-                                    QStringLiteral("&Into Selection"), Keys({QKeySequence(Qt::CTRL | Qt::Key_L)}),
-                                    QStringLiteral("Paste into Selection"),
-                                    [](CommandContext& c) { c.Document->PasteIntoSelection(); });
+        Command c = DocumentCommand(
+            CommandId::PasteIntoSelection, "pasteIntoSelectionAction", QStringLiteral("&Into Selection"),
+            Keys({QKeySequence(Qt::CTRL | Qt::Key_L)}), QStringLiteral("Paste into Selection"),
+            [](CommandContext& c) { c.Document->PasteIntoSelection(); });
         c.Enabled = [](Context c) { return Doc(c).Commands().IntoSelection; };
         c.EndsGesture = c.Busy = true;
         t.push_back(c);
@@ -179,27 +185,31 @@ std::vector<Command> MakeTable() {
         c.EndsGesture = true;
         t.push_back(c);
     }
-    t.push_back(DocumentCommand(CommandId::EmptyClipboard, "emptyClipboardAction", QStringLiteral("Empty Clipboard"),
-                                {}, {}, [](CommandContext& c) { c.Document->EmptyClipboard(); }));
+    t.push_back(DocumentCommand(CommandId::EmptyClipboard, "emptyClipboardAction",
+                                QStringLiteral("Empty Clipboard"), {}, {},
+                                [](CommandContext& c) { c.Document->EmptyClipboard(); }));
 
     // Image -----------------------------------------------------------------------------
-    t.push_back(TransformCommand(CommandId::Rotate, "rotateAction", QStringLiteral("&Rotate"), {}, Transform::Rotate));
+    t.push_back(TransformCommand(CommandId::Rotate, "rotateAction", QStringLiteral("&Rotate"), {},
+                                 Transform::Rotate));
     t.push_back(TransformCommand(CommandId::Flip, "flipAction", QStringLiteral("&Flip"),
                                  Keys({QKeySequence(Qt::CTRL | Qt::Key_F)}), Transform::Flip));
     t.push_back(TransformCommand(CommandId::Mirror, "mirrorAction", QStringLiteral("&Mirror"),
                                  Keys({QKeySequence(Qt::CTRL | Qt::Key_M)}), Transform::Mirror));
     {
-        Command c = DocumentCommand(CommandId::ReplaceColour, "replaceColourAction", QStringLiteral("Replace Colour"), {},
-                                    QStringLiteral("Replace the foreground colour by the background colour"),
-                                    [](CommandContext& c) { c.Document->ReplaceColour(); });
+        Command c =
+            DocumentCommand(CommandId::ReplaceColour, "replaceColourAction", QStringLiteral("Replace Colour"),
+                            {}, QStringLiteral("Replace the foreground colour by the background colour"),
+                            [](CommandContext& c) { c.Document->ReplaceColour(); });
         c.EndsGesture = c.Busy = true;
         t.push_back(c);
     }
 
     {
-        Command c = DocumentCommand(CommandId::CarImage, "carImageAction", QStringLiteral("Car Image..."), {},
-                                    QStringLiteral("Set whether the picture is a car image and its orientation"),
-                                    [](CommandContext& c) { c.Document->ChooseCarImage(); });
+        Command c =
+            DocumentCommand(CommandId::CarImage, "carImageAction", QStringLiteral("Car Image..."), {},
+                            QStringLiteral("Set whether the picture is a car image and its orientation"),
+                            [](CommandContext& c) { c.Document->ChooseCarImage(); });
         c.EndsGesture = true;
         t.push_back(c);
     }
@@ -212,9 +222,10 @@ std::vector<Command> MakeTable() {
     t.push_back(ZoomCommand(CommandId::Zoom500, "zoom500Action", "500%", 8));
     {
         // The zoom buttons as menu items, for their keys; "=" is "+" without Shift.
-        Command c = DocumentCommand(CommandId::ZoomIn, "zoomInAction", QStringLiteral("Zoom &In"),
-                                    Keys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
-                                    QStringLiteral("Increase Zoom Level"), [](CommandContext& c) { c.Document->ZoomIn(); });
+        Command c = DocumentCommand(
+            CommandId::ZoomIn, "zoomInAction", QStringLiteral("Zoom &In"),
+            Keys({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)}),
+            QStringLiteral("Increase Zoom Level"), [](CommandContext& c) { c.Document->ZoomIn(); });
         c.Glyph = BarGlyph::ZoomIn;
         c.ButtonHint = QStringLiteral("Increase Zoom Level");
         c.Enabled = [](Context c) { return c.Document->CanZoomIn(); };
@@ -222,7 +233,8 @@ std::vector<Command> MakeTable() {
     }
     {
         Command c = DocumentCommand(CommandId::ZoomOut, "zoomOutAction", QStringLiteral("Zoom &Out"),
-                                    Keys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}), QStringLiteral("Decrease Zoom Level"),
+                                    Keys({QKeySequence(Qt::CTRL | Qt::Key_Minus)}),
+                                    QStringLiteral("Decrease Zoom Level"),
                                     [](CommandContext& c) { c.Document->ZoomOut(); });
         c.Glyph = BarGlyph::ZoomOut;
         c.ButtonHint = QStringLiteral("Decrease Zoom Level");
@@ -232,28 +244,30 @@ std::vector<Command> MakeTable() {
 
     // Options ---------------------------------------------------------------------------
     {
-        Command c = HostCommand(CommandId::ShowPalette, "showPaletteAction", QStringLiteral("Show &Palette"), {},
-                                QStringLiteral("Toggle Palette Window"),
+        Command c = HostCommand(CommandId::ShowPalette, "showPaletteAction", QStringLiteral("Show &Palette"),
+                                {}, QStringLiteral("Toggle Palette Window"),
                                 [](CommandContext& c) { c.Host.ShowPalette(!c.Host.PaletteShown()); });
         c.Checkable = true;
         c.Checked = [](Context c) { return c.Host.PaletteShown(); };
         t.push_back(c);
     }
     {
-        Command c = HostCommand(CommandId::ShowReservedPixels, "showReservedPixelsAction",
-                                QStringLiteral("Show Reserved Pixels"), {},
-                                QStringLiteral("Mark the pixels of car images that the game reserves"),
-                                [](CommandContext& c) { c.Host.ShowReservedPixels(!c.Host.State().ShowReserved); });
+        Command c = HostCommand(
+            CommandId::ShowReservedPixels, "showReservedPixelsAction", QStringLiteral("Show Reserved Pixels"),
+            {}, QStringLiteral("Mark the pixels of car images that the game reserves"),
+            [](CommandContext& c) { c.Host.ShowReservedPixels(!c.Host.State().ShowReserved); });
         c.Checkable = true;
         c.Checked = [](Context c) { return c.Host.State().ShowReserved; };
         t.push_back(c);
     }
     t.push_back(HostCommand(CommandId::Preferences, "preferencesAction", QStringLiteral("Pre&ferences"), {},
-                            QStringLiteral("Preferences"), [](CommandContext& c) { c.Host.ShowPreferences(); }));
+                            QStringLiteral("Preferences"),
+                            [](CommandContext& c) { c.Host.ShowPreferences(); }));
 
     // Window ----------------------------------------------------------------------------
     auto window = [&t](CommandId id, const char* name, const QString& text, const QString& hint,
-                       void (DocumentHost::*run)(), std::optional<BarGlyph> glyph = {}, const QString& buttonHint = {}) {
+                       void (DocumentHost::*run)(), std::optional<BarGlyph> glyph = {},
+                       const QString& buttonHint = {}) {
         Command c = HostCommand(id, name, text, {}, hint, [run](CommandContext& c) { (c.Host.*run)(); });
         c.Enabled = AnyDocument;
         c.Glyph = glyph;
@@ -261,23 +275,26 @@ std::vector<Command> MakeTable() {
         t.push_back(c);
     };
     // The bar's buttons of the two tilings carry each other's hints, as they always did.
-    window(CommandId::TileSideBySide, "tileSideBySideAction", QStringLiteral("&Vertical"), QStringLiteral("Tile Vertical"),
-           &DocumentHost::TileSideBySide, BarGlyph::TileSideBySide, QStringLiteral("Tile Horizontal"));
-    window(CommandId::TileStacked, "tileStackedAction", QStringLiteral("&Horizontal"), QStringLiteral("Tile Horizontal"),
-           &DocumentHost::TileStacked, BarGlyph::TileStacked, QStringLiteral("Tile Vertical"));
+    window(CommandId::TileSideBySide, "tileSideBySideAction", QStringLiteral("&Vertical"),
+           QStringLiteral("Tile Vertical"), &DocumentHost::TileSideBySide, BarGlyph::TileSideBySide,
+           QStringLiteral("Tile Horizontal"));
+    window(CommandId::TileStacked, "tileStackedAction", QStringLiteral("&Horizontal"),
+           QStringLiteral("Tile Horizontal"), &DocumentHost::TileStacked, BarGlyph::TileStacked,
+           QStringLiteral("Tile Vertical"));
     window(CommandId::Cascade, "cascadeAction", QStringLiteral("&Cascade"), QStringLiteral("Cascade Windows"),
            &DocumentHost::Cascade, BarGlyph::Cascade, QStringLiteral("Cascade Windows"));
     window(CommandId::ArrangeIcons, "arrangeIconsAction", QStringLiteral("&Arrange Icons"),
            QStringLiteral("Arrange Icons"), &DocumentHost::ArrangeIcons);
-    window(CommandId::CloseAll, "closeAllAction", QStringLiteral("C&lose All"), QStringLiteral("Close all Windows"),
-           &DocumentHost::CloseAllDocuments);
+    window(CommandId::CloseAll, "closeAllAction", QStringLiteral("C&lose All"),
+           QStringLiteral("Close all Windows"), &DocumentHost::CloseAllDocuments);
 
     // Help ------------------------------------------------------------------------------
     t.push_back(HostCommand(CommandId::Help, "helpAction", QStringLiteral("RadUzuzi Help"),
                             Keys({QKeySequence(Qt::Key_F1)}), QStringLiteral("Show the Guide"),
                             [](CommandContext& c) { c.Host.ShowHelp(); }));
     t.push_back(HostCommand(CommandId::About, "aboutAction", QStringLiteral("&Info"), {},
-                            QStringLiteral("About the Program"), [](CommandContext& c) { c.Host.ShowAbout(); }));
+                            QStringLiteral("About the Program"),
+                            [](CommandContext& c) { c.Host.ShowAbout(); }));
 
     // The button bar's pen size -----------------------------------------------------------
     t.push_back(DocumentCommand(CommandId::PenSizeUp, "penSizeUpAction", {}, {}, {},
@@ -317,29 +334,44 @@ const std::vector<MenuDefinition>& MenuBarDefinition() {
         {QStringLiteral("&File"),
          QStringLiteral("fileMenu"),
          false,
-         {Item(CommandId::Open), {K::RecentFiles, CommandId::Open, {}, false}, Item(CommandId::Save, true),
-          Item(CommandId::SaveAs, true), Item(CommandId::ImportPicture), Item(CommandId::ExportPng, true),
-          Separator(true), Item(CommandId::Close, true), Separator(), Item(CommandId::Exit)}},
+         {Item(CommandId::Open),
+          {K::RecentFiles, CommandId::Open, {}, false},
+          Item(CommandId::Save, true),
+          Item(CommandId::SaveAs, true),
+          Item(CommandId::ImportPicture),
+          Item(CommandId::ExportPng, true),
+          Separator(true),
+          Item(CommandId::Close, true),
+          Separator(),
+          Item(CommandId::Exit)}},
         {QStringLiteral("&Edit"),
          QStringLiteral("editMenu"),
          true,
-         {Item(CommandId::Undo), Item(CommandId::Redo), Separator(), Item(CommandId::Cut), Item(CommandId::Copy),
+         {Item(CommandId::Undo),
+          Item(CommandId::Redo),
+          Separator(),
+          Item(CommandId::Cut),
+          Item(CommandId::Copy),
           {K::Submenu,
            CommandId::PasteMenu,
            {Item(CommandId::PasteAsNewImage), Item(CommandId::PasteAsNewSelection),
             Item(CommandId::PasteIntoSelection)},
            false},
-          Item(CommandId::Clear), Separator(), Item(CommandId::SelectAll), Item(CommandId::EmptyClipboard)}},
+          Item(CommandId::Clear),
+          Separator(),
+          Item(CommandId::SelectAll),
+          Item(CommandId::EmptyClipboard)}},
         {QStringLiteral("&Image"),
          QStringLiteral("imageMenu"),
          true,
-         {Item(CommandId::Rotate), Item(CommandId::Flip), Item(CommandId::Mirror), Item(CommandId::ReplaceColour),
-          Item(CommandId::CarImage)}},
+         {Item(CommandId::Rotate), Item(CommandId::Flip), Item(CommandId::Mirror),
+          Item(CommandId::ReplaceColour), Item(CommandId::CarImage)}},
         {QStringLiteral("&Zoom"),
          QStringLiteral("zoomMenu"),
          true,
-         {Item(CommandId::Zoom100), Item(CommandId::Zoom200), Item(CommandId::Zoom300), Item(CommandId::Zoom400),
-          Item(CommandId::Zoom500), Separator(), Item(CommandId::ZoomIn), Item(CommandId::ZoomOut)}},
+         {Item(CommandId::Zoom100), Item(CommandId::Zoom200), Item(CommandId::Zoom300),
+          Item(CommandId::Zoom400), Item(CommandId::Zoom500), Separator(), Item(CommandId::ZoomIn),
+          Item(CommandId::ZoomOut)}},
         {QStringLiteral("&Options"),
          QStringLiteral("optionsMenu"),
          false,
@@ -350,16 +382,21 @@ const std::vector<MenuDefinition>& MenuBarDefinition() {
          false,
          {Item(CommandId::TileSideBySide), Item(CommandId::TileStacked), Item(CommandId::Cascade),
           Item(CommandId::ArrangeIcons), Item(CommandId::CloseAll)}},
-        {QStringLiteral("&Help"), QStringLiteral("helpMenu"), false, {Item(CommandId::Help), Item(CommandId::About)}},
+        {QStringLiteral("&Help"),
+         QStringLiteral("helpMenu"),
+         false,
+         {Item(CommandId::Help), Item(CommandId::About)}},
     };
     return menus;
 }
 
 const std::vector<BarButton>& ButtonBarDefinition() {
     static const std::vector<BarButton> buttons = {
-        {CommandId::Save, 56},           {CommandId::Cut, 88},        {CommandId::Copy, 111},
-        {CommandId::PasteAsNewSelection, 135}, {CommandId::ZoomIn, 166}, {CommandId::ZoomOut, 190},
-        {CommandId::Cascade, 220},       {CommandId::TileSideBySide, 244}, {CommandId::TileStacked, 268},
+        {CommandId::Save, 56},         {CommandId::Cut, 88},
+        {CommandId::Copy, 111},        {CommandId::PasteAsNewSelection, 135},
+        {CommandId::ZoomIn, 166},      {CommandId::ZoomOut, 190},
+        {CommandId::Cascade, 220},     {CommandId::TileSideBySide, 244},
+        {CommandId::TileStacked, 268},
     };
     return buttons;
 }

@@ -77,8 +77,9 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     scrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
         MousePressed(sender, e->button(), e->modifiers(), e->position().toPoint());
     });
-    scrollView->SetOnMouseMove(
-        [this](QObject* sender, QMouseEvent* e) { MouseMoved(sender, e->modifiers(), e->position().toPoint()); });
+    scrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
+        MouseMoved(sender, e->modifiers(), e->position().toPoint());
+    });
     scrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
         MouseReleased(sender, e->button(), e->modifiers(), e->position().toPoint());
     });
@@ -124,7 +125,8 @@ DocumentWindow::~DocumentWindow() {
 }
 
 void DocumentWindow::ConnectDocument() {
-    connect(&document, &ImageDocument::pixelsChanged, this, [this](const QRect& area) { RequestRepaint(area); });
+    connect(&document, &ImageDocument::pixelsChanged, this,
+            [this](const QRect& area) { RequestRepaint(area); });
     // The selection's frame and a floating piece are part of the composition.
     connect(&document, &ImageDocument::selectionChanged, this, [this] { RequestRepaint(); });
     for (auto signal : {&ImageDocument::undoAvailableChanged, &ImageDocument::redoAvailableChanged})
@@ -239,8 +241,8 @@ void DocumentWindow::Repaint() {
     // Only the pixels that differ from the screen are drawn again, unless
     // the zoom, the grid or the reserved-pixel mark changed since the screen
     // was drawn.
-    const PictureView::Damage damage =
-        view.Refresh(ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, Overlay(), area);
+    const PictureView::Damage damage = view.Refresh(
+        ComposedPicture(), zoomFactor, zoomFactor > 4 && host->State().ShowGrid, Overlay(), area);
     if (damage.Whole)
         paintBox->update();
     else if (!damage.Region.isEmpty())
@@ -330,8 +332,9 @@ bool DocumentWindow::WriteFile() {
     // Another program's edit of the file is not overwritten unasked; "No"
     // keeps this document changed.
     if (document.FileChangedOnDisk() &&
-        !Dialogs::Current().Ask(this, document.FileName() +
-                                          QStringLiteral(" has been changed by another program. Save anyway ?")))
+        !Dialogs::Current().Ask(this,
+                                document.FileName() +
+                                    QStringLiteral(" has been changed by another program. Save anyway ?")))
         return false;
     const int message = document.Write();
     if (message != 0) {
@@ -400,7 +403,8 @@ void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {
 }
 
 void DocumentWindow::MouseOverButtonBar() {
-    if (!host->PanelText(StatusPanel::Position).isEmpty()) host->SetPanelText(StatusPanel::Position, QString());
+    if (!host->PanelText(StatusPanel::Position).isEmpty())
+        host->SetPanelText(StatusPanel::Position, QString());
 }
 
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {

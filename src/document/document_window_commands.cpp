@@ -14,7 +14,8 @@
 #include <QClipboard>
 #include <QMimeData>
 
-DocumentWindow::CommandScope::CommandScope(DocumentWindow& window, bool endGesture, bool busy) : window(&window) {
+DocumentWindow::CommandScope::CommandScope(DocumentWindow& window, bool endGesture, bool busy)
+    : window(&window) {
     ++window.repaintDepth;
     if (endGesture) window.EndGesture();
     if (busy) hourglass = std::make_unique<WaitCursor>();

@@ -410,7 +410,8 @@ void FinishShape(QImage& image, const ToolShape& shape, int x1, int y1, int x2, 
         DrawShape(image, *kind, x1, y1, x2, y2, shape.Filled, penSize, color);
 }
 
-void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom, int penSize) {
+void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom,
+                 int penSize) {
     const ToolShape& traits = shape;
     if (traits.Preview == PreviewKind::None) return;
     const auto c = OpenCanvas(canvas);

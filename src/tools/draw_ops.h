@@ -64,7 +64,8 @@ void FinishShape(QImage& image, const ToolShape& shape, int x1, int y1, int x2, 
 // pieces show a 1-pixel frame (a floating piece itself is composed over the
 // picture for the screen); line and shape tools show their figure with
 // `penSize`; others nothing.
-void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom, int penSize);
+void DrawPreview(QImage& canvas, const ToolShape& shape, int left, int top, int right, int bottom,
+                 int penSize);
 
 // The preview's inversion of a pixel index. It is its own inverse on all 256
 // indices, so previews erase themselves exactly, and it always gives a

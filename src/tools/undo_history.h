@@ -32,7 +32,8 @@ public:
 
     // Keeps a copy of `display`, `orientation` and `maskOn` as the newest
     // state, before the edit `name`; the undone states are gone.
-    void TakeSnapshot(const QImage& display, int16_t orientation, bool maskOn = false, const QString& name = {});
+    void TakeSnapshot(const QImage& display, int16_t orientation, bool maskOn = false,
+                      const QString& name = {});
     // The same without the copy: `picture` is kept as it is handed over,
     // sharing its pixels with every other handle of them. For a caller that
     // writes its pictures only through QImage's own accessors (which give the

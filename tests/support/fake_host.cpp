@@ -3,6 +3,7 @@
 #include "document/dialogs.h"
 #include "document/document_window.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,13 +12,16 @@
 #include <QVBoxLayout>
 
 FakeHost::FakeHost() {
+    commands = new CommandSurface(*this, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Like the main window's top panel: no layout, its own buttons at the left.
+    // Like the main window's top panel: no layout, its own buttons at the
+    // left, the button bar over the rest.
     auto* top = new QFrame(this);
     top->setFrameStyle(QFrame::Panel | QFrame::Raised);
     top->setFixedHeight(38);
-    toolbarHost = top;
+    topPanel = top;
+    commands->ButtonBar()->setParent(top);
     globalButtons = new QPushButton(QStringLiteral("G"), top);
     globalButtons->setGeometry(2, 2, 50, 34);
     layout->addWidget(top);
@@ -31,8 +35,8 @@ FakeHost::FakeHost() {
     panelRect = new QLabel(this);
     undoButton = new QPushButton(QStringLiteral("Undo"), this);
     clearButton = new QPushButton(QStringLiteral("Clear"), this);
-    undoButton->setEnabled(false);
-    clearButton->setEnabled(false);
+    commands->BindButton(undoButton, CommandId::Undo);
+    commands->BindButton(clearButton, CommandId::Clear);
     for (QWidget* w :
          std::initializer_list<QWidget*>{panelSize, panelPos, panelRect, undoButton, clearButton})
         status->addWidget(w);
@@ -40,6 +44,7 @@ FakeHost::FakeHost() {
     resize(900, 700);
     QObject::connect(area, &QMdiArea::subWindowActivated, this,
                      [this](QMdiSubWindow* w) { SubWindowActivated(w); });
+    commands->Update();
 }
 
 FakeHost::~FakeHost() {
@@ -49,6 +54,15 @@ FakeHost::~FakeHost() {
     // when they go, and it must still be there.
     for (DocumentWindow* d : area->findChildren<DocumentWindow*>())
         delete d;
+}
+
+void FakeHost::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    commands->ButtonBar()->setGeometry(static_cast<QFrame*>(topPanel)->contentsRect());
+}
+
+void FakeHost::Trigger(CommandId id) {
+    Action(id)->trigger();
 }
 
 QAbstractButton* FakeHost::UndoButton() const {
@@ -84,12 +98,15 @@ void FakeHost::SetPanelText(StatusPanel panel, const QString& text) {
     }
 }
 
-void FakeHost::EnableUndo(bool enabled) {
-    undoButton->setEnabled(enabled);
+void FakeHost::CommandStatesChanged(DocumentWindow* document) {
+    if (document == active.data()) commands->Update();
 }
 
-void FakeHost::EnableClear(bool enabled) {
-    clearButton->setEnabled(enabled);
+int FakeHost::DocumentCount() const {
+    int n = 0;
+    for (QMdiSubWindow* w : area->subWindowList())
+        if (qobject_cast<DocumentWindow*>(w)) ++n;
+    return n;
 }
 
 Qt::CursorShape FakeHost::CursorShape(int number) {
@@ -125,11 +142,12 @@ void FakeHost::SubWindowActivated(QMdiSubWindow* window) {
     if (now == active.data()) return;
     DocumentWindow* previous = active.data();
     active = now;
-    if (previous) previous->ActivationChanged(false);
-    if (now) now->ActivationChanged(true);
+    if (previous) previous->SetActive(false);
+    commands->SetActiveDocument(now);
+    if (now) now->SetActive(true);
 }
 
-void FakeHost::NewFromClipboard() {
+void FakeHost::PasteAsNewImage() {
     const ClipboardPiece piece = DocumentWindow::ClipboardPicture();
     if (!piece.Message.isEmpty()) {
         Dialogs::Current().Error(this, piece.Message);

@@ -1,10 +1,12 @@
 #pragma once
 
 // A stand-in for the main window that document windows can live in: an MDI
-// area, the toolbar host panel, the status panels and the Undo and Clear
-// buttons as real widgets. It activates and deactivates its documents as the
-// main window does and counts the commands forwarded to it.
+// area, the top panel with the command surface's button bar, the status
+// panels and the Undo and Clear buttons as real widgets, and the command
+// surface itself. It activates and deactivates its documents as the main
+// window does and counts the host commands the table runs on it.
 
+#include "document/command_surface.h"
 #include "document/document_host.h"
 
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -26,22 +29,28 @@ public:
     SharedState& State() override { return state; }
     QString PanelText(StatusPanel panel) const override;
     void SetPanelText(StatusPanel panel, const QString& text) override;
-    void EnableUndo(bool enabled) override;
-    void EnableClear(bool enabled) override;
     void InvalidateWells() override { ++WellInvalidations; }
-    QWidget* ToolbarHost() override { return toolbarHost; }
     QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
     void ColorPicked(PickedColor which, uint8_t index) override { Picks.append({which, index}); }
+    void CommandStatesChanged(DocumentWindow* document) override;
+    int DocumentCount() const override;
 
     void ShowArrowDown() override { ++ArrowDownCalls; }
     // As the main window does it: a refused picture is reported and makes no window.
-    void NewFromClipboard() override;
-    void CmImportPictureClick() override { ++ImportCalls; }
-    void MDIOpenClick() override { ++OpenCalls; }
-    void MDICloseClick() override { ++ExitCalls; }
-    void CmCascadeClick() override { ++CascadeCalls; }
-    void CmTileClick() override { ++TileCalls; }
-    void CmTileHorzClick() override { ++TileHorzCalls; }
+    void PasteAsNewImage() override;
+    void ImportPicture() override { ++ImportCalls; }
+    void OpenFileDialog() override { ++OpenCalls; }
+    void ExitProgram() override { ++ExitCalls; }
+    void Cascade() override { ++CascadeCalls; }
+    void TileSideBySide() override { ++TileCalls; }
+    void TileStacked() override { ++TileHorzCalls; }
+
+    // The commands, as the main window shows them for the active document.
+    CommandSurface& Commands() { return *commands; }
+    QAction* Action(CommandId id) const { return commands->Action(id); }
+    // Triggers the action of `id`, as its menu item or shortcut does (nothing
+    // when it is disabled).
+    void Trigger(CommandId id);
 
     // The host's status panels and tool panel buttons, as the tests look at them.
     QLabel* PanelSize() const { return panelSize; }
@@ -57,7 +66,8 @@ public:
     DocumentWindow* NewDocumentWindow();
     DocumentWindow* ActiveDocument() const { return active.data(); }
     QMdiArea* Area() const { return area; }
-    // The host's own control at the left of the toolbar host.
+    // The top panel, which shows the button bar, and the host's own control at its left.
+    QWidget* TopPanel() const { return topPanel; }
     QWidget* GlobalButtons() const { return globalButtons; }
 
     SharedState state;
@@ -73,8 +83,12 @@ public:
     int ArrowDownCalls = 0;
     int ImportCalls = 0;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QWidget* toolbarHost;
+    CommandSurface* commands;
+    QWidget* topPanel;
     QWidget* globalButtons;
     QMdiArea* area;
     QLabel* panelSize;

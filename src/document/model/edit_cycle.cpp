@@ -90,7 +90,7 @@ void CommitRotate(const CommitTarget& target, QImage& scratch) {
     target.Display = target.Store.Image;
 }
 
-std::vector<QRect> ShownPicture::Update(const QImage& composed) {
+std::vector<QRect> ShownPicture::Update(const QImage& composed, const QRect& changed) {
     std::vector<QRect> changes;
     if (composed.isNull()) {
         if (!picture.isNull()) picture = QImage();
@@ -117,14 +117,17 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
         if (runTop >= 0) changes.push_back(QRect(QPoint(runLeft, runTop), QPoint(runRight, end - 1)));
         runTop = -1;
     };
+    // Only the rows the caller names may differ.
+    const QRect rows = changed.isNull() ? composed.rect() : changed & composed.rect();
+    if (rows.isEmpty()) return changes;
     // Rows without fill bytes lie end to end: one scan runs to the next
     // difference, over the unchanged rows in between.
     const bool endToEnd = nowStride == w && wasStride == w;
-    for (int y = 0; y < h; ++y) {
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
         const uchar* now = nowBits + y * nowStride;
         uchar* was = wasBits + y * wasStride;
         if (endToEnd) {
-            const qsizetype left = qsizetype(h - y) * w;
+            const qsizetype left = qsizetype(rows.bottom() + 1 - y) * w;
             const qsizetype at = FirstDifference(now, was, left);
             if (at == left) {
                 closeRun(y);
@@ -151,7 +154,7 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed) {
         runLeft = left;
         runRight = right;
     }
-    closeRun(h);
+    closeRun(rows.bottom() + 1);
     return changes;
 }
 

@@ -63,8 +63,9 @@ public:
     // Takes `composed` (Format_Indexed8) as the picture on the screen from now
     // on and returns the pixels in which it differs from the previous one, as
     // non-overlapping rectangles of image pixels, top to bottom (the whole
-    // picture when the size changed).
-    std::vector<QRect> Update(const QImage& composed);
+    // picture when the size changed). With `changed` given, the caller
+    // vouches that no pixel outside it differs: only those are compared.
+    std::vector<QRect> Update(const QImage& composed, const QRect& changed = QRect());
 
     const QImage& Picture() const { return picture; }
 

@@ -255,8 +255,8 @@ void ImageDocument::DrawFigure(FigureKind figure, bool filled, const QString& na
                                int penSize, uint8_t color) {
     Step(name, [&] {
         Commit([&](QImage& picture) {
-            tools::FinishShape(picture, {figure, filled, PreviewKind::Figure}, from.x(), from.y(), to.x(), to.y(),
-                               penSize, color);
+            tools::FinishShape(picture, {figure, filled, PreviewKind::Figure}, from.x(), from.y(), to.x(),
+                               to.y(), penSize, color);
         });
     });
 }
@@ -287,7 +287,8 @@ void ImageDocument::ApplyTransform(Transform transform) {
     // pixels, held by nothing else then, make the new picture.
     QImage spare;
     if (undo.UndoCount() == tools::UndoHistory::SlotCount) spare = undo.Slot(0).Bitmap;
-    static const QString names[] = {QStringLiteral("Rotate"), QStringLiteral("Flip"), QStringLiteral("Mirror")};
+    static const QString names[] = {QStringLiteral("Rotate"), QStringLiteral("Flip"),
+                                    QStringLiteral("Mirror")};
     const QString& name = names[transform == Transform::Rotate ? 0 : transform == Transform::Flip ? 1 : 2];
     Step(name, [&] {
         orientation = int16_t(OrientationAfter(transform, orientation));

@@ -66,9 +66,9 @@ QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor) {
 }
 
 PictureView::Damage PictureView::Refresh(const QImage& composed, int zoomFactor, bool grid,
-                                         const ReservedOverlay& overlay) {
+                                         const ReservedOverlay& overlay, const QRect& changed) {
     Damage damage;
-    const std::vector<QRect> changes = shown.Update(composed);
+    const std::vector<QRect> changes = shown.Update(composed, changed);
     if (grid != renderedGrid || zoomFactor != renderedZoom || overlay != renderedOverlay)
         damage.Whole = true;
     else if (!changes.empty())

@@ -41,8 +41,11 @@ public:
 
     // After the composition changed: takes `composed` as what the screen is
     // to show and says what must be redrawn. A change of `overlay` redraws
-    // everything, as a change of zoom or grid does.
-    Damage Refresh(const QImage& composed, int zoomFactor, bool grid, const ReservedOverlay& overlay = {});
+    // everything, as a change of zoom or grid does. `changed`, when given,
+    // holds every image pixel that may differ from the last composition, so
+    // that only those are compared.
+    Damage Refresh(const QImage& composed, int zoomFactor, bool grid, const ReservedOverlay& overlay = {},
+                   const QRect& changed = QRect());
 
     // The paint handler: draws the part `exposed` (zoomed pixels) of
     // `composed` with `painter` and says what else must be redrawn (changes

@@ -7,7 +7,9 @@ namespace {
 
 class Arrow final : public Tool {
 public:
-    Arrow() : Tool(Named(ToolKind::None, QStringLiteral("Arrow"), QString(), QStringLiteral("arrowToolButton"))) {}
+    Arrow()
+        : Tool(Named(ToolKind::None, QStringLiteral("Arrow"), QString(), QStringLiteral("arrowToolButton"))) {
+    }
 
     void DrawGlyph(QPainter& p) const override {
         p.setPen(QPen(GlyphInk, 1));

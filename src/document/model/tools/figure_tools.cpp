@@ -9,7 +9,8 @@ namespace {
 
 class Figure final : public Tool {
 public:
-    Figure(Traits traits, std::function<void(QPainter&)> glyph) : Tool(std::move(traits)), glyph(std::move(glyph)) {}
+    Figure(Traits traits, std::function<void(QPainter&)> glyph)
+        : Tool(std::move(traits)), glyph(std::move(glyph)) {}
 
     void DrawGlyph(QPainter& p) const override {
         p.setPen(QPen(GlyphInk, 1));
@@ -41,8 +42,10 @@ private:
     std::function<void(QPainter&)> glyph;
 };
 
-Tool::Traits FigureTraits(ToolKind kind, const char* name, const char* button, FigureKind figure, bool filled) {
-    Tool::Traits t = Tool::Named(kind, QString::fromLatin1(name), QString::fromLatin1(name), QString::fromLatin1(button), crCross);
+Tool::Traits FigureTraits(ToolKind kind, const char* name, const char* button, FigureKind figure,
+                          bool filled) {
+    Tool::Traits t = Tool::Named(kind, QString::fromLatin1(name), QString::fromLatin1(name),
+                                 QString::fromLatin1(button), crCross);
     t.Shape = {figure, filled, PreviewKind::Figure};
     return t;
 }
@@ -60,15 +63,15 @@ const Tool& LineTool() {
 }
 
 const Tool& HollowRectangleTool() {
-    static const Figure tool(FigureTraits(ToolKind::HollowRect, "Hollowed Rectangle", "hollowRectangleToolButton",
-                                          FigureKind::Rectangle, false),
+    static const Figure tool(FigureTraits(ToolKind::HollowRect, "Hollowed Rectangle",
+                                          "hollowRectangleToolButton", FigureKind::Rectangle, false),
                              [](QPainter& p) { p.drawRect(3, 4, 12, 10); });
     return tool;
 }
 
 const Tool& FilledRectangleTool() {
-    static const Figure tool(FigureTraits(ToolKind::FilledRect, "Filled Rectangle", "filledRectangleToolButton",
-                                          FigureKind::Rectangle, true),
+    static const Figure tool(FigureTraits(ToolKind::FilledRect, "Filled Rectangle",
+                                          "filledRectangleToolButton", FigureKind::Rectangle, true),
                              [](QPainter& p) {
                                  p.setBrush(Tool::GlyphPaint);
                                  p.drawRect(3, 4, 12, 10);
@@ -77,8 +80,8 @@ const Tool& FilledRectangleTool() {
 }
 
 const Tool& HollowEllipseTool() {
-    static const Figure tool(FigureTraits(ToolKind::HollowEllipse, "Hollowed Ellipse", "hollowEllipseToolButton",
-                                          FigureKind::Ellipse, false),
+    static const Figure tool(FigureTraits(ToolKind::HollowEllipse, "Hollowed Ellipse",
+                                          "hollowEllipseToolButton", FigureKind::Ellipse, false),
                              [](QPainter& p) {
                                  p.setRenderHint(QPainter::Antialiasing);
                                  p.drawEllipse(QRectF(2.5, 4.5, 13, 10));
@@ -87,8 +90,8 @@ const Tool& HollowEllipseTool() {
 }
 
 const Tool& FilledEllipseTool() {
-    static const Figure tool(FigureTraits(ToolKind::FilledEllipse, "Filled Ellipse", "filledEllipseToolButton",
-                                          FigureKind::Ellipse, true),
+    static const Figure tool(FigureTraits(ToolKind::FilledEllipse, "Filled Ellipse",
+                                          "filledEllipseToolButton", FigureKind::Ellipse, true),
                              [](QPainter& p) {
                                  p.setRenderHint(QPainter::Antialiasing);
                                  p.setBrush(Tool::GlyphPaint);

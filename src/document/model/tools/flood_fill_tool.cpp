@@ -11,7 +11,7 @@ class FloodFill final : public Tool {
 public:
     FloodFill()
         : Tool(Named(ToolKind::Floodfill, QStringLiteral("Floodfill"), QStringLiteral("Floodfill"),
-                QStringLiteral("floodfillToolButton"), crFill)) {}
+                     QStringLiteral("floodfillToolButton"), crFill)) {}
 
     void DrawGlyph(QPainter& p) const override {
         p.setPen(QPen(GlyphInk, 1));

@@ -9,7 +9,9 @@ namespace {
 
 class Pen final : public Tool {
 public:
-    Pen() : Tool(Named(ToolKind::Pen, QStringLiteral("Pen"), QStringLiteral("Pen"), QStringLiteral("penToolButton"), crPen)) {}
+    Pen()
+        : Tool(Named(ToolKind::Pen, QStringLiteral("Pen"), QStringLiteral("Pen"),
+                     QStringLiteral("penToolButton"), crPen)) {}
 
     void DrawGlyph(QPainter& p) const override {
         p.setPen(QPen(GlyphInk, 1));

@@ -11,7 +11,7 @@ class PickColor final : public Tool {
 public:
     PickColor()
         : Tool(Named(ToolKind::PickColor, QStringLiteral("Pick Color"), QStringLiteral("Pick Color"),
-                QStringLiteral("pickColorToolButton"), crPick)) {}
+                     QStringLiteral("pickColorToolButton"), crPick)) {}
 
     void DrawGlyph(QPainter& p) const override {
         p.setPen(QPen(GlyphInk, 1));
@@ -22,7 +22,8 @@ public:
         p.setBrush(GlyphInk);
         p.drawEllipse(QPointF(14, 5), 3, 3);
     }
-    void Press(ToolGesture& g, QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) const override {
+    void Press(ToolGesture& g, QPoint at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers) const override {
         if (button != Qt::LeftButton && button != Qt::RightButton) return;
         ImageDocument& document = g.Document();
         const std::optional<uint8_t> index = document.ColorAt(at);

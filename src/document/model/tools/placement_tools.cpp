@@ -33,8 +33,10 @@ public:
     void Release(ToolGesture& g, QPoint at) const override { g.PlacementDrop(at); }
 };
 
-Tool::Traits PlacementTraits(ToolKind kind, const char* name, const char* hint, const char* button, bool onPanel) {
-    Tool::Traits t = Tool::Named(kind, QString::fromLatin1(name), QString::fromLatin1(hint), QString::fromLatin1(button), crMove);
+Tool::Traits PlacementTraits(ToolKind kind, const char* name, const char* hint, const char* button,
+                             bool onPanel) {
+    Tool::Traits t = Tool::Named(kind, QString::fromLatin1(name), QString::fromLatin1(hint),
+                                 QString::fromLatin1(button), crMove);
     t.KeepsCursor = true;
     t.Shape.Preview = PreviewKind::Frame;
     t.Placement = true;

@@ -42,7 +42,7 @@ public:
 private:
     static Traits MakeTraits() {
         Traits t = Named(ToolKind::Selection, QStringLiteral("Selection"), QStringLiteral("Selection"),
-                 QStringLiteral("selectionToolButton"), crCross);
+                         QStringLiteral("selectionToolButton"), crCross);
         t.Shape.Preview = PreviewKind::Frame;
         return t;
     }

@@ -44,8 +44,8 @@ public:
 
 private:
     static Traits MakeTraits() {
-        Traits t = Named(ToolKind::Spray, QStringLiteral("Spray"), QStringLiteral("Spray"), QStringLiteral("sprayToolButton"),
-                 crCross);
+        Traits t = Named(ToolKind::Spray, QStringLiteral("Spray"), QStringLiteral("Spray"),
+                         QStringLiteral("sprayToolButton"), crCross);
         t.TickMilliseconds = SprayTickMilliseconds;
         return t;
     }

@@ -12,10 +12,18 @@
 const std::vector<const Tool*>& RegisteredTools() {
     // Two buttons a row on the tool panel, in this order.
     static const std::vector<const Tool*> tools = {
-        &ArrowTool(),           &SelectionTool(),       &PenTool(),
-        &PickColorTool(),       &LineTool(),            &FloodFillTool(),
-        &HollowRectangleTool(), &FilledRectangleTool(), &HollowEllipseTool(),
-        &FilledEllipseTool(),   &TextTool(),            &SprayTool(),
+        &ArrowTool(),
+        &SelectionTool(),
+        &PenTool(),
+        &PickColorTool(),
+        &LineTool(),
+        &FloodFillTool(),
+        &HollowRectangleTool(),
+        &FilledRectangleTool(),
+        &HollowEllipseTool(),
+        &FilledEllipseTool(),
+        &TextTool(),
+        &SprayTool(),
         &PastedPieceTool(),
     };
     return tools;
