@@ -80,10 +80,11 @@ BENCHMARK(BM_PenDot)->Arg(1)->Arg(10);
 void BM_PreviewMoveFilledRect(benchmark::State& state) {
     QImage image = CarPicture(0);
     int i = 0;
-    tools::DrawPreview(image, ToolKind::FilledRect, 10, 10, 200, 140, 1);
+    const ToolShape filledRect{FigureKind::Rectangle, true, PreviewKind::Figure};
+    tools::DrawPreview(image, filledRect, 10, 10, 200, 140, 1);
     for (auto _ : state) {
-        tools::DrawPreview(image, ToolKind::FilledRect, 10, 10, 200 + (i & 1), 140, 1);
-        tools::DrawPreview(image, ToolKind::FilledRect, 10, 10, 200 + ((i + 1) & 1), 140, 1);
+        tools::DrawPreview(image, filledRect, 10, 10, 200 + (i & 1), 140, 1);
+        tools::DrawPreview(image, filledRect, 10, 10, 200 + ((i + 1) & 1), 140, 1);
         ++i;
         benchmark::DoNotOptimize(image.constBits());
     }

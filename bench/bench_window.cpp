@@ -45,9 +45,9 @@ public:
         QObject::connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
             auto* now = qobject_cast<DocumentWindow*>(w);
             if (!now || now == active) return;
-            if (active) active->ActivationChanged(false);
+            if (active) active->SetActive(false);
             active = now;
-            now->ActivationChanged(true);
+            now->SetActive(true);
         });
     }
     ~BenchHost() override {
@@ -60,18 +60,16 @@ public:
     SharedState& State() override { return state; }
     QString PanelText(StatusPanel) const override { return {}; }
     void SetPanelText(StatusPanel, const QString&) override {}
-    void EnableUndo(bool) override {}
-    void EnableClear(bool) override {}
     void InvalidateWells() override {}
-    QWidget* ToolbarHost() override { return toolbar; }
     QCursor Cursor(int) const override { return QCursor(Qt::ArrowCursor); }
-    void NewFromClipboard() override {}
-    void CmImportPictureClick() override {}
-    void MDIOpenClick() override {}
-    void MDICloseClick() override {}
-    void CmCascadeClick() override {}
-    void CmTileClick() override {}
-    void CmTileHorzClick() override {}
+    int DocumentCount() const override { return int(area->subWindowList().size()); }
+    void OpenFileDialog() override {}
+    void ImportPicture() override {}
+    void ExitProgram() override {}
+    void PasteAsNewImage() override {}
+    void TileSideBySide() override {}
+    void TileStacked() override {}
+    void Cascade() override {}
 
     DocumentWindow* Open(const QString& path) {
         auto* document = new DocumentWindow(area, this);
@@ -132,10 +130,10 @@ struct Window {
             std::fprintf(stderr, "could not write and open the benchmark's car file\n");
             std::exit(1);
         }
-        document->N500Percent()->trigger();
+        document->ZoomTo(8);
         document->showMaximized();
         host.state.CurrentTool = ToolKind::Pen;
-        document->ActivationChanged(true);
+        document->SetActive(true);
         Settle();
         if (document->PaintBox()->visibleRegion().boundingRect().size() !=
             QSize(CarWidth * 8, CarHeight * 8)) {
@@ -144,12 +142,24 @@ struct Window {
         }
         document->PaintBox()->installEventFilter(&counter);
         // The stroke's path: every pixel the mask leaves paintable, so that
-        // each mark changes what the screen shows.
+        // each mark changes what the screen shows, in runs of neighbours: a
+        // stroke joins its points, so a jump would paint the pixels between.
         const std::vector<uint8_t>& forced = CarMasks::Program().Forced(0);
         for (int y = 0; y < CarHeight; ++y)
             for (int x = 1; x < CarWidth; ++x)
-                if (forced[size_t(y) * CarWidth + size_t(x)] == 0) stroke.push_back(QPoint(x, y));
+                if (forced[size_t(y) * CarWidth + size_t(x)] == 0) {
+                    runStarts.push_back(stroke.empty() || stroke.back() != QPoint(x - 1, y));
+                    stroke.push_back(QPoint(x, y));
+                }
         StartStroke();
+    }
+
+    // A stroke of its own for the run of neighbours that starts at `next`.
+    void StartRun() {
+        Send(QEvent::MouseButtonRelease, Spot(next - 1), Qt::LeftButton, Qt::NoButton);
+        Send(QEvent::MouseButtonPress, Spot(next), Qt::LeftButton, Qt::LeftButton);
+        Settle();
+        ++next;
     }
 
     // A new stroke from the start of the path in the other colour: its marks
@@ -168,7 +178,8 @@ struct Window {
     QPoint Spot(size_t i) const { return stroke[i % stroke.size()] * 8 + QPoint(4, 4); }
 
     std::vector<QPoint> stroke;
-    size_t next = 1; // the pixel of the stroke the next step goes to
+    std::vector<bool> runStarts; // a pixel of the path that has no left neighbour on it
+    size_t next = 1;             // the pixel of the stroke the next step goes to
     uint8_t colour = 151;
 
     void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -196,9 +207,13 @@ void BM_StrokeStepAt500(benchmark::State& state) {
     const int paintsBefore = w.counter.paints;
     int64_t starts = 0;
     for (auto _ : state) {
-        if (w.next == w.stroke.size()) { // the whole path is drawn: the next stroke, not timed
+        // The next stroke, not timed: after the whole path, or at a run's start.
+        while (w.next == w.stroke.size() || w.runStarts[w.next]) {
             state.PauseTiming();
-            w.StartStroke();
+            if (w.next == w.stroke.size())
+                w.StartStroke();
+            else
+                w.StartRun();
             ++starts;
             state.ResumeTiming();
         }
@@ -211,6 +226,25 @@ void BM_StrokeStepAt500(benchmark::State& state) {
         state.SkipWithError("a step did not repaint the paint box");
 }
 BENCHMARK(BM_StrokeStepAt500)->Unit(benchmark::kMicrosecond);
+
+// A change of a 24 x 16 rectangle of the picture (a filled rectangle
+// committed by the document, in two colours by turns that the stroke does
+// not use), and the window's repaint of just that rectangle at 500 %.
+void BM_ChangedRectangleAt500(benchmark::State& state) {
+    Window& w = TheWindow();
+    ImageDocument& document = w.document->Document();
+    const int paintsBefore = w.counter.paints;
+    // On from the last run of this benchmark, so that every change changes.
+    static int turn = 0;
+    for (auto _ : state) {
+        document.DrawFigure(FigureKind::Rectangle, true, QStringLiteral("Filled Rectangle"), QPoint(100, 60),
+                            QPoint(124, 76), 1, uint8_t(turn++ % 2 ? 160 : 161));
+        Window::Settle();
+    }
+    if (w.counter.paints - paintsBefore < int64_t(state.iterations()))
+        state.SkipWithError("a change did not repaint the paint box");
+}
+BENCHMARK(BM_ChangedRectangleAt500)->Unit(benchmark::kMicrosecond);
 
 void BM_FullRepaintAt500InTheWindow(benchmark::State& state) {
     Window& w = TheWindow();
@@ -253,6 +287,8 @@ int main(int argc, char** argv) {
         [](const bench::RatioReporter& r) {
             r.PrintRatio("one step of a pen stroke at 500%, end to end / full repaint at 500%",
                          "BM_StrokeStepAt500", "BM_FullRepaintAt500InTheWindow", 0.2);
+            r.PrintRatio("a 24x16 rectangle changed and repainted at 500% / full repaint at 500%",
+                         "BM_ChangedRectangleAt500", "BM_FullRepaintAt500InTheWindow");
         },
         70);
 }

@@ -88,7 +88,7 @@ std::vector<Command> MakeTable() {
                         QStringLiteral("File Save As"), [](CommandContext& c) { c.Document->SaveAs(); }));
     t.push_back(HostCommand(CommandId::ImportPicture, "importPictureAction",
                             QStringLiteral("Import Picture..."), {},
-                            QStringLiteral("Open a picture of any format as a new image"),
+                            QStringLiteral("Open a PNG, JPEG, GIF or BMP picture as a new image"),
                             [](CommandContext& c) { c.Host.ImportPicture(); }));
     {
         Command c = DocumentCommand(CommandId::ExportPng, "exportPngAction", QStringLiteral("Export PNG..."),

@@ -91,7 +91,7 @@ public:
     // The host's own commands, which the command table runs.
     // File > Open: the open dialog, and the file it chooses opened.
     virtual void OpenFileDialog() = 0;
-    // File > Import Picture...: a new document from a picture file of any format.
+    // File > Import Picture...: a new document from a picture file (PNG, JPEG, GIF, BMP, ...).
     virtual void ImportPicture() = 0;
     // File > Exit: the main window closes, asking every document first.
     virtual void ExitProgram() = 0;

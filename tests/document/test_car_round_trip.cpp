@@ -70,7 +70,7 @@ class TestCarRoundTrip : public QObject {
     }
     void DrawLine(DocumentWindow* form, QPoint from, QPoint to) {
         host->State().CurrentTool = ToolKind::Line;
-        form->ActivationChanged(true); // the window takes the host's tool
+        form->SetActive(true); // the window takes the host's tool
         DocumentFixture::MousePress(form->PaintBox(), from);
         DocumentFixture::MouseMove(form->PaintBox(), (from + to) / 2);
         DocumentFixture::MouseMove(form->PaintBox(), to);
@@ -82,7 +82,8 @@ class TestCarRoundTrip : public QObject {
     void VerifyCarState(DocumentWindow* form, bool car) {
         QCOMPARE(form->Document().MaskOn(), car);
         QCOMPARE(CarFileShown(), car);
-        QCOMPARE(form->cmClear()->isEnabled(), car);
+        QCOMPARE(host->ActiveDocument(), form);
+        QCOMPARE(host->Action(CommandId::Clear)->isEnabled(), car);
         QCOMPARE(host->ClearButton()->isEnabled(), car);
     }
 
@@ -127,9 +128,9 @@ private slots:
         QVERIFY(form->Document().Modified());
         QCOMPARE(UnforcedPixels(form->Document().Picture(), orientation), 0);
         QCOMPARE(form->Document().Picture().pixelIndex(from), 45); // the line is there
-        QVERIFY(form->WriteImageFile());
+        QVERIFY(form->WriteFile());
         const QByteArray saved = ReadBytes(Path("car.bmp"));
-        form->cmCloseClick();
+        host->Trigger(CommandId::Close);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(host->Area()->subWindowList().isEmpty());
 
@@ -149,7 +150,7 @@ private slots:
         const int w = MaskWidth[size_t(orientation)], h = MaskHeight[size_t(orientation)];
         DrawLine(again, {w / 2, h / 2}, {2 * w / 3, h - 3});
         QCOMPARE(UnforcedPixels(again->Document().Picture(), orientation), 0);
-        QVERIFY(again->WriteImageFile());
+        QVERIFY(again->WriteFile());
         QCOMPARE(ReadBytes(Path("car.bmp")), BmpFixture::ExpectedSave(again->Document().Picture()));
     }
 
@@ -184,7 +185,7 @@ private slots:
         DocumentWindow* form = OpenPicture(banner);
         VerifyCarState(form, false);
         dialogs->CarImageAnswers.push_back({true, true, 0});
-        form->cmCarImage()->trigger();
+        host->Trigger(CommandId::CarImage);
         QCOMPARE(dialogs->Texts("car image").size(), 1);
         QCOMPARE(dialogs->LastCarImageSize, QSize(CarWidth, CarHeight));
         QVERIFY(!dialogs->LastCarImageCar);
@@ -192,18 +193,18 @@ private slots:
         QCOMPARE(int(form->Document().Orientation()), 0);
         QCOMPARE(UnforcedPixels(form->Document().Picture(), 0), 0);
         QVERIFY(form->Document().Modified());
-        QVERIFY(form->cmUndo()->isEnabled());
+        QVERIFY(host->Action(CommandId::Undo)->isEnabled());
 
-        form->cmUndo()->trigger();
+        host->Trigger(CommandId::Undo);
         VerifyCarState(form, false);
         COMPARE_PICTURES(form->Document().Picture(), banner);
-        form->cmRedo()->trigger();
+        host->Trigger(CommandId::Redo);
         VerifyCarState(form, true);
         QCOMPARE(UnforcedPixels(form->Document().Picture(), 0), 0);
 
         // Saved and opened again it is a car by the rule.
-        QVERIFY(form->WriteImageFile());
-        form->cmCloseClick();
+        QVERIFY(form->WriteFile());
+        host->Trigger(CommandId::Close);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         VerifyCarState(OpenFile(Path("car.bmp")), true);
     }
@@ -213,28 +214,28 @@ private slots:
     void maskingOff() {
         DocumentWindow* form = OpenPicture(CarFiles::GameCar(0));
         dialogs->CarImageAnswers.push_back({true, false, 0});
-        form->cmCarImage()->trigger();
+        host->Trigger(CommandId::CarImage);
         QVERIFY(dialogs->LastCarImageCar);
         QCOMPARE(dialogs->LastCarImageOrientation, 0);
         VerifyCarState(form, false);
         COMPARE_PICTURES(form->Document().Picture(), CarFiles::GameCar(0)); // no pixel changed
         DrawLine(form, {10, 2}, {100, 2});                                  // along the reserved top rows
         QCOMPARE(form->Document().Picture().pixelIndex(64, 2), 45);
-        form->cmUndo()->trigger(); // the line
-        form->cmUndo()->trigger(); // masking off
+        host->Trigger(CommandId::Undo); // the line
+        host->Trigger(CommandId::Undo); // masking off
         VerifyCarState(form, true);
-        QVERIFY(!form->cmUndo()->isEnabled());
+        QVERIFY(!host->Action(CommandId::Undo)->isEnabled());
     }
 
     // Another orientation of the same size: its mask from now on.
     void otherOrientation() {
         DocumentWindow* form = OpenPicture(CarFiles::GameCar(0));
         dialogs->CarImageAnswers.push_back({true, true, 4});
-        form->cmCarImage()->trigger();
+        host->Trigger(CommandId::CarImage);
         VerifyCarState(form, true);
         QCOMPARE(int(form->Document().Orientation()), 4);
         QCOMPARE(UnforcedPixels(form->Document().Picture(), 4), 0);
-        form->cmUndo()->trigger();
+        host->Trigger(CommandId::Undo);
         QCOMPARE(int(form->Document().Orientation()), 0);
         COMPARE_PICTURES(form->Document().Picture(), CarFiles::GameCar(0));
     }
@@ -259,12 +260,12 @@ private slots:
         DocumentWindow* form = OpenPicture(picture);
         const bool wasCar = form->Document().MaskOn();
         dialogs->CarImageAnswers.push_back({accepted, car, orientation});
-        form->cmCarImage()->trigger();
+        host->Trigger(CommandId::CarImage);
         QCOMPARE(dialogs->Texts("car image").size(), 1);
         VerifyCarState(form, wasCar);
         QCOMPARE(int(form->Document().Orientation()), 0);
         QVERIFY(!form->Document().Modified());
-        QVERIFY(!form->cmUndo()->isEnabled());
+        QVERIFY(!host->Action(CommandId::Undo)->isEnabled());
         COMPARE_PICTURES(form->Document().Picture(), picture);
     }
 

@@ -10,13 +10,14 @@
 #include "support/fake_host.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
@@ -67,9 +68,9 @@ class TestDocumentWheel : public QObject {
         [&] { QVERIFY(dialogs->Texts("error").isEmpty()); }();
         if (maximized) form->showMaximized();
         if (larger)
-            form->N300PercentClick();
+            host->Trigger(CommandId::Zoom300);
         else
-            form->N200PercentClick();
+            host->Trigger(CommandId::Zoom200);
         QCoreApplication::processEvents();
         for (QAbstractScrollArea* view : {static_cast<QAbstractScrollArea*>(form->ScrollView()),
                                           static_cast<QAbstractScrollArea*>(host->Area())})
@@ -161,9 +162,9 @@ private slots:
             QCOMPARE(PixelAt(form, here()), pixel);
         }
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 250 x 250 500%"));
-        QVERIFY(!form->CmZoomIn()->isEnabled());
-        QVERIFY(!form->cmZoomInItem()->isEnabled());
-        QVERIFY(form->N500Percent()->isChecked());
+        QVERIFY(!host->Commands().BarButtonOf(CommandId::ZoomIn)->isEnabled());
+        QVERIFY(!host->Action(CommandId::ZoomIn)->isEnabled());
+        QVERIFY(host->Action(CommandId::Zoom500)->isChecked());
         // At the top the wheel does what the disabled button does: nothing.
         Wheel(form->PaintBox(), here(), {0, 120}, {}, Qt::ControlModifier);
         QCOMPARE(form->ZoomFactor(), int16_t(8));
@@ -177,9 +178,9 @@ private slots:
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 250 x 250 200%"));
         Wheel(form->PaintBox(), here(), {0, -120}, {}, Qt::ControlModifier);
         QCOMPARE(form->ZoomFactor(), int16_t(0));
-        QVERIFY(!form->CmZoomOut()->isEnabled());
-        QVERIFY(!form->cmZoomOutItem()->isEnabled());
-        QVERIFY(form->CmZoomIn()->isEnabled());
+        QVERIFY(!host->Commands().BarButtonOf(CommandId::ZoomOut)->isEnabled());
+        QVERIFY(!host->Action(CommandId::ZoomOut)->isEnabled());
+        QVERIFY(host->Commands().BarButtonOf(CommandId::ZoomIn)->isEnabled());
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 250 x 250 100%"));
         Wheel(form->PaintBox(), QPointF(10, 10), {0, -120}, {}, Qt::ControlModifier);
         QCOMPARE(form->ZoomFactor(), int16_t(0));
@@ -214,14 +215,14 @@ private slots:
         Wheel(viewport, QPointF(viewport->width() - 5, viewport->height() - 5), {0, 120}, {},
               Qt::ControlModifier);
         QCOMPARE(form->ZoomFactor(), int16_t(4));
-        QVERIFY(form->N300Percent()->isChecked());
+        QVERIFY(host->Action(CommandId::Zoom300)->isChecked());
     }
 
     // Zooming with the wheel over a window that is not the active one makes
     // it the active one first, so the size panel speaks of it.
     void activatesTheZoomedWindow() {
         DocumentWindow* first = Open(false, BmpFixture::Picture(40, 30, 7));
-        first->N100PercentClick();
+        host->Trigger(CommandId::Zoom100);
         DocumentWindow* second =
             DocumentFixture::OpenPicture(*host, dir.filePath("b.bmp"), BmpFixture::Picture(50, 20, 9));
         QCOMPARE(host->ActiveDocument(), second);

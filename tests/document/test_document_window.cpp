@@ -10,6 +10,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBackingStore>
 #include <QClipboard>
@@ -96,6 +97,11 @@ class TestDocumentWindow : public QObject {
         return form;
     }
 
+    // The zoom items, 100 % to 500 %.
+    static constexpr CommandId ZoomItems[] = {CommandId::Zoom100, CommandId::Zoom200, CommandId::Zoom300,
+                                              CommandId::Zoom400, CommandId::Zoom500};
+    QAbstractButton* Bar(CommandId id) const { return host->Commands().BarButtonOf(id); }
+
 private slots:
     void init() {
         dialogs = &ScriptedDialogs::Install();
@@ -137,7 +143,7 @@ private slots:
         QVERIFY(form->Document().HasImage());
         QCOMPARE(form->Document().MaskOn(), car);
         QCOMPARE(int(form->Document().Orientation()), orientation);
-        QCOMPARE(form->cmClear()->isEnabled(), car);
+        QCOMPARE(host->Action(CommandId::Clear)->isEnabled(), car);
         QCOMPARE(host->ClearButton()->isEnabled(), car);
         QCOMPARE(host->PanelSize()->text(), sizeText);
         QVERIFY(!form->Document().Modified());
@@ -176,41 +182,38 @@ private slots:
 
     // Controls and menus -------------------------------------------------------
 
+    // The document's menus stand between the host's File and Options menus.
     void menusInGroupOrder() {
-        DocumentWindow* form = Open(HomeCar());
-        const QList<DocumentWindow::MenuGroup> groups = form->MenuGroups();
+        Open(HomeCar());
         QStringList titles;
-        QList<int> indices;
-        for (const auto& g : groups) {
-            titles << g.Menu->title();
-            indices << g.Group;
-        }
-        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Image", "&Zoom"}));
-        QCOMPARE(indices, (QList<int>{1, 2, 2, 4}));
+        for (QMenu* m : host->Commands().Menus())
+            if (m->menuAction()->isVisible()) titles << m->title();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Image", "&Zoom", "&Options", "&Window", "&Help"}));
     }
 
     void menuItems_data() {
-        QTest::addColumn<int>("menu");
+        QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("captions"); // "-" for a separator
-        QTest::newRow("File") << 0
+        QTest::newRow("File") << "fileMenu"
                               << QStringList{"&Open",         "&Save", "Save &As...", "Import Picture...",
                                              "Export PNG...", "-",     "&Close",      "-",
                                              "&Exit"};
-        QTest::newRow("Edit") << 1 << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
-                                                  "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
-        QTest::newRow("Image") << 2
+        QTest::newRow("Edit") << "editMenu"
+                              << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
+                                             "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
+        QTest::newRow("Image") << "imageMenu"
                                << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour",
                                               "Car Image..."};
-        QTest::newRow("Zoom") << 3 << QStringList{"&100%", "&200%", "&300%",    "&400%",
-                                                  "&500%", "-",     "Zoom &In", "Zoom &Out"};
+        QTest::newRow("Zoom") << "zoomMenu" << QStringList{"&100%", "&200%", "&300%",    "&400%",
+                                                           "&500%", "-",     "Zoom &In", "Zoom &Out"};
     }
     void menuItems() {
-        QFETCH(int, menu);
+        QFETCH(QString, menu);
         QFETCH(QStringList, captions);
-        DocumentWindow* form = Open(HomeCar());
+        Open(HomeCar());
         QStringList seen;
-        for (QAction* a : form->MenuGroups()[menu].Menu->actions())
-            seen << (a->isSeparator() ? "-" : a->text());
+        for (QAction* a : host->Commands().Menu(menu)->actions())
+            if (a->isVisible()) seen << (a->isSeparator() ? "-" : a->text());
         QCOMPARE(seen, captions);
     }
 
@@ -293,7 +296,7 @@ private slots:
         QFETCH(QString, hint);
         QFETCH(bool, enabled);
         QApplication::clipboard()->clear();
-        DocumentWindow* form = host->NewDocumentWindow(); // fresh: nothing opened yet
+        host->NewDocumentWindow(); // fresh: nothing opened yet
         QAction* found = nullptr;
         std::function<void(QMenu*)> search = [&](QMenu* m) {
             for (QAction* a : m->actions()) {
@@ -301,8 +304,8 @@ private slots:
                 if (a->menu()) search(a->menu());
             }
         };
-        for (const auto& g : form->MenuGroups())
-            search(g.Menu);
+        for (const char* menu : {"fileMenu", "editMenu", "imageMenu", "zoomMenu"})
+            search(host->Commands().Menu(menu));
         QVERIFY(found);
         QCOMPARE(found->shortcut().toString(), shortcut);
         QCOMPARE(found->statusTip(), hint);
@@ -311,40 +314,43 @@ private slots:
 
     void buttonBar() {
         QApplication::clipboard()->clear();
-        DocumentWindow* form = host->NewDocumentWindow();
+        host->NewDocumentWindow();
         struct Expect {
-            QToolButton* button;
+            QAbstractButton* button;
             int x;
             const char* hint;
         };
         const Expect expected[] = {
-            {form->SaveButton(), 56, "Save File"},
-            {form->btnCut(), 88, "Cut"},
-            {form->btnCopy(), 111, "Copy"},
-            {form->btnPaste(), 135, "Paste as new Selection"},
-            {form->CmZoomIn(), 166, "Increase Zoom Level"},
-            {form->CmZoomOut(), 190, "Decrease Zoom Level"},
-            {form->CmCascade(), 220, "Cascade Windows"},
-            {form->CmTileVert(), 244, "Tile Horizontal"},
-            {form->CmTileHorz(), 268, "Tile Vertical"},
+            {Bar(CommandId::Save), 56, "Save File"},
+            {Bar(CommandId::Cut), 88, "Cut"},
+            {Bar(CommandId::Copy), 111, "Copy"},
+            {Bar(CommandId::PasteAsNewSelection), 135, "Paste as new Selection"},
+            {Bar(CommandId::ZoomIn), 166, "Increase Zoom Level"},
+            {Bar(CommandId::ZoomOut), 190, "Decrease Zoom Level"},
+            {Bar(CommandId::Cascade), 220, "Cascade Windows"},
+            {Bar(CommandId::TileSideBySide), 244, "Tile Horizontal"},
+            {Bar(CommandId::TileStacked), 268, "Tile Vertical"},
         };
         for (const Expect& e : expected) {
+            QVERIFY(e.button);
             QCOMPARE(e.button->geometry(), QRect(e.x, 5, 25, 25));
             QCOMPARE(e.button->toolTip(), QString(e.hint));
             QCOMPARE(e.button->statusTip(), QString(e.hint));
             QVERIFY(!e.button->icon().isNull());
         }
-        QVERIFY(!form->btnPaste()->isEnabled());
-        QVERIFY(!form->CmZoomOut()->isEnabled());
-        QVERIFY(form->CmZoomIn()->isEnabled());
-        QVERIFY(form->SaveButton()->isEnabled());
-        QCOMPARE(form->PenDisplay()->text(), QString("1"));
-        QCOMPARE(form->PenDisplay()->geometry(), QRect(298, 6, 46, 23));
-        QCOMPARE(form->EditButton()->pos(), QPoint(324, 7));
-        QCOMPARE(form->CstStatic1()->text(), QString("Pen Size"));
+        QVERIFY(!Bar(CommandId::PasteAsNewSelection)->isEnabled());
+        QVERIFY(!Bar(CommandId::ZoomOut)->isEnabled());
+        QVERIFY(Bar(CommandId::ZoomIn)->isEnabled());
+        QVERIFY(Bar(CommandId::Save)->isEnabled());
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QString("1"));
+        QCOMPARE(host->Commands().PenSizeDisplay()->geometry(), QRect(298, 6, 46, 23));
+        QCOMPARE(host->Commands().PenSizeSpin()->pos(), QPoint(324, 7));
+        auto* penSizeLabel = host->Commands().ButtonBar()->findChild<QLabel*>("penSizeLabel");
+        QVERIFY(penSizeLabel);
+        QCOMPARE(penSizeLabel->text(), QString("Pen Size"));
         // Active and without a selection: Cut and Copy are off.
-        QVERIFY(!form->btnCut()->isEnabled());
-        QVERIFY(!form->btnCopy()->isEnabled());
+        QVERIFY(!Bar(CommandId::Cut)->isEnabled());
+        QVERIFY(!Bar(CommandId::Copy)->isEnabled());
     }
 
     void pasteFollowsTheClipboard() {
@@ -352,22 +358,23 @@ private slots:
         picture.fill(Qt::red);
         QApplication::clipboard()->setImage(picture);
         DocumentWindow* form = host->NewDocumentWindow();
-        QVERIFY(form->cmPaste()->menuAction()->isEnabled());
-        QVERIFY(form->btnPaste()->isEnabled());
+        QAction* paste = host->Commands().Submenu(CommandId::PasteMenu)->menuAction();
+        QVERIFY(paste->isEnabled());
+        QVERIFY(Bar(CommandId::PasteAsNewSelection)->isEnabled());
         QApplication::clipboard()->clear();
-        form->ActivationChanged(true);
-        QVERIFY(!form->cmPaste()->menuAction()->isEnabled());
-        QVERIFY(!form->btnPaste()->isEnabled());
+        form->SetActive(true);
+        QVERIFY(!paste->isEnabled());
+        QVERIFY(!Bar(CommandId::PasteAsNewSelection)->isEnabled());
     }
 
     void commandsForwardToTheMainWindow() {
-        DocumentWindow* form = Open(HomeCar());
-        form->CmOpen()->trigger();
-        form->CmExit()->trigger();
-        form->CmCascade()->click();
-        form->CmTileVert()->click();
-        form->CmTileVert()->click();
-        form->CmTileHorz()->click();
+        Open(HomeCar());
+        host->Trigger(CommandId::Open);
+        host->Trigger(CommandId::Exit);
+        Bar(CommandId::Cascade)->click();
+        Bar(CommandId::TileSideBySide)->click();
+        Bar(CommandId::TileSideBySide)->click();
+        Bar(CommandId::TileStacked)->click();
         QCOMPARE(host->OpenCalls, 1);
         QCOMPARE(host->ExitCalls, 1);
         QCOMPARE(host->CascadeCalls, 1);
@@ -397,47 +404,45 @@ private slots:
         QFETCH(bool, zoomOut);
         QFETCH(QString, text);
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent(), form->N500Percent()};
-        form->N300Percent()->trigger(); // start elsewhere, so every row changes something
-        items[item]->trigger();
+        host->Trigger(CommandId::Zoom300); // start elsewhere, so every row changes something
+        host->Trigger(ZoomItems[item]);
         QCOMPARE(form->PaintBox()->size(), paintBox);
         QCOMPARE(form->widget()->size(), paintBox);
-        QCOMPARE(form->CmZoomIn()->isEnabled(), zoomIn);
-        QCOMPARE(form->CmZoomOut()->isEnabled(), zoomOut);
+        QCOMPARE(Bar(CommandId::ZoomIn)->isEnabled(), zoomIn);
+        QCOMPARE(Bar(CommandId::ZoomOut)->isEnabled(), zoomOut);
         QCOMPARE(host->PanelSize()->text(), text);
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(items[i]->isChecked(), i == item);
+            QCOMPARE(host->Action(ZoomItems[i])->isChecked(), i == item);
     }
 
     void zoomButtonsStep() {
         DocumentWindow* form = Open(Picture(300, 200, 0));
         const QSize sizes[] = {{600, 400}, {1200, 800}, {1800, 1200}, {2400, 1600}};
         for (const QSize& s : sizes) {
-            QVERIFY(form->CmZoomIn()->isEnabled());
-            form->CmZoomIn()->click();
+            QVERIFY(Bar(CommandId::ZoomIn)->isEnabled());
+            Bar(CommandId::ZoomIn)->click();
             QCOMPARE(form->PaintBox()->size(), s);
-            QVERIFY(form->CmZoomOut()->isEnabled());
+            QVERIFY(Bar(CommandId::ZoomOut)->isEnabled());
         }
-        QVERIFY(!form->CmZoomIn()->isEnabled());
-        QVERIFY(form->N500Percent()->isChecked());
+        QVERIFY(!Bar(CommandId::ZoomIn)->isEnabled());
+        QVERIFY(host->Action(CommandId::Zoom500)->isChecked());
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 500%"));
         for (int i = 0; i < 3; ++i)
-            form->CmZoomOut()->click();
+            Bar(CommandId::ZoomOut)->click();
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 200%"));
-        QVERIFY(form->N200Percent()->isChecked());
-        QVERIFY(!form->N100Percent()->isChecked());
-        form->CmZoomOut()->click();
+        QVERIFY(host->Action(CommandId::Zoom200)->isChecked());
+        QVERIFY(!host->Action(CommandId::Zoom100)->isChecked());
+        Bar(CommandId::ZoomOut)->click();
         QCOMPARE(form->PaintBox()->size(), QSize(300, 200));
-        QVERIFY(!form->CmZoomOut()->isEnabled());
-        QVERIFY(form->CmZoomIn()->isEnabled());
+        QVERIFY(!Bar(CommandId::ZoomOut)->isEnabled());
+        QVERIFY(Bar(CommandId::ZoomIn)->isEnabled());
     }
 
     void zoomKeepsTheCentre() {
         DocumentWindow* form = Open(HomeCar());
         form->showMaximized(); // the window keeps its size, so the bars matter
         QCoreApplication::processEvents();
-        form->N500Percent()->trigger();
+        host->Trigger(CommandId::Zoom500);
         QScrollBar* hbar = form->ScrollView()->horizontalScrollBar();
         QScrollBar* vbar = form->ScrollView()->verticalScrollBar();
         QVERIFY(hbar->maximum() > 0);
@@ -446,7 +451,7 @@ private slots:
         vbar->setValue(300);
         const double fh = (form->width() / 2 + 600) / 2048.0;
         const double fv = (form->height() / 2 + 300) / 1312.0;
-        form->N300Percent()->trigger();
+        host->Trigger(CommandId::Zoom300);
         QCOMPARE(hbar->value(), std::clamp(int(1024 * fh) - form->width() / 2, 0, hbar->maximum()));
         QCOMPARE(vbar->value(), std::clamp(int(656 * fv) - form->height() / 2, 0, vbar->maximum()));
     }
@@ -467,9 +472,7 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = showGrid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent(), form->N500Percent()};
-        items[item]->trigger();
+        host->Trigger(ZoomItems[item]);
         const int f = form->ZoomFactor();
         const QImage shown = form->PaintBox()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), QSize(256 * f, 164 * f));
@@ -514,7 +517,7 @@ private slots:
             for (QPoint p : marks)
                 if (shown.valid(p)) shown.scanLine(p.y())[p.x()] = 77;
         });
-        form->PaintBoxPaint();
+        form->Repaint();
         for (QPoint p : marks) {
             if (!picture.rect().contains(p)) continue;
             const bool inside = ProtectedRect().contains(p) || ReferenceColumnRect().contains(p);
@@ -530,7 +533,7 @@ private slots:
     void selectionFrame() {
         DocumentWindow* form = Open(HomeCar());
         form->Document().Select({10, 20, 50, 60});
-        form->PaintBoxPaint();
+        form->Repaint();
         const QImage& w = form->Document().WorkPicture();
         QSet<int> top;
         for (int x = 10; x < 50; ++x)
@@ -565,7 +568,7 @@ private slots:
         QCOMPARE(form->Document().WorkPicture().pixelIndex(255, 163), 8);
         QCOMPARE(form->Document().WorkPicture().pixelIndex(254, 162), 0);
         // Dropped or cancelled: no piece floats.
-        form->PaintBoxPaint();
+        form->Repaint();
         QCOMPARE(form->Document().WorkPicture().pixelIndex(255, 163), 7); // the car's own pixel again
     }
 
@@ -584,9 +587,7 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = grid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent(), form->N500Percent()};
-        items[zoom]->trigger();
+        host->Trigger(ZoomItems[zoom]);
         QCoreApplication::processEvents();
         QWidget* box = form->PaintBox();
         const QImage grabbed = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -623,9 +624,7 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = grid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent(), form->N500Percent()};
-        items[zoom]->trigger();
+        host->Trigger(ZoomItems[zoom]);
         form->ScrollView()->horizontalScrollBar()->setValue(37);
         form->ScrollView()->verticalScrollBar()->setValue(21);
         host->repaint();
@@ -670,51 +669,65 @@ private slots:
 
     // Activation ---------------------------------------------------------------
 
+    // One button bar in the host's top panel; it shows the active window's
+    // state (its pen size, its zoom buttons), not the other one's.
     void twoWindowsMoveTheButtonBar() {
         DocumentWindow* first = Open(HomeCar(), "first.bmp");
         DocumentWindow* second = Open(Picture(300, 200, 0), "second.bmp");
-        QWidget* toolbar = host->ToolbarHost();
+        QWidget* toolbar = host->TopPanel();
+        QWidget* bar = host->Commands().ButtonBar();
+        QLabel* pen = host->Commands().PenSizeDisplay();
         QCOMPARE(host->ActiveDocument(), second);
-        QCOMPARE(second->ChildMousePalette()->parentWidget(), toolbar);
-        QVERIFY(second->ChildMousePalette()->isVisible());
-        QCOMPARE(second->ChildMousePalette()->geometry(), toolbar->contentsRect());
-        QVERIFY(!first->ChildMousePalette()->isVisible());
-        QVERIFY(first->isAncestorOf(first->ChildMousePalette()));
+        host->Trigger(CommandId::PenSizeUp);
+        host->Trigger(CommandId::PenSizeUp);
+        QCOMPARE(second->Gesture().PenSize(), 3);
+        QCOMPARE(first->Gesture().PenSize(), 1);
+        QCOMPARE(bar->parentWidget(), toolbar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), toolbar->contentsRect());
+        QCOMPARE(pen->text(), QString("3"));
         // The host's own buttons stay reachable.
         QCOMPARE(toolbar->childAt(host->GlobalButtons()->geometry().center()), host->GlobalButtons());
-        QCOMPARE(toolbar->childAt(QPoint(70, 17)), second->SaveButton());
+        QCOMPARE(toolbar->childAt(QPoint(70, 17)), Bar(CommandId::Save));
 
         host->Area()->setActiveSubWindow(first);
         QCOMPARE(host->ActiveDocument(), first);
-        QCOMPARE(first->ChildMousePalette()->parentWidget(), toolbar);
-        QVERIFY(first->ChildMousePalette()->isVisible());
-        QVERIFY(!second->ChildMousePalette()->isVisible());
-        QVERIFY(second->isAncestorOf(second->ChildMousePalette()));
+        QCOMPARE(bar->parentWidget(), toolbar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(pen->text(), QString("1"));
         QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  100%"));
 
-        first->N200Percent()->trigger();
+        host->Trigger(CommandId::Zoom200);
+        QVERIFY(Bar(CommandId::ZoomOut)->isEnabled());
         host->Area()->setActiveSubWindow(second);
         QCOMPARE(host->PanelSize()->text(), QString("Image : 300 x 200 100%"));
-        QVERIFY(second->N100Percent()->isChecked());
+        QVERIFY(host->Action(CommandId::Zoom100)->isChecked());
+        QVERIFY(!Bar(CommandId::ZoomOut)->isEnabled());
+        QCOMPARE(pen->text(), QString("3"));
         QVERIFY(!host->ClearButton()->isEnabled());
         host->Area()->setActiveSubWindow(first);
         QCOMPARE(host->PanelSize()->text(), QString("Image : 256 x 164 Car File  200%"));
-        QVERIFY(first->N200Percent()->isChecked());
+        QVERIFY(host->Action(CommandId::Zoom200)->isChecked());
+        QVERIFY(Bar(CommandId::ZoomOut)->isEnabled());
+        QCOMPARE(pen->text(), QString("1"));
         QVERIFY(host->ClearButton()->isEnabled());
 
         // The host panel grows: the bar still fills it.
         host->resize(host->width() + 100, host->height());
         QCoreApplication::processEvents();
-        QCOMPARE(first->ChildMousePalette()->geometry(), toolbar->contentsRect());
+        QCOMPARE(bar->geometry(), toolbar->contentsRect());
     }
 
+    // The bar shows only while a document window is active.
     void closingTheActiveWindowTakesItsBar() {
-        DocumentWindow* form = Open(HomeCar());
-        QPointer<QWidget> bar(form->ChildMousePalette());
-        QCOMPARE(bar->parentWidget(), host->ToolbarHost());
-        form->cmClose()->trigger();
+        Open(HomeCar());
+        QWidget* bar = host->Commands().ButtonBar();
+        QCOMPARE(bar->parentWidget(), host->TopPanel());
+        QVERIFY(bar->isVisible());
+        host->Trigger(CommandId::Close);
         ProcessDeferredDeletes();
-        QVERIFY(bar.isNull());
+        QCOMPARE(host->DocumentCount(), 0);
+        QVERIFY(!bar->isVisible());
     }
 
     void panelRectOnActivation_data() {
@@ -732,10 +745,11 @@ private slots:
         host->PanelRect()->setText("stale");
         host->Area()->setActiveSubWindow(form);
         QCOMPARE(host->PanelRect()->text(), text);
-        for (QAction* a : {form->cmCut(), form->cmCopy(), form->cmIntoSel()})
-            QCOMPARE(a->isEnabled(), selection);
-        QCOMPARE(form->btnCut()->isEnabled(), selection);
-        QCOMPARE(form->btnCopy()->isEnabled(), selection);
+        QCOMPARE(host->ActiveDocument(), form);
+        for (CommandId id : {CommandId::Cut, CommandId::Copy, CommandId::PasteIntoSelection})
+            QCOMPARE(host->Action(id)->isEnabled(), selection);
+        QCOMPARE(Bar(CommandId::Cut)->isEnabled(), selection);
+        QCOMPARE(Bar(CommandId::Copy)->isEnabled(), selection);
         Q_UNUSED(other);
     }
 
@@ -761,7 +775,7 @@ private slots:
         DocumentWindow* form = Open(HomeCar());
         form->SetToolCursor(crMove);
         host->State().CurrentTool = ToolKind(tool);
-        form->ActivationChanged(true);
+        form->SetActive(true);
         QCOMPARE(int(form->Gesture().WindowTool()), tool);
         QCOMPARE(form->ScrollView()->cursor().shape(), FakeHost::CursorShape(cursor));
     }
@@ -772,28 +786,35 @@ private slots:
         host->State().BackIndex = 50;
         host->State().TransparentIndex = 60;
         const int wells = host->WellInvalidations;
-        form->ActivationChanged(true);
+        form->SetActive(true);
         QCOMPARE(int(form->Document().ForeIndex()), 40);
         QCOMPARE(int(form->Document().BackIndex()), 50);
         QCOMPARE(int(form->Document().TransparentIndex()), 60);
         QVERIFY(host->WellInvalidations > wells);
     }
 
+    // Another window becomes the active one: the host's Undo and Clear
+    // buttons and the bar no longer show the one left.
     void deactivation() {
+        DocumentWindow* other = host->NewDocumentWindow(); // nothing opened: no undo step, no car
         DocumentWindow* form = Open(HomeCar());
         form->Document().TakeSnapshot(); // an undo step is available
-        form->ActivationChanged(true);
+        form->SetActive(true);
+        host->Trigger(CommandId::PenSizeUp);
         QVERIFY(host->UndoButton()->isEnabled());
         QVERIFY(host->ClearButton()->isEnabled());
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QString("2"));
         form->SetToolCursor(crPen);
         const int wells = host->WellInvalidations;
-        form->ActivationChanged(false);
+        form->SetActive(false);
+        QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(host->WellInvalidations, wells + 1);
+        host->Area()->setActiveSubWindow(other);
+        QCOMPARE(host->ActiveDocument(), other);
         QVERIFY(!host->UndoButton()->isEnabled());
         QVERIFY(!host->ClearButton()->isEnabled());
         QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor);
-        QVERIFY(!form->ChildMousePalette()->isVisible());
-        QVERIFY(form->isAncestorOf(form->ChildMousePalette()));
-        QCOMPARE(host->WellInvalidations, wells + 1);
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QString("1"));
     }
 
     // Saving -------------------------------------------------------------------
@@ -801,7 +822,7 @@ private slots:
     void saveWritesTheReferenceColumn() {
         DocumentWindow* form = Open(HomeCar());
         form->Document().TakeSnapshot(); // an edit marks it modified
-        form->CmSave()->trigger();
+        host->Trigger(CommandId::Save);
         QVERIFY(dialogs->Log.empty());
         QVERIFY(!form->Document().Modified());
         QImage expected = HomeCar();
@@ -823,7 +844,7 @@ private slots:
         WritePicture(Path("car.bmp"), picture, 200);
         DocumentWindow* form = host->NewDocumentWindow();
         form->OpenImageFile(Path("car.bmp"));
-        form->SaveButton()->click();
+        Bar(CommandId::Save)->click();
         const QByteArray saved = BmpFixture::Read(Path("car.bmp"));
         QCOMPARE(saved.size(), 43062);
         QCOMPARE(
@@ -838,7 +859,7 @@ private slots:
         DocumentWindow* form = Open(RotatedCar());
         QCOMPARE(int(form->Document().Orientation()), 1);
         form->Document().TakeSnapshot(); // an edit marks it modified
-        form->CmSave()->trigger();
+        host->Trigger(CommandId::Save);
         QVERIFY(!form->Document().Modified());
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(RotatedCar()));
         QCOMPARE(form->Document().Picture().pixelIndex(0, 5), 0);
@@ -848,8 +869,8 @@ private slots:
         QImage picture = Picture(300, 200, 0);
         picture.scanLine(1)[0] = 12;
         picture.scanLine(199)[299] = 150;
-        DocumentWindow* form = Open(picture);
-        form->CmSave()->trigger();
+        Open(picture);
+        host->Trigger(CommandId::Save);
         QCOMPARE(BmpFixture::Read(Path("car.bmp")), ExpectedSave(picture));
     }
 
@@ -859,7 +880,7 @@ private slots:
         form->setWindowTitle("NONAME");
         form->Document().TakeSnapshot(); // an edit marks it modified
         const QByteArray before = BmpFixture::Read(Path("car.bmp"));
-        form->CmSave()->trigger();
+        host->Trigger(CommandId::Save);
         QCOMPARE(dialogs->Log.size(), size_t(1));
         QCOMPARE(dialogs->Log[0].Kind, QString("save"));
         QCOMPARE(dialogs->Log[0].Text, QString("File save as..."));
@@ -876,7 +897,7 @@ private slots:
         form->Document().TakeSnapshot(); // an edit marks it modified
         const QString target = Path("other.bmp");
         dialogs->FileAnswers.push_back({true, target});
-        form->CmSaveAs()->trigger();
+        host->Trigger(CommandId::SaveAs);
         QCOMPARE(form->windowTitle(), target);
         QCOMPARE(form->Document().FileName(), target);
         QVERIFY(!form->Document().Modified());
@@ -885,7 +906,7 @@ private slots:
             expected.scanLine(1 + i)[0] = ReferenceColumn[size_t(i)];
         QCOMPARE(BmpFixture::Read(target), ExpectedSave(expected));
         // The dialog offers the last name next time.
-        form->CmSaveAs()->trigger();
+        host->Trigger(CommandId::SaveAs);
         QCOMPARE(dialogs->LastFileName, target);
     }
 
@@ -909,7 +930,7 @@ private slots:
         DocumentWindow* form = Open(HomeCar());
         form->Document().TakeSnapshot(); // an edit marks it modified
         dialogs->FileAnswers.push_back({true, path});
-        form->CmSaveAs()->trigger();
+        host->Trigger(CommandId::SaveAs);
         QCOMPARE(dialogs->Texts("error"), QStringList{"Could not write " + path + ", not able to open file"});
         QVERIFY(form->Document().Modified());
         QCOMPARE(form->windowTitle(), path);
@@ -990,7 +1011,7 @@ private slots:
         form->Document().TakeSnapshot();
         form->Document().PenDot({50, 50}, 1, 9);
         const QByteArray before = BmpFixture::Read(Path("car.bmp"));
-        form->cmClose()->trigger();
+        host->Trigger(CommandId::Close);
         ProcessDeferredDeletes();
         QVERIFY(guard.isNull());
         QVERIFY(dialogs->Log.empty());

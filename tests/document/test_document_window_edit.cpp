@@ -2,8 +2,10 @@
 // Flip and Mirror of the document window. The mouse behaviour is driven
 // through the real paint box.
 
+#include "document/command_surface.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/model/tools/tool_registry.h"
 #include "document/scroll_box.h"
 #include "edit/clipboard_image.h"
 #include "edit/paste_ops.h"
@@ -17,6 +19,7 @@
 #include "tools/draw_ops.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -140,6 +143,11 @@ class TestDocumentWindowEdit : public QObject {
     void Tool(ToolKind tool) { host->State().CurrentTool = tool; }
     QString PanelRect() const { return host->PanelRect()->text(); }
 
+    // The active document's items and buttons, as the host shows them.
+    QAction* Item(CommandId id) const { return host->Action(id); }
+    QAbstractButton* Button(CommandId id) const { return host->Commands().BarButtonOf(id); }
+    QAction* PasteMenu() const { return host->Commands().Submenu(CommandId::PasteMenu)->menuAction(); }
+
     static void Press(DocumentWindow* f, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
         DocumentFixture::MousePress(f->PaintBox(), p, b);
     }
@@ -165,7 +173,8 @@ class TestDocumentWindowEdit : public QObject {
     static QString FrameOnly(DocumentWindow* f, QPoint center, QSize size) {
         QImage expected = f->Document().Store().Image.copy();
         const PixelRect r = PieceFrame(center, size);
-        tools::DrawPreview(expected, ToolKind::PlacePaste, r.Left, r.Top, r.Right, r.Bottom, 1);
+        tools::DrawPreview(expected, ToolFor(ToolKind::PlacePaste).Info().Shape, r.Left, r.Top, r.Right,
+                           r.Bottom, 1);
         return Differences(f->Document().Picture(), expected);
     }
 
@@ -222,7 +231,7 @@ private slots:
         QCOMPARE(PanelRect(), moveText);
         QVERIFY(!form->Document().HasSelection());
         // The release point is not used (a real release there would come after a move).
-        form->PaintBoxMouseUp(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, moves.last() + QPoint(7, 3));
+        form->MouseReleased(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, moves.last() + QPoint(7, 3));
         QVERIFY(form->Document().HasSelection());
         COMPARE_RECT(form->Document().Selection(),
                      LTRB(selection.left(), selection.top(), selection.left() + selection.width(),
@@ -235,9 +244,10 @@ private slots:
         QVERIFY(!form->Gesture().Tracking());
         // The rubber band is gone; the frame is drawn only for the screen.
         COMPARE_PICTURES(form->Document().Picture(), before);
-        for (QAction* a : {form->cmCut(), form->cmCopy(), form->cmIntoSel()}) // with an empty clipboard too
+        for (QAction* a : {Item(CommandId::Cut), Item(CommandId::Copy),
+                           Item(CommandId::PasteIntoSelection)}) // with an empty clipboard too
             QVERIFY(a->isEnabled());
-        QVERIFY(form->btnCut()->isEnabled() && form->btnCopy()->isEnabled());
+        QVERIFY(Button(CommandId::Cut)->isEnabled() && Button(CommandId::Copy)->isEnabled());
         QVERIFY(!form->Document().Modified());
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
@@ -245,7 +255,7 @@ private slots:
     void selectionFrameIsDrawnForTheScreenOnly() {
         DocumentWindow* form = Open(Pattern(120, 90));
         Select(form, {10, 20}, {50, 40});
-        form->PaintBoxPaint();
+        form->Repaint();
         bool dark = false, light = false;
         for (int x = 10; x < 50; ++x)
             for (int y : {20, 39}) {
@@ -270,10 +280,10 @@ private slots:
         QVERIFY(form->Document().HasSelection());
         COMPARE_RECT(form->Document().Selection(), LTRB(30, 30, 30, 30));
         QCOMPARE(PanelRect(), QStringLiteral("(30,30) - (30,30) (0-0)"));
-        QVERIFY(form->cmCut()->isEnabled() && form->cmCopy()->isEnabled());
+        QVERIFY(Item(CommandId::Cut)->isEnabled() && Item(CommandId::Copy)->isEnabled());
         // Cut and Copy of no pixels do nothing: the clipboard keeps its piece.
-        form->cmCopyClick();
-        form->cmCutClick();
+        host->Trigger(CommandId::Copy);
+        host->Trigger(CommandId::Cut);
         COMPARE_PICTURES(ClipboardPieceImage(), marker);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(!form->Document().Modified());
@@ -308,19 +318,19 @@ private slots:
     void copyOffersPngThenBmp() {
         const QImage picture = Pattern(300, 200);
         DocumentWindow* form = Open(picture);
-        QVERIFY(!form->cmPaste()->menuAction()->isEnabled());
-        QVERIFY(!form->btnPaste()->isEnabled());
+        QVERIFY(!PasteMenu()->isEnabled());
+        QVERIFY(!Button(CommandId::PasteAsNewSelection)->isEnabled());
         Select(form, {10, 20}, {50, 40});
-        form->btnCopy()->click();
+        Button(CommandId::Copy)->click();
         const QStringList formats = Clipboard()->mimeData()->formats();
         QVERIFY(formats.size() >= 2);
         QCOMPARE(formats[0], QStringLiteral("image/png"));
         QVERIFY(formats.contains(QStringLiteral("image/bmp")));
         COMPARE_PICTURES(ClipboardPieceImage(), Region(picture, QRect(10, 20, 40, 20)));
         COMPARE_PICTURES(form->Document().SelectionPiece(), Region(picture, QRect(10, 20, 40, 20)));
-        QVERIFY(form->cmPaste()->menuAction()->isEnabled());
-        QVERIFY(form->btnPaste()->isEnabled());
-        QVERIFY(form->cmIntoSel()->isEnabled());
+        QVERIFY(PasteMenu()->isEnabled());
+        QVERIFY(Button(CommandId::PasteAsNewSelection)->isEnabled());
+        QVERIFY(Item(CommandId::PasteIntoSelection)->isEnabled());
         COMPARE_PICTURES(form->Document().Store().Image, picture);
         QVERIFY(!form->Document().Modified());
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
@@ -330,7 +340,7 @@ private slots:
         const QImage picture = Pattern(40, 30);
         DocumentWindow* form = Open(picture);
         Select(form, {30, 20}, {-4, -2});
-        form->cmCopyClick();
+        host->Trigger(CommandId::Copy);
         const QImage piece = ClipboardPieceImage();
         QCOMPARE(piece.size(), QSize(34, 22));
         QCOMPARE(piece.pixelIndex(4, 2), picture.pixelIndex(0, 0));
@@ -341,7 +351,7 @@ private slots:
         const QImage car = HomeCar();
         DocumentWindow* form = Open(car);
         Select(form, {100, 60}, {140, 90});
-        form->cmCutClick();
+        host->Trigger(CommandId::Cut);
         QImage erased = car.copy();
         for (int y = 60; y < 90; ++y)
             for (int x = 100; x < 140; ++x)
@@ -353,18 +363,19 @@ private slots:
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
         QVERIFY(form->Document().Modified());
         QVERIFY(form->Document().HasSelection());
-        QVERIFY(form->cmIntoSel()->isEnabled() && form->btnPaste()->isEnabled());
-        form->PaintBoxPaint();
+        QVERIFY(Item(CommandId::PasteIntoSelection)->isEnabled() &&
+                Button(CommandId::PasteAsNewSelection)->isEnabled());
+        form->Repaint();
         for (QPoint p : {QPoint(100, 60), QPoint(101, 60), QPoint(139, 89)}) { // the frame stays
             const int i = form->Document().WorkPicture().pixelIndex(p);
             QVERIFY(i == FrameDarkIndex || i == FrameLightIndex);
         }
         // Once more on the same rectangle: background, and the pixels the mask forced.
-        form->btnCut()->click();
+        Button(CommandId::Cut)->click();
         COMPARE_PICTURES(ClipboardPieceImage(), Region(Masked(erased, 0), QRect(100, 60, 40, 30)));
         QCOMPARE(form->Document().UndoCount(), int16_t(2));
-        form->UndoButtonClick();
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
+        host->Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Picture(), car);
     }
 
@@ -374,10 +385,10 @@ private slots:
         const QImage picture = Pattern(160, 100);
         DocumentWindow* form = Open(picture);
         Select(form, {10, 10}, {20, 20});
-        form->cmCutClick();
+        host->Trigger(CommandId::Cut);
         Select(form, {5, 5}, {25, 25});
-        form->cmCopyClick();
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::Copy);
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {100, 60});
         Press(form, {100, 60});
@@ -413,8 +424,8 @@ private slots:
         DocumentWindow* form = Open(picture);
         Select(form, {1, 1}, {5, 5});
         PutPiece(Solid(size.width(), size.height(), 77));
-        form->btnPaste()->setEnabled(true);
-        form->btnPaste()->click();
+        Button(CommandId::PasteAsNewSelection)->setEnabled(true);
+        Button(CommandId::PasteAsNewSelection)->click();
         QCoreApplication::processEvents(); // the pointer moved to the middle
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::PlacePaste));
         QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::PlacePaste));
@@ -433,7 +444,7 @@ private slots:
         QCOMPARE(PanelRect(), text);
         // Floating: opaque on the screen, the frame inverted in the display,
         // nothing in the image.
-        form->PaintBoxPaint();
+        form->Repaint();
         QCOMPARE(form->Document().WorkPicture().pixelIndex(frame.topLeft() + QPoint(1, 1)), 77);
         QCOMPARE(form->Document().WorkPicture().pixelIndex(frame.topLeft() +
                                                            QPoint(size.width() - 1, size.height() - 1)),
@@ -445,7 +456,7 @@ private slots:
         // The press moves nothing; the release drops the piece at the last point
         // the window saw, and shows its own point's frame in the panel.
         Press(form, last);
-        form->PaintBoxMouseUp(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, last + QPoint(2, 1));
+        form->MouseReleased(form->PaintBox(), Qt::LeftButton, Qt::NoModifier, last + QPoint(2, 1));
         QImage expected = picture.copy();
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x)
@@ -468,7 +479,7 @@ private slots:
         const QImage picture = Pattern(200, 120);
         DocumentWindow* form = Open(picture);
         PutPiece(Solid(10, 6, 77));
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {100, 50});
         Press(form, {30, 30});
@@ -488,13 +499,13 @@ private slots:
     void placementOverTheMainWindow() {
         const QImage picture = Pattern(200, 120);
         DocumentWindow* form = Open(picture);
-        form->N200PercentClick();
+        host->Trigger(CommandId::Zoom200);
         PutPiece(Solid(41, 20, 77));
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
-        form->PaintBoxMouseMove(host.get(), Qt::NoModifier, QPoint(300, 140));
+        form->MouseMoved(host.get(), Qt::NoModifier, QPoint(300, 140));
         COMPARE_RECT(form->Document().Selection(), LTRB(130, 60, 170, 80));
-        form->PaintBoxMouseUp(host.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
+        form->MouseReleased(host.get(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 400));
         QCOMPARE(PanelRect(), QStringLiteral("(230,190) - (270,210) (41-20)"));
         QImage expected = picture.copy();
         DrawPiece(expected, Solid(41, 20, 77), {130, 60});
@@ -507,10 +518,10 @@ private slots:
         const QImage picture = Pattern(200, 120);
         DocumentWindow* form = Open(picture);
         PutPiece(Solid(20, 10, 77));
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {100, 50});
-        form->cmFlipClick();
+        host->Trigger(CommandId::Flip);
         QVERIFY(!form->Gesture().Tracking());
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
         QCOMPARE(int(form->Gesture().WindowTool()), int(ToolKind::None));
@@ -525,11 +536,11 @@ private slots:
         COMPARE_PICTURES(form->Document().Store().Image, flipped);
 
         // Another placement, of another size, replaces the first one: one frame only.
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {60, 40});
         PutPiece(Solid(7, 4, 78));
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         QVERIFY(form->Gesture().Tracking());
         const QString one = FrameOnly(form, form->Gesture().LastPoint(), {7, 4});
@@ -547,13 +558,13 @@ private slots:
     void pasteWithoutPicture() {
         DocumentWindow* form = Open(Pattern(100, 80));
         Select(form, {10, 10}, {30, 30});
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         QVERIFY(!form->Gesture().Tracking());
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::Selection));
         QCOMPARE(form->ScrollView()->cursor().shape(), Qt::ArrowCursor); // as it was
         QVERIFY(form->Document().HasSelection());
-        form->cmIntoSelClick();
+        host->Trigger(CommandId::PasteIntoSelection);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(dialogs->Log.empty());
     }
@@ -574,14 +585,14 @@ private slots:
         auto* data = new QMimeData;
         data->setData(type, QByteArray());
         Clipboard()->setMimeData(data);
-        form->ClipboardChanged();                            // as the main window passes the change on
-        QVERIFY(form->cmPaste()->menuAction()->isEnabled()); // a picture type is offered
+        form->ClipboardChanged();          // as the main window passes the change on
+        QVERIFY(PasteMenu()->isEnabled()); // a picture type is offered
         const int windows = int(host->Area()->subWindowList().size());
 
         // Ctrl+V, Ctrl+E, Ctrl+L.
-        form->cmAsImage()->trigger();
-        form->cmAsNewSel()->trigger();
-        form->cmIntoSel()->trigger();
+        Item(CommandId::PasteAsNewImage)->trigger();
+        Item(CommandId::PasteAsNewSelection)->trigger();
+        Item(CommandId::PasteIntoSelection)->trigger();
         const QString message = PictureUnreadableMessage();
         QCOMPARE(dialogs->Texts("error"), QStringList({message, message, message}));
         QCOMPARE(int(host->Area()->subWindowList().size()), windows);
@@ -609,7 +620,7 @@ private slots:
         const QString message = PictureTooLargeMessage(size);
         const int windows = int(host->Area()->subWindowList().size());
 
-        form->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         QCOMPARE(form->Gesture().Tracking(), !refused);
         if (!refused) {
@@ -620,9 +631,9 @@ private slots:
         }
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::Selection));
         QVERIFY(form->Document().HasSelection());
-        form->cmIntoSelClick();
+        host->Trigger(CommandId::PasteIntoSelection);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
-        form->cmAsImageClick();
+        host->Trigger(CommandId::PasteAsNewImage);
         QCOMPARE(int(host->Area()->subWindowList().size()), windows);
         QCOMPARE(dialogs->Texts("error"), QStringList({message, message, message}));
         QVERIFY(message.contains(QStringLiteral("16384")));
@@ -645,7 +656,7 @@ private slots:
         Select(form, {30, 25}, {10, 10});
         const QImage piece = Pattern(pieceSize.width(), pieceSize.height(), 50);
         PutPiece(piece);
-        form->cmIntoSelClick();
+        host->Trigger(CommandId::PasteIntoSelection);
         QImage expected = picture.copy();
         DrawPiece(expected, StretchPiece(piece, QSize(20, 15)), {10, 10});
         COMPARE_PICTURES(form->Document().Store().Image, expected);
@@ -668,14 +679,14 @@ private slots:
         }
         DocumentWindow* form = Open(picture);
         host->State().TransparentIndex = 7;
-        form->ActivationChanged(true); // takes the main window's colours
+        form->SetActive(true); // takes the main window's colours
         QCOMPARE(form->Document().TransparentIndex(), uint8_t(7));
         Select(form, {10, 10}, {30, 25});
         QImage piece = Solid(20, 15, 90);
         for (int x = 0; x < 20; ++x)
             piece.setPixel(x, 5, 7);
         PutPiece(piece);
-        form->cmIntoSelClick();
+        host->Trigger(CommandId::PasteIntoSelection);
         const QImage result = form->Document().Store().Image;
         QCOMPARE(result.pixelIndex(12, 12), 90);
         QCOMPARE(result.pixelIndex(12, 15), picture.pixelIndex(12, 15)); // shows through
@@ -688,7 +699,9 @@ private slots:
     void pasteIntoSelectionNeedsASelection() {
         DocumentWindow* form = Open(Pattern(100, 80));
         PutPiece(Solid(5, 5, 90));
-        form->cmIntoSelClick();
+        QVERIFY(!Item(CommandId::PasteIntoSelection)->isEnabled());
+        host->Commands().Run(
+            CommandId::PasteIntoSelection); // its own guard, as code or a button would run it
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(!form->Document().Modified());
     }
@@ -704,65 +717,68 @@ private slots:
         QFETCH(bool, picture);
         DocumentWindow* form = Open(UprightCar());
         if (picture) PutPiece(Solid(2, 2, 5));
-        form->cmSelAllClick();
+        host->Trigger(CommandId::SelectAll);
         QVERIFY(form->Document().HasSelection());
         COMPARE_RECT(form->Document().Selection(), LTRB(0, 0, 164, 256));
         QCOMPARE(PanelRect(), QStringLiteral("(0,0) - (164,256) (164-256)"));
-        QVERIFY(form->cmCut()->isEnabled() && form->cmCopy()->isEnabled());
-        QVERIFY(form->btnCut()->isEnabled() && form->btnCopy()->isEnabled());
-        QCOMPARE(form->cmIntoSel()->isEnabled(), picture);
+        QVERIFY(Item(CommandId::Cut)->isEnabled() && Item(CommandId::Copy)->isEnabled());
+        QVERIFY(Button(CommandId::Cut)->isEnabled() && Button(CommandId::Copy)->isEnabled());
+        QCOMPARE(Item(CommandId::PasteIntoSelection)->isEnabled(), picture);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
     }
 
     void enablingTable() {
         // At creation: Paste by the clipboard, Cut and Copy items off, their
-        // buttons on, Into Selection on.
+        // buttons on, Into Selection on. A window not yet active keeps these
+        // states in its document; the host's items show the active window's.
         for (bool picture : {false, true}) {
             if (picture) PutPiece(Solid(2, 2, 5));
             DocumentWindow created(nullptr, host.get()); // not activated
-            QCOMPARE(created.cmPaste()->menuAction()->isEnabled(), picture);
-            QCOMPARE(created.btnPaste()->isEnabled(), picture);
-            QVERIFY(!created.cmCut()->isEnabled() && !created.cmCopy()->isEnabled());
-            QVERIFY(created.btnCut()->isEnabled() && created.btnCopy()->isEnabled());
-            QVERIFY(created.cmIntoSel()->isEnabled());
+            const ImageDocument::ClipboardCommands& states = created.Document().Commands();
+            QCOMPARE(states.Paste, picture);
+            QVERIFY(!states.CutCopyItems);
+            QVERIFY(states.CutCopyButtons);
+            QVERIFY(states.IntoSelection);
         }
         DocumentWindow* first = Open(Pattern(60, 40), "first.bmp");
         DocumentWindow* second = Open(Pattern(60, 40), "second.bmp");
 
         // Activation: exactly the clipboard and the selection.
         host->Area()->setActiveSubWindow(first);
-        QVERIFY(first->cmPaste()->menuAction()->isEnabled() && first->btnPaste()->isEnabled());
-        for (QAction* a : {first->cmCut(), first->cmCopy(), first->cmIntoSel()})
-            QVERIFY(!a->isEnabled());
-        QVERIFY(!first->btnCut()->isEnabled() && !first->btnCopy()->isEnabled());
+        QCOMPARE(host->ActiveDocument(), first);
+        QVERIFY(PasteMenu()->isEnabled() && Button(CommandId::PasteAsNewSelection)->isEnabled());
+        for (CommandId id : {CommandId::Cut, CommandId::Copy, CommandId::PasteIntoSelection})
+            QVERIFY(!Item(id)->isEnabled());
+        QVERIFY(!Button(CommandId::Cut)->isEnabled() && !Button(CommandId::Copy)->isEnabled());
 
         // Empty Clipboard: this window's Paste items only, until activation.
-        first->cmEmptyClick();
+        host->Trigger(CommandId::EmptyClipboard);
         QVERIFY(!HasClipboardPicture(Clipboard()->mimeData()));
-        QVERIFY(!first->cmPaste()->menuAction()->isEnabled() && !first->btnPaste()->isEnabled());
-        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
+        QVERIFY(!PasteMenu()->isEnabled() && !Button(CommandId::PasteAsNewSelection)->isEnabled());
+        QVERIFY(second->Document().Commands().Paste);
         host->Area()->setActiveSubWindow(second);
-        QVERIFY(!second->cmPaste()->menuAction()->isEnabled() && !second->btnPaste()->isEnabled());
+        QCOMPARE(host->ActiveDocument(), second);
+        QVERIFY(!PasteMenu()->isEnabled() && !Button(CommandId::PasteAsNewSelection)->isEnabled());
 
         // A selection with the mouse, then Copy: everything on.
         Select(second, {5, 5}, {20, 20});
-        second->cmCopyClick();
-        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
-        QVERIFY(second->cmIntoSel()->isEnabled());
+        host->Trigger(CommandId::Copy);
+        QVERIFY(PasteMenu()->isEnabled() && Button(CommandId::PasteAsNewSelection)->isEnabled());
+        QVERIFY(Item(CommandId::PasteIntoSelection)->isEnabled());
         host->Area()->setActiveSubWindow(first);
         host->Area()->setActiveSubWindow(second);
-        for (QAction* a : {second->cmCut(), second->cmCopy(), second->cmIntoSel()})
-            QVERIFY(a->isEnabled());
+        QCOMPARE(host->ActiveDocument(), second);
+        for (CommandId id : {CommandId::Cut, CommandId::Copy, CommandId::PasteIntoSelection})
+            QVERIFY(Item(id)->isEnabled());
         QCOMPARE(PanelRect(), QStringLiteral("(5,5) - (20,20) (15-15)"));
 
         // The Arrow and Selection buttons end the selection.
-        second->DropSelection();
-        for (QAction* a : {second->cmCut(), second->cmCopy(), second->cmIntoSel()})
-            QVERIFY(!a->isEnabled());
-        QVERIFY(!second->btnCut()->isEnabled() && !second->btnCopy()->isEnabled());
-        // Items left enabled without a selection do nothing.
-        second->cmCut()->setEnabled(true);
-        second->cmCut()->trigger();
+        second->WithdrawSelection();
+        for (CommandId id : {CommandId::Cut, CommandId::Copy, CommandId::PasteIntoSelection})
+            QVERIFY(!Item(id)->isEnabled());
+        QVERIFY(!Button(CommandId::Cut)->isEnabled() && !Button(CommandId::Copy)->isEnabled());
+        // Cut run without a selection (as code or a button would, whatever the item's state) does nothing.
+        host->Commands().Run(CommandId::Cut);
         QCOMPARE(second->Document().UndoCount(), int16_t(-1));
     }
 
@@ -773,7 +789,7 @@ private slots:
         QVERIFY(form->Document().MaskOn());
         const QSize client = form->widget()->size();
         for (int k = 1; k <= 4; ++k) {
-            form->cmRotate()->trigger();
+            Item(CommandId::Rotate)->trigger();
             QCOMPARE(int(form->Document().Orientation()), k % 4);
             const QSize size = k % 2 ? QSize(CarHeight, CarWidth) : QSize(CarWidth, CarHeight);
             QCOMPARE(form->Document().Picture().size(), size);
@@ -794,7 +810,7 @@ private slots:
         picture.setPixel(0, CarHeight - 1, 102);
         DocumentWindow* form = Open(picture);
         QVERIFY(!form->Document().MaskOn());
-        form->cmRotateClick();
+        host->Trigger(CommandId::Rotate);
         QCOMPARE(form->Document().Picture().pixelIndex(163, 0), 101);
         QCOMPARE(form->Document().Picture().pixelIndex(0, 0), 102);
         COMPARE_PICTURES(form->Document().Store().Image, picture.transformed(QTransform().rotate(90)));
@@ -802,8 +818,8 @@ private slots:
 
     void rotateAtZoomSizesThePaintBox() {
         DocumentWindow* form = Open(HomeCar());
-        form->N200PercentClick();
-        form->cmRotateClick();
+        host->Trigger(CommandId::Zoom200);
+        host->Trigger(CommandId::Rotate);
         QCOMPARE(form->PaintBox()->size(), QSize(2 * CarHeight, 2 * CarWidth));
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : 164 x 256 Car File  200%"));
     }
@@ -811,22 +827,22 @@ private slots:
     void flipThenMirrorIsTwoRotates() {
         const QImage home = HomeCar();
         DocumentWindow* a = Open(home, "a.bmp");
-        a->cmFlipClick();
-        a->cmMirrorClick();
+        host->Trigger(CommandId::Flip);
+        host->Trigger(CommandId::Mirror);
         DocumentWindow* b = Open(home, "b.bmp");
-        b->cmRotateClick();
-        b->cmRotateClick();
+        host->Trigger(CommandId::Rotate);
+        host->Trigger(CommandId::Rotate);
         QCOMPARE(int(a->Document().Orientation()), 2);
         QCOMPARE(int(b->Document().Orientation()), 2);
         COMPARE_PICTURES(a->Document().Store().Image, b->Document().Store().Image);
         COMPARE_PICTURES(a->Document().Store().Image, Masked(home.mirrored(true, true), 2));
 
         DocumentWindow* c = Open(home, "c.bmp");
-        c->cmFlipClick();
-        c->cmRotateClick();
+        host->Trigger(CommandId::Flip);
+        host->Trigger(CommandId::Rotate);
         DocumentWindow* d = Open(home, "d.bmp");
-        d->cmRotateClick();
-        d->cmMirrorClick();
+        host->Trigger(CommandId::Rotate);
+        host->Trigger(CommandId::Mirror);
         QCOMPARE(int(c->Document().Orientation()), 6);
         QCOMPARE(int(d->Document().Orientation()), 6);
         COMPARE_PICTURES(c->Document().Store().Image, d->Document().Store().Image);
@@ -851,7 +867,7 @@ private slots:
         QVERIFY(form->Document().MaskOn());
         QCOMPARE(int(form->Document().Orientation()), start);
         const QImage before = form->Document().Picture().copy();
-        QAction* items[] = {form->cmRotate(), form->cmFlip(), form->cmMirror()};
+        QAction* items[] = {Item(CommandId::Rotate), Item(CommandId::Flip), Item(CommandId::Mirror)};
         items[command]->trigger();
         QCOMPARE(int(form->Document().Orientation()), expected);
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
@@ -870,9 +886,9 @@ private slots:
         const QImage home = HomeCar();
         DocumentWindow* form = Open(home);
         const QSize client = form->widget()->size();
-        form->cmRotateClick();
+        host->Trigger(CommandId::Rotate);
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         QCOMPARE(int(form->Document().Orientation()), 0);
         QCOMPARE(form->Document().Picture().size(), QSize(CarWidth, CarHeight));
         QCOMPARE(form->widget()->size(), client);
@@ -883,7 +899,7 @@ private slots:
     void mirrorAndFlipOfAFreeSizePicture() {
         const QImage picture = Pattern(13, 5);
         DocumentWindow* form = Open(picture);
-        form->cmMirrorClick();
+        host->Trigger(CommandId::Mirror);
         COMPARE_PICTURES(form->Document().Store().Image, picture.mirrored(true, false));
         // The index rows: 13 pixels reversed, the 3 fill bytes still 0.
         const std::vector<uint8_t>& rows = form->Document().Store().IndexBuffer();
@@ -894,7 +910,7 @@ private slots:
                 QCOMPARE(int(row[x]), picture.pixelIndex(12 - x, y));
             QCOMPARE(int(row[13]) + row[14] + row[15], 0);
         }
-        form->cmFlipClick();
+        host->Trigger(CommandId::Flip);
         COMPARE_PICTURES(form->Document().Store().Image, picture.mirrored(true, true));
         QCOMPARE(int(form->Document().Orientation()), 2); // the table holds for any picture; no mask applies
         QCOMPARE(form->Document().UndoCount(), int16_t(2));
@@ -903,8 +919,8 @@ private slots:
     void transformsKeepTheSelection() {
         DocumentWindow* form = Open(HomeCar());
         Select(form, {10, 20}, {50, 40});
-        form->cmRotateClick();
-        form->cmMirrorClick();
+        host->Trigger(CommandId::Rotate);
+        host->Trigger(CommandId::Mirror);
         QVERIFY(form->Document().HasSelection());
         COMPARE_RECT(form->Document().Selection(), LTRB(10, 20, 50, 40));
     }
@@ -940,7 +956,7 @@ private slots:
         QFETCH(bool, car);
         DocumentWindow* form = Open(Pattern(40, 30));
         PutForeignPng(picture);
-        form->cmAsImageClick();
+        host->Trigger(CommandId::PasteAsNewImage);
         auto* pasted = host->ActiveDocument();
         QVERIFY(pasted && pasted != form);
         QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
@@ -948,7 +964,7 @@ private slots:
         QVERIFY(pasted->Document().Modified());
         QCOMPARE(pasted->Document().MaskOn(), car);
         QCOMPARE(int(pasted->Document().Orientation()), 0);
-        QCOMPARE(pasted->cmClear()->isEnabled(), car);
+        QCOMPARE(Item(CommandId::Clear)->isEnabled(), car);
         QImage mapped = Picture(picture.width(), picture.height(), 0);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -966,16 +982,16 @@ private slots:
     }
 
     void pasteAsNewImageWithoutPicture() {
-        host->NewFromClipboard();
+        host->PasteAsNewImage();
         DocumentWindow* pasted = host->ActiveDocument();
         QVERIFY(pasted);
         QCOMPARE(pasted->windowTitle(), QStringLiteral("NONAME"));
         QVERIFY(!pasted->Document().HasImage());
         // Nothing to select, turn or place in it.
-        pasted->cmSelAllClick();
-        pasted->cmFlipClick();
+        host->Trigger(CommandId::SelectAll);
+        host->Trigger(CommandId::Flip);
         PutPiece(Solid(3, 3, 9));
-        pasted->cmAsNewSelClick();
+        host->Trigger(CommandId::PasteAsNewSelection);
         QVERIFY(!pasted->Gesture().Tracking());
         QCOMPARE(pasted->Document().UndoCount(), int16_t(-1));
     }
@@ -988,7 +1004,7 @@ private slots:
             picture.setPixel(x, 10, GameColor(77));
         PutForeignPng(picture);
         host->State().TextAsImage = true;
-        host->NewFromClipboard();
+        host->PasteAsNewImage();
         host->State().TextAsImage = false;
         DocumentWindow* pasted = host->ActiveDocument();
         QVERIFY(pasted->Document().MaskOn());
@@ -998,7 +1014,7 @@ private slots:
         COMPARE_PICTURES(pasted->Document().Store().Image, Masked(mapped, 0));
         QCOMPARE(int(pasted->Document().Orientation()), 0);
         QCOMPARE(pasted->Document().UndoCount(), int16_t(2));
-        pasted->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         QCOMPARE(int(pasted->Document().Orientation()), 4);
         COMPARE_PICTURES(pasted->Document().Picture(), Masked(mapped.mirrored(false, true), 4));
     }
@@ -1014,7 +1030,7 @@ private slots:
         form->StartTextPlacement(text);
         QCoreApplication::processEvents(); // the pointer moved to the middle
         Move(form, {60, 44});
-        form->PaintBoxPaint();
+        form->Repaint();
         const QImage& shown = form->Document().WorkPicture();
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 11; ++x)
@@ -1022,13 +1038,13 @@ private slots:
         QCOMPARE(shown.pixelIndex(54, 40), picture.pixelIndex(54, 40));
         // Under the piece the shown picture holds the picture and the frame only.
         QImage framed = picture.copy();
-        tools::DrawPreview(framed, ToolKind::PlaceText, 55, 41, 65, 47, 1);
+        tools::DrawPreview(framed, ToolFor(ToolKind::PlaceText).Info().Shape, 55, 41, 65, 47, 1);
         COMPARE_PICTURES(form->Document().Picture(), framed);
         // The screen shows the piece too.
         const QImage screen = form->PaintBox()->grab().toImage();
         QCOMPARE(screen.pixel(55 + 1, 41 + 1) & 0xFFFFFF, GameColor(31) & 0xFFFFFF);
         form->CancelPlacement();
-        form->PaintBoxPaint();
+        form->Repaint();
         COMPARE_PICTURES(form->Document().WorkPicture(), picture);
     }
 

@@ -2,7 +2,9 @@
 // pick, lines and shapes, flood fill, undo and clear. The mouse behaviour is
 // driven through the real paint box and scroll box.
 
+#include "document/command_surface.h"
 #include "document/document_window.h"
+#include "document/model/tools/tool_registry.h"
 #include "document/scroll_box.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
@@ -14,6 +16,7 @@
 #include "tools/draw_ops.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -135,7 +138,7 @@ private slots:
 
     void mapAtFactor4() {
         DocumentWindow* form = Open(HomeCar());
-        form->N300PercentClick();
+        host->Trigger(CommandId::Zoom300);
         QCOMPARE(form->ZoomFactor(), int16_t(4));
         Move(form, {7, 9});
         QCOMPARE(PanelPos(), QStringLiteral("(1,2)"));
@@ -164,7 +167,7 @@ private slots:
         QFETCH(QPoint, to);
         QFETCH(QPoint, last);
         DocumentWindow* form = Open(Picture(240, 180, 0), "wide.bmp");
-        QAction* items[] = {form->N100Percent(), form->N200Percent()};
+        QAction* items[] = {host->Action(CommandId::Zoom100), host->Action(CommandId::Zoom200)};
         items[item]->trigger();
         SetScrollBoxClient(form, QSize(300, 200));
         QCOMPARE(form->ScrollView()->viewport()->size(), QSize(300, 200));
@@ -190,10 +193,13 @@ private slots:
         Move(form, {1, 2});
         QCOMPARE(PanelPos(), QStringLiteral("(1,2)"));
         // Over the button bar and over the main window (forwarded).
-        form->ChildMousePaletteMouseMove();
+        QWidget* bar = host->Commands().ButtonBar();
+        const QPoint besideItsButtons(bar->width() - 10, bar->height() / 2);
+        QVERIFY(!bar->childAt(besideItsButtons));
+        MouseMove(bar, besideItsButtons);
         QCOMPARE(PanelPos(), QString());
         Move(form, {1, 2});
-        form->PaintBoxMouseMove(host.get(), Qt::NoModifier, QPoint(500, 500));
+        form->MouseMoved(host.get(), Qt::NoModifier, QPoint(500, 500));
         QCOMPARE(PanelPos(), QString());
         // A move without a gesture leaves the picture alone.
         QVERIFY(!form->Gesture().Tracking());
@@ -240,8 +246,11 @@ private slots:
         MousePress(viewport, QPoint(CarWidth + 30, 20));
         MouseMove(viewport, QPoint(100, 100));
         MouseRelease(viewport, QPoint(100, 100));
-        QImage expected = Masked(opened);
-        expected.setPixel(100, 100, 5);
+        // The stroke is joined: the pen's line from the press beside the image to the move.
+        QImage expected = opened.copy();
+        tools::DrawLine(expected, CarWidth + 30, 20, 100, 100, 1, 5);
+        tools::PenDot(expected, 100, 100, 1, 5);
+        expected = Masked(expected);
         COMPARE_PICTURES(form->Document().Store().Image, expected);
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
@@ -277,22 +286,22 @@ private slots:
 
     void penSizeSpinButton() {
         DocumentWindow* form = Open(HomeCar());
-        const QList<QToolButton*> arrows = form->EditButton()->findChildren<QToolButton*>();
+        const QList<QToolButton*> arrows = host->Commands().PenSizeSpin()->findChildren<QToolButton*>();
         QCOMPARE(arrows.size(), 2);
         QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
         QToolButton* down = up == arrows[0] ? arrows[1] : arrows[0];
-        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("1"));
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QStringLiteral("1"));
         up->click();
         QCOMPARE(form->Gesture().PenSize(), int16_t(2));
-        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("2"));
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QStringLiteral("2"));
         for (int i = 0; i < 12; ++i)
             up->click();
         QCOMPARE(form->Gesture().PenSize(), int16_t(10));
-        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("10"));
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QStringLiteral("10"));
         for (int i = 0; i < 12; ++i)
             down->click();
         QCOMPARE(form->Gesture().PenSize(), int16_t(1));
-        QCOMPARE(form->PenDisplay()->text(), QStringLiteral("1"));
+        QCOMPARE(host->Commands().PenSizeDisplay()->text(), QStringLiteral("1"));
     }
 
     // The middle button draws with the colour of the press before it (or of
@@ -317,8 +326,8 @@ private slots:
         QCOMPARE(form->Document().Picture().pixelIndex(target), 40);
         if (before) Drag(form, {100, 50}, {}, {100, 50}, Qt::MouseButton(before));
         if (clear) {
-            form->ClearButtonClick();
-            form->UndoButtonClick(); // the picture back, DrawColor stays
+            host->Trigger(CommandId::Clear);
+            host->Trigger(CommandId::Undo); // the picture back, DrawColor stays
         }
         Drag(form, target, {}, target, Qt::MiddleButton);
         QCOMPARE(form->Document().Store().Image.pixelIndex(target), expected);
@@ -340,7 +349,7 @@ private slots:
 
         // The main window's hourglass around Clear stays until it restores it.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        form->ClearButtonClick();
+        host->Trigger(CommandId::Clear);
         QCOMPARE(ScreenCursorShape(), Qt::WaitCursor);
         QApplication::restoreOverrideCursor();
         QVERIFY(!QApplication::overrideCursor());
@@ -354,8 +363,8 @@ private slots:
         DocumentWindow* second = Open(HomeCar(), "second.bmp");
         QCOMPARE(host->ActiveDocument(), second);
         Tool(ToolKind::Pen);
-        first->PaintBoxMouseDown(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-        first->PaintBoxMouseUp(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        first->MousePressed(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+        first->MouseReleased(first->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
         QCOMPARE(host->ActiveDocument(), first);
         QCOMPARE(first->Document().Store().Image.pixelIndex(50, 50), 5);
     }
@@ -375,11 +384,11 @@ private slots:
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
         QVERIFY(form->Document().Modified());
         QVERIFY(form->Document().UndoAvailable());
-        QVERIFY(form->cmUndo()->isEnabled());
+        QVERIFY(host->Action(CommandId::Undo)->isEnabled());
         QVERIFY(host->UndoButton()->isEnabled());
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Store().Image, opened);
-        QVERIFY(!form->cmUndo()->isEnabled());
+        QVERIFY(!host->Action(CommandId::Undo)->isEnabled());
         QVERIFY(!host->UndoButton()->isEnabled());
         QVERIFY(form->Document().Modified());
     }
@@ -389,17 +398,19 @@ private slots:
         const QImage opened = form->Document().Store().Image.copy();
         Tool(ToolKind::Pen);
         host->State().ForeIndex = 9;
-        form->ActivationChanged(true); // takes the main window's colours
+        form->SetActive(true); // takes the main window's colours
         Drag(form, {30, 40}, {{34, 40}, {38, 42}, {250, 60}, {262, 60}}, {270, 65});
         const QImage& image = form->Document().Store().Image;
         for (QPoint p : {QPoint(30, 40), QPoint(34, 40), QPoint(38, 42), QPoint(250, 60)}) {
             QVERIFY(!IsProtected(p.x(), p.y()));
             QCOMPARE(image.pixelIndex(p), 9);
         }
-        // Marks are not joined.
-        QCOMPARE(image.pixelIndex(32, 40), Masked(opened).pixelIndex(32, 40));
+        // The marks are joined by the pen's line.
+        QVERIFY(!IsProtected(32, 40));
+        QCOMPARE(image.pixelIndex(32, 40), 9);
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
-        form->UndoButtonClick();
+        QCOMPARE(form->Document().UndoName(), QStringLiteral("Pen"));
+        host->Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Store().Image, opened);
     }
 
@@ -407,7 +418,7 @@ private slots:
         DocumentWindow* form = Open(Picture(40, 40, 0), "free.bmp");
         Tool(ToolKind::Pen);
         for (int i = 0; i < 4; ++i)
-            form->EditButtonUpClick(); // 5
+            host->Trigger(CommandId::PenSizeUp); // 5
         Drag(form, {20, 20}, {}, {20, 20});
         const QImage& image = form->Document().Store().Image;
         int painted = 0;
@@ -561,7 +572,7 @@ private slots:
         if (moves.isEmpty() || release == moves.last())
             Release(form, release, Qt::MouseButton(button));
         else // a release that arrives without a move to its point (the window system moves first)
-            form->PaintBoxMouseUp(form->PaintBox(), Qt::MouseButton(button), Qt::NoModifier, release);
+            form->MouseReleased(form->PaintBox(), Qt::MouseButton(button), Qt::NoModifier, release);
         QVERIFY(!form->Gesture().Tracking());
         COMPARE_PICTURES(form->Document().Store().Image, expected);
         COMPARE_PICTURES(form->Document().Picture(), expected);
@@ -588,7 +599,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             DocumentWindow* form = Open(HomeCar(), QStringLiteral("car%1.bmp").arg(run));
             for (int i = 1; i < penSize; ++i)
-                form->EditButtonUpClick();
+                host->Trigger(CommandId::PenSizeUp);
             const QImage opened = form->Document().Picture().copy();
             Press(form, {30, 30});
             if (run == 0) {
@@ -599,7 +610,7 @@ private slots:
                 // but for the degenerate figure there.
                 Move(form, {30, 30});
                 QImage degenerate = opened.copy();
-                tools::DrawPreview(degenerate, ToolKind(tool), 30, 30, 30, 30, penSize);
+                tools::DrawPreview(degenerate, ToolFor(ToolKind(tool)).Info().Shape, 30, 30, 30, 30, penSize);
                 COMPARE_PICTURES(form->Document().Picture(), degenerate);
             }
             Move(form, {90, 60});
@@ -631,7 +642,8 @@ private slots:
         Tool(ToolKind(tool));
         const PixelRect rect{250, 160, 12, 7}; // reaching beyond the picture
         const auto preview = [&] {
-            form->Document().DrawPreview(ToolKind(tool), rect, form->Gesture().PenSize());
+            form->Document().DrawPreview(ToolFor(ToolKind(tool)).Info().Shape, rect,
+                                         form->Gesture().PenSize());
         };
         preview();
         if (tool == 1 || tool == 4 || (tool >= 6 && tool <= 11))
@@ -680,7 +692,7 @@ private slots:
         // Every protected pixel has its colour, the reference column is there.
         COMPARE_PICTURES(form->Document().Store().Image, Masked(form->Document().Store().Image));
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Store().Image, opened);
     }
 
@@ -708,7 +720,7 @@ private slots:
                 QCOMPARE(image.pixelIndex(x, y), want);
             }
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Store().Image, form->Document().Picture());
         QCOMPARE(form->Document().Store().Image.pixelIndex(c), 0);
     }
@@ -764,7 +776,7 @@ private slots:
             COMPARE_PICTURES(form->Document().Picture(), before);
             QCOMPARE(form->Document().UndoCount(), int16_t(-1));
             QVERIFY(!form->Document().Modified());
-            QVERIFY(!form->cmUndo()->isEnabled());
+            QVERIFY(!host->Action(CommandId::Undo)->isEnabled());
         } else {
             QCOMPARE(form->Document().Picture().pixelIndex(target), 5);
             QCOMPARE(form->Document().Picture().pixelIndex(200, 150), 5);
@@ -785,19 +797,19 @@ private slots:
             QCOMPARE(form->Document().UndoCount(), int16_t(std::min(i + 1, 11)));
         }
         for (int i = 0; i < 11; ++i) {
-            QVERIFY(form->cmUndo()->isEnabled());
-            form->cmUndo()->trigger();
+            QVERIFY(host->Action(CommandId::Undo)->isEnabled());
+            host->Trigger(CommandId::Undo);
         }
         COMPARE_PICTURES(form->Document().Store().Image, afterFirst);
         COMPARE_PICTURES(form->Document().Picture(), afterFirst);
-        QVERIFY(!form->cmUndo()->isEnabled());
+        QVERIFY(!host->Action(CommandId::Undo)->isEnabled());
         QVERIFY(!host->UndoButton()->isEnabled());
         QVERIFY(!form->Document().UndoAvailable());
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(form->Document().Modified());
         // A new stroke starts the history again.
         Drag(form, {5, 150}, {}, {5, 150});
-        QVERIFY(form->cmUndo()->isEnabled());
+        QVERIFY(host->Action(CommandId::Undo)->isEnabled());
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
@@ -808,7 +820,7 @@ private slots:
         Press(form, {1, 1}, Qt::RightButton);
         Release(form, {1, 1}, Qt::RightButton);
         QCOMPARE(form->Gesture().DrawColor(), uint32_t(70));
-        form->cmClear()->trigger();
+        host->Trigger(CommandId::Clear);
         QImage cleared = Picture(CarWidth, CarHeight, 5);
         cleared = Masked(cleared);
         COMPARE_PICTURES(form->Document().Store().Image, cleared);
@@ -816,7 +828,7 @@ private slots:
         QCOMPARE(form->Gesture().DrawColor(), uint32_t(5));
         QVERIFY(form->Document().Modified());
         QVERIFY(host->UndoButton()->isEnabled());
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         // The car as it was, its protected pixels too (the mask is not forced).
         COMPARE_PICTURES(form->Document().Store().Image, opened);
         COMPARE_PICTURES(form->Document().Picture(), opened);
@@ -825,9 +837,9 @@ private slots:
 
     void clearOnlyForCarImages() {
         DocumentWindow* form = Open(Picture(300, 200, 7), "free.bmp");
-        QVERIFY(!form->cmClear()->isEnabled());
+        QVERIFY(!host->Action(CommandId::Clear)->isEnabled());
         const QImage before = form->Document().Picture().copy();
-        form->ClearButtonClick();
+        host->Commands().Run(CommandId::Clear); // as the button would, whatever its state
         COMPARE_PICTURES(form->Document().Picture(), before);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
         QVERIFY(!form->Document().Modified());
@@ -842,15 +854,15 @@ private slots:
     void undoRestoresSizeAndOrientation() {
         QFETCH(bool, maximized);
         DocumentWindow* form = Open(HomeCar());
-        form->N200PercentClick();
+        host->Trigger(CommandId::Zoom200);
         if (maximized) form->showMaximized();
         QCoreApplication::processEvents();
         const QImage opened = form->Document().Picture().copy();
         const QSize windowSize = form->size();
-        form->cmRotateClick();
+        host->Trigger(CommandId::Rotate);
         QCoreApplication::processEvents();
         QCOMPARE(form->PaintBox()->size(), QSize(2 * CarHeight, 2 * CarWidth));
-        form->UndoButtonClick();
+        host->Trigger(CommandId::Undo);
         QCOMPARE(form->Document().Orientation(), int16_t(0));
         COMPARE_PICTURES(form->Document().Picture(), opened);
         QCOMPARE(form->Document().Store().Image.size(), QSize(CarWidth, CarHeight));
@@ -895,8 +907,8 @@ private slots:
         QFETCH(bool, grid);
         host->State().ShowGrid = grid;
         DocumentWindow* form = Open(HomeCar());
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent()};
+        QAction* items[] = {host->Action(CommandId::Zoom100), host->Action(CommandId::Zoom200),
+                            host->Action(CommandId::Zoom300), host->Action(CommandId::Zoom400)};
         items[item]->trigger();
         const int scale = std::max<int>(form->ZoomFactor(), 1);
         QRandomGenerator random(item + 17);
@@ -917,7 +929,7 @@ private slots:
                 Move(form, point());
             const bool release = random.bounded(4) != 0;
             if (release) Release(form, point(), button);
-            if (step % 7 == 6) form->UndoButtonClick();
+            if (step % 7 == 6) host->Trigger(CommandId::Undo);
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
             // What the screen shows of the visible part of the paint box.

@@ -1,8 +1,10 @@
 // Redo on the document and in its window: what Undo took back comes again,
 // as many steps as were undone, until the next edit.
 
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/model/image_document.h"
+#include "document/model/tools/tool_registry.h"
 #include "image/car_image.h"
 #include "support/bmp_fixture.h"
 #include "support/document_fixture.h"
@@ -10,6 +12,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +30,12 @@ QImage HomeCar() {
         for (int x = 40; x < 200; ++x)
             p.scanLine(y)[x] = 60;
     return p;
+}
+
+// The committed figure of the figure tool `tool`, as its gesture draws it.
+void Draw(ImageDocument& document, ToolKind tool, QPoint from, QPoint to, int pen, uint8_t color) {
+    const Tool::Traits& t = ToolFor(tool).Info();
+    document.DrawFigure(t.Shape.Figure, t.Shape.Filled, t.Name, from, to, pen, color);
 }
 
 // The last value a bool signal carried, or -1 when it never came.
@@ -55,8 +64,7 @@ private slots:
         QSignalSpy undoSpy(&document, &ImageDocument::undoAvailableChanged);
         QList<QImage> states{document.Picture().copy()};
         for (int i = 0; i < 3; ++i) {
-            document.DrawFigure(ToolKind::FilledRect, {50 + 20 * i, 50}, {60 + 20 * i, 60}, 1,
-                                uint8_t(5 + i));
+            Draw(document, ToolKind::FilledRect, {50 + 20 * i, 50}, {60 + 20 * i, 60}, 1, uint8_t(5 + i));
             states << document.Picture().copy();
         }
         QVERIFY(document.Modified());
@@ -71,6 +79,7 @@ private slots:
         }
         QCOMPARE(Last(redoSpy), 1);
         QCOMPARE(redoSpy.size(), 1); // once, when it became available
+        QCOMPARE(document.RedoName(), ToolFor(ToolKind::FilledRect).Info().Name);
         QVERIFY(!document.UndoAvailable());
         QCOMPARE(Last(undoSpy), 0);
 
@@ -84,10 +93,12 @@ private slots:
         QCOMPARE(Last(undoSpy), 1);
         QVERIFY(document.RedoAvailable());
 
-        document.DrawFigure(ToolKind::Line, {45, 100}, {190, 100}, 1, 9);
+        Draw(document, ToolKind::Line, {45, 100}, {190, 100}, 1, 9);
         QVERIFY(!document.RedoAvailable());
         QCOMPARE(Last(redoSpy), 0);
         QVERIFY(!document.Redo());
+        QVERIFY(document.RedoName().isEmpty());
+        QCOMPARE(document.UndoName(), ToolFor(ToolKind::Line).Info().Name);
         QCOMPARE(document.UndoCount(), int16_t(3));
         QVERIFY(document.Undo());
         COMPARE_PICTURES(document.Picture(), states[2]);
@@ -119,7 +130,7 @@ private slots:
         ImageDocument document;
         DocumentFixture::WritePicture(Path("saved.bmp"), HomeCar());
         QCOMPARE(document.Open(Path("saved.bmp")), 0);
-        document.DrawFigure(ToolKind::FilledRect, {50, 50}, {60, 60}, 1, 5);
+        Draw(document, ToolKind::FilledRect, {50, 50}, {60, 60}, 1, 5);
         QVERIFY(document.Undo());
         QCOMPARE(document.Write(), 0);
         QVERIFY(!document.Modified());
@@ -136,29 +147,30 @@ private slots:
         FakeHost host;
         host.show();
         DocumentWindow* form = DocumentFixture::OpenPicture(host, Path("item.bmp"), HomeCar());
-        QAction* redo = form->cmRedo();
+        QAction* redo = host.Action(CommandId::Redo);
+        QAction* undo = host.Action(CommandId::Undo);
         QCOMPARE(redo->text(), QStringLiteral("Redo"));
         QCOMPARE(redo->statusTip(), QStringLiteral("Redo"));
         QCOMPARE(redo->shortcuts(), QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_Y),
                                                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
-        const QList<QAction*> edit = form->cmEdit()->actions();
-        QCOMPARE(edit.indexOf(redo), edit.indexOf(form->cmUndo()) + 1);
+        const QList<QAction*> edit = host.Commands().Menu(QStringLiteral("editMenu"))->actions();
+        QCOMPARE(edit.indexOf(redo), edit.indexOf(undo) + 1);
         QVERIFY(!redo->isEnabled());
 
         const QImage before = form->Document().Picture().copy();
-        form->Document().DrawFigure(ToolKind::FilledRect, {50, 50}, {70, 70}, 1, 5);
+        Draw(form->Document(), ToolKind::FilledRect, {50, 50}, {70, 70}, 1, 5);
         const QImage after = form->Document().Picture().copy();
         QVERIFY(!redo->isEnabled());
-        form->UndoButtonClick();
+        host.Trigger(CommandId::Undo);
         QVERIFY(redo->isEnabled());
-        QVERIFY(!form->cmUndo()->isEnabled());
+        QVERIFY(!undo->isEnabled());
         QVERIFY(!host.UndoButton()->isEnabled());
         redo->trigger();
         COMPARE_PICTURES(form->Document().Picture(), after);
         QVERIFY(!redo->isEnabled());
-        QVERIFY(form->cmUndo()->isEnabled());
+        QVERIFY(undo->isEnabled());
         QVERIFY(host.UndoButton()->isEnabled()); // the tool panel's Undo follows
-        form->UndoButtonClick();
+        host.Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Picture(), before);
         // A pen stroke is an edit: it empties what Redo could bring.
         form->Document().TakeSnapshot();

@@ -183,15 +183,16 @@ private slots:
         DocumentWindow* form = DocumentFixture::OpenPicture(host, dir->filePath("w.bmp"), Stripes());
         form->Document().Select(PixelRect{10, 0, 20, 30});
         const QImage before = form->Document().Picture().copy();
-        form->cmReplaceColour()->trigger();
+        host.Trigger(CommandId::ReplaceColour);
         COMPARE_PICTURES(form->Document().Picture(), Replaced(before, 5, 88, QRect(10, 0, 10, 30)));
-        QVERIFY(form->cmUndo()->isEnabled());
+        QVERIFY(host.Action(CommandId::Undo)->isEnabled());
+        QCOMPARE(form->Document().UndoName(), QStringLiteral("Replace Colour"));
         QVERIFY(host.UndoButton()->isEnabled());
-        form->cmUndo()->trigger();
+        host.Trigger(CommandId::Undo);
         COMPARE_PICTURES(form->Document().Picture(), before);
         // Without a selection: all of it.
-        form->DropSelection();
-        form->cmReplaceColour()->trigger();
+        form->WithdrawSelection();
+        host.Trigger(CommandId::ReplaceColour);
         COMPARE_PICTURES(form->Document().Picture(), Replaced(before, 5, 88, before.rect()));
         QCOMPARE(int(form->Document().UndoCount()), 1);
     }

@@ -14,6 +14,8 @@
 #include "support/fake_host.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiArea>
@@ -98,10 +100,11 @@ class TestReservedOverlay : public QObject {
     DocumentWindow* Open(const QImage& picture, const QString& name = QStringLiteral("car.bmp")) {
         return DocumentFixture::OpenPicture(*host, Path(name), picture);
     }
-    static void Zoom(DocumentWindow* form, int factor) {
-        QAction* items[] = {form->N100Percent(), form->N200Percent(), form->N300Percent(),
-                            form->N400Percent(), form->N500Percent()};
-        items[factor / 2]->trigger();
+    void Zoom(DocumentWindow* form, int factor) {
+        QCOMPARE(host->ActiveDocument(), form);
+        const CommandId items[] = {CommandId::Zoom100, CommandId::Zoom200, CommandId::Zoom300,
+                                   CommandId::Zoom400, CommandId::Zoom500};
+        host->Trigger(items[factor / 2]);
         QCOMPARE(int(form->ZoomFactor()), factor);
     }
 
@@ -293,7 +296,7 @@ private slots:
         Zoom(form, 2);
         QVERIFY(ScreenAgainstMask(Grab(form), form->Document().Picture(), 2, -1).isEmpty());
         host->State().ShowReserved = true;
-        form->PaintBoxPaint(); // what the main window's toggle leads to
+        form->Repaint(); // what the main window's toggle leads to
         QString diff = ScreenAgainstMask(Grab(form), form->Document().Picture(), 2, 0);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         host->State().ShowReserved = false;
@@ -317,8 +320,8 @@ private slots:
         host->State().ShowReserved = true;
         DocumentWindow* form = Open(ColourfulCar());
         Zoom(form, 2);
-        QAction* items[] = {form->cmRotate(), form->cmFlip(), form->cmMirror()};
-        items[transform]->trigger();
+        const CommandId items[] = {CommandId::Rotate, CommandId::Flip, CommandId::Mirror};
+        host->Trigger(items[transform]);
         QCOMPARE(int(form->Document().Orientation()), orientation);
         const QString diff = ScreenAgainstMask(Grab(form), form->Document().Picture(), 2, orientation);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -350,16 +353,16 @@ private slots:
         };
         check("opened");
         host->State().ShowReserved = true;
-        form->PaintBoxPaint();
+        form->Repaint();
         check("option on");
         form->Document().PenDot(QPoint(20, 20), 4, 55);
         check("pen dot");
-        form->cmFlipClick();
+        host->Trigger(CommandId::Flip);
         check("flip");
-        form->cmRotateClick();
+        host->Trigger(CommandId::Rotate);
         check("rotate");
         host->State().ShowReserved = false;
-        form->PaintBoxPaint();
+        form->Repaint();
         check("option off");
     }
 
@@ -369,7 +372,7 @@ private slots:
         const QImage picture = ColourfulCar();
         DocumentWindow* plain = Open(picture, QStringLiteral("plain.bmp"));
         plain->Document().PenDot(QPoint(30, 40), 2, 99);
-        plain->CmSaveClick();
+        host->Trigger(CommandId::Save);
         const QByteArray withoutMark = BmpFixture::Read(Path("plain.bmp"));
 
         host->State().ShowReserved = true;
@@ -377,14 +380,14 @@ private slots:
         Zoom(marked, 8);
         marked->Document().PenDot(QPoint(30, 40), 2, 99);
         Grab(marked); // painted with the mark
-        marked->CmSaveClick();
+        host->Trigger(CommandId::Save);
         QVERIFY(dialogs->Texts("error").isEmpty());
         QCOMPARE(BmpFixture::Read(Path("marked.bmp")), withoutMark);
         QCOMPARE(BmpFixture::Read(Path("marked.bmp")), BmpFixture::ExpectedSave(plain->Document().Picture()));
 
         // The clipboard takes the picture's indices.
-        marked->cmSelAllClick();
-        marked->cmCopyClick();
+        host->Trigger(CommandId::SelectAll);
+        host->Trigger(CommandId::Copy);
         const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
         QCOMPARE(copied.format(), QImage::Format_Indexed8);
         COMPARE_PICTURES(copied, marked->Document().Picture());
@@ -393,11 +396,11 @@ private slots:
         COMPARE_PICTURES(back.Image, marked->Document().Picture());
 
         // Undo brings back the picture of the snapshot, free of any mark.
-        marked->DropSelection();
+        marked->WithdrawSelection();
         const QImage before = marked->Document().Picture().copy();
         QVERIFY(marked->Document().Fill(QPoint(200, 100), 31));
         Grab(marked);
-        marked->UndoButtonClick();
+        QTest::mouseClick(host->UndoButton(), Qt::LeftButton);
         COMPARE_PICTURES(marked->Document().Picture(), before);
         const QString diff = ScreenAgainstMask(Grab(marked), before, 8, 0);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));

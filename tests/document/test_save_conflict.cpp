@@ -126,7 +126,7 @@ private slots:
         window->Document().PenDot({5, 5}, 1, 44);
         window->Document().TakeSnapshot();
         dialogs->AskAnswers.push_back(yes);
-        window->CmSaveClick();
+        host.Trigger(CommandId::Save);
         QCOMPARE(dialogs->Texts("ask"),
                  QStringList({path + " has been changed by another program. Save anyway ?"}));
         QCOMPARE(window->Document().Modified(), !yes);
@@ -135,7 +135,7 @@ private slots:
             // From now on the file is ours again: no question.
             window->Document().PenDot({6, 5}, 1, 44);
             window->Document().TakeSnapshot();
-            window->CmSaveClick();
+            host.Trigger(CommandId::Save);
             QCOMPARE(dialogs->Texts("ask").size(), 1);
         } else {
             QCOMPARE(BmpFixture::Read(path), theirs);

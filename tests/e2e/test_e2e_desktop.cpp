@@ -5,6 +5,7 @@
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
 #include "support/x_desktop.h"
+#include "tools/draw_ops.h"
 
 #include <QImage>
 #include <QRect>
@@ -58,7 +59,8 @@ void TestE2eDesktop::openSaveCarFile() {
     // column at x = 0, y = 1..31. Opening applies no mask.
     QImage expected = BmpFixture::Picture(CarWidth, CarHeight, 0);
     for (int y = 0; y < CarHeight; ++y)
-        for (int x = 0; x < CarWidth; ++x) expected.setPixel(x, y, CanonicalIndex(CarPixel(x, y)));
+        for (int x = 0; x < CarWidth; ++x)
+            expected.setPixel(x, y, CanonicalIndex(CarPixel(x, y)));
     for (int i = 0; i < int(ReferenceColumn.size()); ++i)
         expected.setPixel(0, ReferenceColumnTop + i, ReferenceColumn[size_t(i)]);
     const QByteArray saved = BmpFixture::Read(path);
@@ -100,10 +102,11 @@ QImage MaskedHome(const QImage& picture) {
 
 } // namespace
 
-// Opens a car, zooms to 200 % with the Zoom menu, draws a filled rectangle and
-// a pen stroke with the mouse, saves with F2 and checks the saved file byte
-// for byte: the figures in the foreground colour (1), the mask of
-// orientation 0 with the reference column, the background as 255.
+// Opens a car, zooms to 200 % with the Zoom menu, draws a filled rectangle,
+// a pen stroke and a spray with the mouse, saves with F2 and checks the saved
+// file byte for byte: the figures in the foreground colour (1), the sprayed
+// pixels around their spot, the mask of orientation 0 with the reference
+// column, the background as 255.
 void TestE2eDesktop::drawOnACarAt200() {
     XDesktop desk;
     QString why;
@@ -191,6 +194,17 @@ void TestE2eDesktop::drawOnACarAt200() {
     desk.Release(1);
     QThread::msleep(300);
 
+    // The spray, held a while at one spot: the program's own random pixels,
+    // all of them within four pen sizes of the spot.
+    clickTool(11);                 // Spray, beside Text
+    const QPoint sprayed(30, 140); // clear of the palette window in the middle of the screen
+    moveTo(sprayed);
+    desk.Press(1);
+    QThread::msleep(400);
+    desk.Release(1);
+    QThread::msleep(300);
+    QVERIFY2(desk.ProgramAlive(), qPrintable("the program died: " + desk.ProgramOutput()));
+
     desk.Focus(main);
     desk.Keys({"F2"});
     QThread::msleep(800);
@@ -205,16 +219,28 @@ void TestE2eDesktop::drawOnACarAt200() {
     for (int y = 50; y < 70; ++y) // the rectangle covers (60, 50) .. (89, 69)
         for (int x = 60; x < 90; ++x)
             expected.setPixel(x, y, 1);
-    for (QPoint p : stroke)
-        expected.setPixel(p, 1);
+    // A stroke joins its points: the pen's line from each to the next, and
+    // the mark at every one.
+    for (int i = 0; i < stroke.size(); ++i) {
+        if (i > 0)
+            tools::DrawLine(expected, stroke[i - 1].x(), stroke[i - 1].y(), stroke[i].x(), stroke[i].y(), 1,
+                            1);
+        tools::PenDot(expected, stroke[i].x(), stroke[i].y(), 1, 1);
+    }
     expected = MaskedHome(expected);
     const QByteArray saved = BmpFixture::Read(path);
     const QByteArray want = BmpFixture::ExpectedSave(expected);
     QCOMPARE(saved.size(), want.size());
     QCOMPARE(saved.left(1078).toHex(' '), want.left(1078).toHex(' '));
+    int sprayedPixels = 0;
     for (int i = 1078; i < want.size(); ++i)
         if (saved[i] != want[i]) {
             const int offset = i - 1078, x = offset % CarWidth, y = CarHeight - 1 - offset / CarWidth;
+            const QPoint d = QPoint(x, y) - sprayed;
+            if (d.x() * d.x() + d.y() * d.y() <= 16 && uint8_t(saved[i]) == 1) {
+                ++sprayedPixels;
+                continue;
+            }
             QFAIL(qPrintable(QString("saved file differs at byte %1: pixel (%2,%3) is %4, expected %5")
                                  .arg(i)
                                  .arg(x)
@@ -222,6 +248,7 @@ void TestE2eDesktop::drawOnACarAt200() {
                                  .arg(uint8_t(saved[i]))
                                  .arg(uint8_t(want[i]))));
         }
+    QVERIFY2(sprayedPixels > 0, "the spray left no pixel");
 }
 
 QTEST_GUILESS_MAIN(TestE2eDesktop)

@@ -102,6 +102,12 @@ void FakeHost::CommandStatesChanged(DocumentWindow* document) {
     if (document == active.data()) commands->Update();
 }
 
+void FakeHost::DocumentDestroying(DocumentWindow* document) {
+    if (active != document) return;
+    active = nullptr;
+    commands->SetActiveDocument(nullptr);
+}
+
 int FakeHost::DocumentCount() const {
     int n = 0;
     for (QMdiSubWindow* w : area->subWindowList())

@@ -33,6 +33,7 @@ public:
     QCursor Cursor(int number) const override { return QCursor(CursorShape(number)); }
     void ColorPicked(PickedColor which, uint8_t index) override { Picks.append({which, index}); }
     void CommandStatesChanged(DocumentWindow* document) override;
+    void DocumentDestroying(DocumentWindow* document) override;
     int DocumentCount() const override;
 
     void ShowArrowDown() override { ++ArrowDownCalls; }

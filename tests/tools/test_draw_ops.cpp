@@ -1,3 +1,4 @@
+#include "document/model/tools/tool_registry.h"
 #include "image/game_palette.h"
 #include "tools/draw_ops.h"
 
@@ -71,12 +72,17 @@ QSet<QPoint> Mirrored(const QSet<QPoint>& points, int sumX, int sumY) {
     return mirrored;
 }
 
+// The figure and the rubber band of the tool `tool` of the tool registry.
+ToolShape Shape(ToolKind tool) {
+    return ToolFor(tool).Info().Shape;
+}
+
 // Draws a committed figure of `tool` (4, 6..9) or a pen mark (2).
 void Draw(QImage& image, int tool, int x1, int y1, int x2, int y2, int pen, uint8_t color = Ink) {
     if (tool == 2)
         tools::PenDot(image, x1, y1, pen, color);
     else
-        tools::FinishShape(image, ToolKind(tool), x1, y1, x2, y2, pen, color);
+        tools::FinishShape(image, Shape(ToolKind(tool)), x1, y1, x2, y2, pen, color);
 }
 
 int Brightness(int i) {
@@ -302,8 +308,8 @@ private slots:
                     Draw(image, tool, c[0], c[1], c[2], c[3], pen);
                     QImage preview = NoisePicture(16, 12, 3);
                     const QImage before = preview;
-                    tools::DrawPreview(preview, ToolKind(tool), c[0], c[1], c[2], c[3], pen);
-                    tools::DrawPreview(preview, ToolKind(tool), c[0], c[1], c[2], c[3], pen);
+                    tools::DrawPreview(preview, Shape(ToolKind(tool)), c[0], c[1], c[2], c[3], pen);
+                    tools::DrawPreview(preview, Shape(ToolKind(tool)), c[0], c[1], c[2], c[3], pen);
                     QCOMPARE(preview, before);
                 }
         QImage image = Picture(16, 12);
@@ -364,21 +370,21 @@ private slots:
             // Right and bottom as given, not Qt's inclusive edges.
             const int left = r.topLeft().x(), top = r.topLeft().y();
             const int right = r.bottomRight().x(), bottom = r.bottomRight().y();
-            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen);
-            tools::DrawPreview(canvas, ToolKind(tool), left, top, right, bottom, pen);
+            tools::DrawPreview(canvas, Shape(ToolKind(tool)), left, top, right, bottom, pen);
+            tools::DrawPreview(canvas, Shape(ToolKind(tool)), left, top, right, bottom, pen);
             QCOMPARE(canvas, before);
         }
         // A drag: erase the old band and draw the new one, back and forth.
         QImage canvas = NoisePicture(40, 28, 12);
         const QImage before = canvas;
         QPoint last(4, 4);
-        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
+        tools::DrawPreview(canvas, Shape(ToolKind(tool)), 4, 4, last.x(), last.y(), pen);
         for (const QPoint p : {QPoint(20, 10), QPoint(-3, 30), QPoint(39, 27), QPoint(10, 4), QPoint(4, 4)}) {
-            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
-            tools::DrawPreview(canvas, ToolKind(tool), 4, 4, p.x(), p.y(), pen);
+            tools::DrawPreview(canvas, Shape(ToolKind(tool)), 4, 4, last.x(), last.y(), pen);
+            tools::DrawPreview(canvas, Shape(ToolKind(tool)), 4, 4, p.x(), p.y(), pen);
             last = p;
         }
-        tools::DrawPreview(canvas, ToolKind(tool), 4, 4, last.x(), last.y(), pen);
+        tools::DrawPreview(canvas, Shape(ToolKind(tool)), 4, 4, last.x(), last.y(), pen);
         QCOMPARE(canvas, before);
     }
 
@@ -408,9 +414,10 @@ private slots:
               QLine(12, 3, 13, 20), QLine(3, 12, 30, 14), QLine(20, 2, 23, 26)}) {
             QImage canvas = NoisePicture(40, 28, 5);
             const QImage before = canvas;
-            tools::DrawPreview(canvas, ToolKind(tool), l.x1(), l.y1(), l.x2(), l.y2(), pen);
+            tools::DrawPreview(canvas, Shape(ToolKind(tool)), l.x1(), l.y1(), l.x2(), l.y2(), pen);
             QImage figure = Picture(40, 28);
-            tools::FinishShape(figure, ToolKind(figureTool), l.x1(), l.y1(), l.x2(), l.y2(), figurePen, Ink);
+            tools::FinishShape(figure, Shape(ToolKind(figureTool)), l.x1(), l.y1(), l.x2(), l.y2(), figurePen,
+                               Ink);
             QVERIFY(Changed(before, canvas) == Inked(figure));
             for (const QPoint& p : Changed(before, canvas))
                 QCOMPARE(canvas.pixelIndex(p), int(tools::PreviewInvert(uchar(before.pixelIndex(p)))));
@@ -439,7 +446,7 @@ private slots:
     void nothingToDraw() {
         for (int tool : {0, 1, 2, 3, 5, 10, 11, 12, 255}) {
             QImage image = Picture(10, 10);
-            tools::FinishShape(image, ToolKind(tool), 1, 1, 8, 8, 3, Ink);
+            tools::FinishShape(image, Shape(ToolKind(tool)), 1, 1, 8, 8, 3, Ink);
             QVERIFY(Inked(image).isEmpty());
         }
         QImage rgb(10, 10, QImage::Format_RGB32);
@@ -448,11 +455,11 @@ private slots:
         tools::PenDot(rgb, 5, 5, 3, Ink);
         tools::DrawLine(rgb, 0, 0, 9, 9, 1, Ink);
         tools::DrawShape(rgb, ShapeKind::Ellipse, 0, 0, 9, 9, true, 1, Ink);
-        tools::DrawPreview(rgb, ToolKind::FilledRect, 0, 0, 9, 9, 1);
+        tools::DrawPreview(rgb, Shape(ToolKind::FilledRect), 0, 0, 9, 9, 1);
         QCOMPARE(rgb, before);
         QImage empty;
         tools::PenDot(empty, 0, 0, 1, Ink);
-        tools::DrawPreview(empty, ToolKind::HollowRect, 0, 0, 5, 5, 1);
+        tools::DrawPreview(empty, Shape(ToolKind::HollowRect), 0, 0, 5, 5, 1);
         QVERIFY(empty.isNull());
     }
 };

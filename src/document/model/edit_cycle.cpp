@@ -107,7 +107,7 @@ std::vector<QRect> ShownPicture::Update(const QImage& composed, const QRect& cha
         changes.push_back(picture.rect());
         return changes;
     }
-    const int w = composed.width(), h = composed.height();
+    const int w = composed.width();
     const uchar* nowBits = composed.constBits();
     uchar* wasBits = picture.bits();
     const qsizetype nowStride = composed.bytesPerLine(), wasStride = picture.bytesPerLine();

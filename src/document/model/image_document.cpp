@@ -1,6 +1,7 @@
 #include "document/model/image_document.h"
 
 #include "document/model/display_render.h"
+#include "document/model/tools/tool_registry.h"
 #include "edit/paste_ops.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
@@ -261,6 +262,12 @@ void ImageDocument::DrawFigure(FigureKind figure, bool filled, const QString& na
     });
 }
 
+void ImageDocument::DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color) {
+    const Tool::Traits& t = ToolFor(tool).Info();
+    if (t.Shape.Figure == FigureKind::None) return;
+    DrawFigure(t.Shape.Figure, t.Shape.Filled, t.Name, from, to, penSize, color);
+}
+
 bool ImageDocument::Fill(QPoint at, uint8_t color, const QString& name) {
     const std::vector<uint8_t>* mask = maskOn && orientation >= 0 && orientation < OrientationCount
                                            ? &CarMasks::Program()[orientation]
@@ -476,6 +483,10 @@ void ImageDocument::DrawPreview(const ToolShape& shape, const PixelRect& rect, i
             tools::DrawPreview(picture, shape, rect.Left, rect.Top, rect.Right, rect.Bottom, penSize);
         },
         area);
+}
+
+void ImageDocument::DrawPreview(ToolKind tool, const PixelRect& rect, int penSize) {
+    DrawPreview(ToolFor(tool).Info().Shape, rect, penSize);
 }
 
 void ImageDocument::DrawOnShownPicture(const DrawStep& draw, const QRect& area) {

@@ -180,6 +180,8 @@ public:
     // ellipse in the box of the two corners), as the step `name`.
     void DrawFigure(FigureKind figure, bool filled, const QString& name, QPoint from, QPoint to, int penSize,
                     uint8_t color);
+    // The same for the figure tool `tool` of the tool registry, under its name.
+    void DrawFigure(ToolKind tool, QPoint from, QPoint to, int penSize, uint8_t color);
     // Flood fill from `at` as the step `name`; outside the picture and on a
     // protected pixel nothing happens (false), not even an undo step.
     bool Fill(QPoint at, uint8_t color, const QString& name = QStringLiteral("Floodfill"));
@@ -250,6 +252,8 @@ public:
     // The inverted rubber band of a tool of `shape` over the shown picture;
     // drawn twice it leaves every pixel as it was.
     void DrawPreview(const ToolShape& shape, const PixelRect& rect, int penSize);
+    // ... of the tool `tool` of the tool registry.
+    void DrawPreview(ToolKind tool, const PixelRect& rect, int penSize);
     // Draws on the shown picture only, as a rubber band does: nothing reaches
     // the store, the next commit wipes it. `area` holds every pixel `draw`
     // may change (null: the whole picture).

@@ -6,6 +6,7 @@
 #include "document/model/image_document.h"
 #include "document/model/picture_view.h"
 #include "document/model/tool_gesture.h"
+#include "document/model/tools/tool_registry.h"
 #include "edit/paste_ops.h"
 #include "edit/transforms.h"
 #include "image/car_image.h"
@@ -88,20 +89,27 @@ bool PlainFigure(QImage& picture, ToolKind tool, QPoint press, const QList<QPoin
                  uint8_t color, int pen, const std::vector<uint8_t>* mask) {
     const QPoint last = moves.isEmpty() ? press : moves.last();
     switch (tool) {
-    case ToolKind::Pen:
+    case ToolKind::Pen: {
+        // A joined stroke: each move draws the pen's line from the previous point, then the mark.
         tools::PenDot(picture, press.x(), press.y(), pen, color);
-        for (QPoint p : moves)
+        QPoint from = press;
+        for (QPoint p : moves + QList<QPoint>{release}) {
+            tools::DrawLine(picture, from.x(), from.y(), p.x(), p.y(), pen, color);
             tools::PenDot(picture, p.x(), p.y(), pen, color);
-        tools::PenDot(picture, release.x(), release.y(), pen, color);
+            from = p;
+        }
         return true;
+    }
     case ToolKind::Floodfill:
         if (tools::FillStart(picture, press.x(), press.y(), mask) != tools::FillResult::Filled) return false;
         tools::FloodFill(picture, press.x(), press.y(), color);
         return true;
-    default:
-        if (!IsFigureTool(tool)) return false;
-        tools::FinishShape(picture, tool, press.x(), press.y(), last.x(), last.y(), pen, color);
+    default: {
+        const ToolShape& shape = ToolFor(tool).Info().Shape;
+        if (shape.Figure == FigureKind::None) return false;
+        tools::FinishShape(picture, shape, press.x(), press.y(), last.x(), last.y(), pen, color);
         return true;
+    }
     }
 }
 
@@ -182,6 +190,7 @@ private slots:
         // Nothing of a rubber band is left, and what is shown is what the store holds.
         if (edited) COMPARE_PICTURES(car.document.Store().Image, car.document.Picture());
         QCOMPARE(int(car.document.UndoCount()), undoCount);
+        QCOMPARE(car.document.UndoName(), undoCount > 0 ? ToolFor(kind).Info().Name : QString());
         QCOMPARE(car.document.Modified(), undoCount > 0);
         QCOMPARE(car.host.rectText, status);
         QVERIFY(!car.gesture.Tracking());
@@ -422,15 +431,17 @@ private slots:
                 for (QPoint p : moves)
                     doc.gesture.Move(p);
                 doc.gesture.Release(release);
-                // Each mark is committed on its own, so the mask follows each.
+                // Each move (the line from the previous point, then the mark) is committed on
+                // its own, so the mask follows each.
                 tools::PenDot(expected, press.x(), press.y(), pen, Fore);
                 expected = settle(expected);
-                for (QPoint p : moves) {
+                QPoint from = press;
+                for (QPoint p : moves + QList<QPoint>{release}) {
+                    tools::DrawLine(expected, from.x(), from.y(), p.x(), p.y(), pen, Fore);
                     tools::PenDot(expected, p.x(), p.y(), pen, Fore);
                     expected = settle(expected);
+                    from = p;
                 }
-                tools::PenDot(expected, release.x(), release.y(), pen, Fore);
-                expected = settle(expected);
             } else if (action <= 4) {
                 snapshot();
                 const Transform t = action == 2   ? Transform::Rotate
