@@ -553,7 +553,7 @@ private slots:
         DocumentFixture::MouseRelease(form->PaintBox(), dot);
         QVERIFY(form->Document().Modified()); // the commit ran
         QCOMPARE(form->Document().Picture().pixelIndex(dot), int(colour));
-        QVERIFY(form->WriteImageFile());
+        QVERIFY(form->WriteFile());
 
         const RunResult r = Run(CarCheckMode::Fix, {fixedFile});
         QCOMPARE(r.Lines.size(), 1);

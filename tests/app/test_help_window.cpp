@@ -1,5 +1,6 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -33,6 +34,7 @@ QStringList MenuShortcuts(QMenuBar* bar) {
     QStringList keys;
     std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
         for (QAction* a : actions) {
+            if (!a->isVisible()) continue;
             for (const QKeySequence& k : a->shortcuts())
                 keys << k.toString(QKeySequence::PortableText);
             if (a->menu()) walk(a->menu()->actions());
@@ -73,10 +75,12 @@ private slots:
 
     void helpMenuHasGuideAndInfo() {
         MainWindow& f = MakeForm();
-        QCOMPARE(f.CmHelpMenu()->actions(), QList<QAction*>({f.CmHelp(), f.CmAbout()}));
-        QCOMPARE(f.CmHelp()->text(), QStringLiteral("RadUzuzi Help"));
-        QCOMPARE(f.CmHelp()->shortcut(), QKeySequence(Qt::Key_F1));
-        QCOMPARE(f.CmAbout()->text(), QStringLiteral("&Info"));
+        QCOMPARE(
+            f.Menu(QStringLiteral("helpMenu"))->actions(),
+            QList<QAction*>({f.Commands().Action(CommandId::Help), f.Commands().Action(CommandId::About)}));
+        QCOMPARE(f.Commands().Action(CommandId::Help)->text(), QStringLiteral("RadUzuzi Help"));
+        QCOMPARE(f.Commands().Action(CommandId::Help)->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(f.Commands().Action(CommandId::About)->text(), QStringLiteral("&Info"));
     }
 
     // F1 opens one non-modal guide owned by the main window; F1 again
@@ -101,7 +105,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(help));
         QTest::keyClick(help->Browser, Qt::Key_Escape);
         QVERIFY(!help->isVisible());
-        f.CmHelp()->trigger();
+        f.Commands().Action(CommandId::Help)->trigger();
         QCOMPARE(HelpWindows(), QList<HelpWindow*>({help}));
         QVERIFY(help->isVisible());
 
@@ -114,7 +118,7 @@ private slots:
     // The guide starts on screen over the main window, not at the screen's corner.
     void guideStartsOverTheMainWindow() {
         MainWindow& f = MakeForm();
-        f.CmHelp()->trigger();
+        f.Commands().Action(CommandId::Help)->trigger();
         HelpWindow* help = HelpWindows().first();
         QVERIFY(f.frameGeometry().intersects(help->frameGeometry()));
         QVERIFY(f.screen()->availableGeometry().contains(help->geometry().topLeft()));
@@ -122,7 +126,7 @@ private slots:
 
     void pageShowsTheGuide() {
         MainWindow& f = MakeForm();
-        f.CmHelp()->trigger();
+        f.Commands().Action(CommandId::Help)->trigger();
         const QTextBrowser* browser = HelpWindows().first()->Browser;
         QCOMPARE(browser->documentTitle(), QStringLiteral("RadUzuzi Help"));
         const QString text = browser->toPlainText();
@@ -151,7 +155,7 @@ private slots:
         }
 
         MainWindow& f = MakeForm();
-        f.CmHelp()->trigger();
+        f.Commands().Action(CommandId::Help)->trigger();
         QTextBrowser* browser = HelpWindows().first()->Browser;
         browser->scrollToAnchor(QStringLiteral("settings"));
         QVERIFY(browser->verticalScrollBar()->value() > 0);

@@ -7,6 +7,8 @@
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "app/splash_screen.h"
+#include "app/tool_panel.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/scroll_box.h"
 #include "image/game_palette.h"
@@ -14,6 +16,8 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_config_home.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -69,10 +73,12 @@ QByteArray MakeBmp(int width, int height, uint8_t fill) {
     return b;
 }
 
+// The titles of the menus the menu bar shows now (those of a document
+// window are hidden without one).
 QStringList MenuTitles(QMenuBar* bar) {
     QStringList titles;
     for (QAction* a : bar->actions())
-        titles << a->text();
+        if (a->isVisible()) titles << a->text();
     return titles;
 }
 
@@ -127,24 +133,26 @@ private slots:
         QCOMPARE(f.windowTitle(), QStringLiteral("RadUzuzi"));
         QCOMPARE(f.pos(), QPoint(118, 104));
         QCOMPARE(f.size(), QSize(770, 559));
-        QCOMPARE(f.ReservedPanel()->height(), 38);
-        QCOMPARE(f.PCXTool()->width(), 58);
-        QVERIFY(!f.PCXTool()->isEnabled());
-        QCOMPARE(f.btnFileOpen()->toolTip(), QStringLiteral("Open File"));
-        QCOMPARE(f.SpeedButton3()->toolTip(), QStringLiteral("Exit Program"));
-        QCOMPARE(f.SpeedButton3()->statusTip(), QStringLiteral("Exit Program"));
+        QCOMPARE(f.TopPanel()->height(), 38);
+        QCOMPARE(f.Tools()->width(), 58);
+        QVERIFY(!f.Tools()->isEnabled());
+        QCOMPARE(f.OpenButton()->toolTip(), QStringLiteral("Open File"));
+        QCOMPARE(f.ExitButton()->toolTip(), QStringLiteral("Exit Program"));
+        QCOMPARE(f.ExitButton()->statusTip(), QStringLiteral("Exit Program"));
         QCOMPARE(f.ClearButton()->text(), QStringLiteral("Clear"));
         QCOMPARE(f.ClearButton()->statusTip(), QStringLiteral("Clears the whole car"));
         QCOMPARE(f.UndoButton()->text(), QStringLiteral("Undo"));
         QVERIFY(!f.UndoButton()->isEnabled());
         QVERIFY(!f.ClearButton()->isEnabled());
-        QVERIFY(f.Arrow()->isChecked());
-        QCOMPARE(f.PanelSize()->width(), 183);
-        QCOMPARE(f.PanelPos()->width(), 106);
-        QCOMPARE(f.PanelRect()->width(), 197);
-        QCOMPARE(f.PanelCol()->width(), 135);
-        QCOMPARE(f.PanelCol()->text(), QStringLiteral("R : 19 G : 19 B : 19"));
-        QCOMPARE(f.ToolbarHost(), static_cast<QWidget*>(f.ReservedPanel()));
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QCOMPARE(f.SizePanel()->width(), 183);
+        QCOMPARE(f.PositionPanel()->width(), 106);
+        QCOMPARE(f.RectPanel()->width(), 197);
+        QCOMPARE(f.ColorPanel()->width(), 135);
+        QCOMPARE(f.ColorPanel()->text(), QStringLiteral("R : 19 G : 19 B : 19"));
+        // The document's button bar lives in the top panel, hidden without a document.
+        QCOMPARE(f.Commands().ButtonBar()->parentWidget(), static_cast<QWidget*>(f.TopPanel()));
+        QVERIFY(!f.Commands().ButtonBar()->isVisible());
 
         const SharedState& s = f.State();
         QCOMPARE(s.CurrentTool, ToolKind::None);
@@ -161,11 +169,14 @@ private slots:
 
         // The main menu alone, in group order.
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
-        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
+        for (QAction* a :
+             {f.Commands().Action(CommandId::TileSideBySide), f.Commands().Action(CommandId::TileStacked),
+              f.Commands().Action(CommandId::Cascade), f.Commands().Action(CommandId::ArrangeIcons),
+              f.Commands().Action(CommandId::CloseAll)})
             QVERIFY(!a->isEnabled());
-        QVERIFY(f.CmShowPalette()->isChecked());
-        QCOMPARE(f.MDIClose()->statusTip(), QStringLiteral("Exit Program"));
-        QCOMPARE(f.CmCloseAll()->statusTip(), QStringLiteral("Close all Windows"));
+        QVERIFY(f.Commands().Action(CommandId::ShowPalette)->isChecked());
+        QCOMPARE(f.Commands().Action(CommandId::Exit)->statusTip(), QStringLiteral("Exit Program"));
+        QCOMPARE(f.Commands().Action(CommandId::CloseAll)->statusTip(), QStringLiteral("Close all Windows"));
     }
 
     void wellsShowTheirColours() {
@@ -173,99 +184,100 @@ private slots:
         f.State().ForeIndex = 17;
         f.State().BackIndex = 100;
         f.InvalidateWells();
-        const QImage fore = f.ForeGround()->grab().toImage();
-        const QImage back = f.BackGround()->grab().toImage();
+        const QImage fore = f.ForegroundWell()->grab().toImage();
+        const QImage back = f.BackgroundWell()->grab().toImage();
         QCOMPARE(fore.size(), QSize(31, 31));
         QCOMPARE(back.size(), QSize(31, 31));
         QCOMPARE(fore.pixel(0, 0) | 0xFF000000, GameColor(17));
         QCOMPARE(fore.pixel(30, 30) | 0xFF000000, GameColor(17));
         QCOMPARE(back.pixel(15, 15) | 0xFF000000, GameColor(100));
         QCOMPARE(
-            f.PanelCol()->text(),
+            f.ColorPanel()->text(),
             QStringLiteral("R : %1 G : %2 B : %3").arg(GameRed[17]).arg(GameGreen[17]).arg(GameBlue[17]));
         // The foreground box lies over the top left of the background box.
-        const QPoint foreAt = f.ForeGround()->mapTo(f.PCXTool(), QPoint(0, 0));
-        const QPoint backAt = f.BackGround()->mapTo(f.PCXTool(), QPoint(0, 0));
+        const QPoint foreAt = f.ForegroundWell()->mapTo(f.Tools(), QPoint(0, 0));
+        const QPoint backAt = f.BackgroundWell()->mapTo(f.Tools(), QPoint(0, 0));
         QCOMPARE(backAt - foreAt, QPoint(10, 17));
-        QCOMPARE(f.PCXTool()->childAt(backAt + QPoint(1, 1))->objectName(), QStringLiteral("ForeGround"));
+        QCOMPARE(f.Tools()->childAt(backAt + QPoint(1, 1)), static_cast<QWidget*>(f.ForegroundWell()));
     }
 
     void toolButtons_data() {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("button"); // the button of this tool
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("selection") << "CutButton" << 1 << int(crCross);
-        QTest::newRow("pen") << "BrushButton" << 2 << int(crPen);
-        QTest::newRow("pick") << "PickButton" << 3 << int(crPick);
-        QTest::newRow("line") << "SpeedButton7" << 4 << int(crCross);
-        QTest::newRow("fill") << "FillButton" << 5 << int(crFill);
-        QTest::newRow("hollow rect") << "SpeedButton9" << 6 << int(crCross);
-        QTest::newRow("filled rect") << "SpeedButton10" << 7 << int(crCross);
-        QTest::newRow("hollow ellipse") << "SpeedButton11" << 8 << int(crCross);
-        QTest::newRow("filled ellipse") << "SpeedButton12" << 9 << int(crCross);
+        QTest::newRow("selection") << int(ToolKind::Selection) << 1 << int(crCross);
+        QTest::newRow("pen") << int(ToolKind::Pen) << 2 << int(crPen);
+        QTest::newRow("pick") << int(ToolKind::PickColor) << 3 << int(crPick);
+        QTest::newRow("line") << int(ToolKind::Line) << 4 << int(crCross);
+        QTest::newRow("fill") << int(ToolKind::Floodfill) << 5 << int(crFill);
+        QTest::newRow("hollow rect") << int(ToolKind::HollowRect) << 6 << int(crCross);
+        QTest::newRow("filled rect") << int(ToolKind::FilledRect) << 7 << int(crCross);
+        QTest::newRow("hollow ellipse") << int(ToolKind::HollowEllipse) << 8 << int(crCross);
+        QTest::newRow("filled ellipse") << int(ToolKind::FilledEllipse) << 9 << int(crCross);
     }
 
     void toolButtons() {
-        QFETCH(QString, button);
+        QFETCH(int, button);
         QFETCH(int, tool);
         QFETCH(int, cursor);
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        QVERIFY(f.PCXTool()->isEnabled());
-        auto* b = f.PCXTool()->findChild<QToolButton*>(button);
+        QVERIFY(f.Tools()->isEnabled());
+        QToolButton* b = f.ToolButton(ToolKind(button));
         QVERIFY(b);
 
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), tool);
         QVERIFY(b->isChecked());
-        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(b));
-        QVERIFY(!f.Arrow()->isChecked());
+        QCOMPARE(f.Tools()->Group()->DownButton(), static_cast<QAbstractButton*>(b));
+        QVERIFY(!f.ToolButton(ToolKind::None)->isChecked());
         QCOMPARE(doc->ScrollView()->cursor(), f.Cursor(cursor));
 
         // The current tool's button clicked once more releases it.
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 0);
         QVERIFY(!b->isChecked());
-        QVERIFY(f.Arrow()->isChecked());
-        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(f.Arrow()));
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QCOMPARE(f.Tools()->Group()->DownButton(),
+                 static_cast<QAbstractButton*>(f.ToolButton(ToolKind::None)));
         QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void switchingToolsKeepsOneDown() {
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
-        QTest::mouseClick(f.FillButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Floodfill), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 5);
         int down = 0;
-        for (QAbstractButton* b : f.ToolGroup()->Buttons())
+        for (QAbstractButton* b : f.Tools()->Group()->Buttons())
             down += b->isChecked() ? 1 : 0;
         QCOMPARE(down, 1);
-        QVERIFY(f.FillButton()->isChecked());
-        QCOMPARE(f.ToolGroup()->Buttons().size(), 11); // the text button is in the group too
+        QVERIFY(f.ToolButton(ToolKind::Floodfill)->isChecked());
+        QCOMPARE(f.Tools()->Group()->Buttons().size(), 12); // the text and spray buttons are in the group too
     }
 
     void arrowWhileDown() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
         doc->Document().Select({1, 1, 5, 5});
-        f.PanelRect()->setText(QStringLiteral("(1,1) - (5,5) (4-4)"));
-        QVERIFY(f.Arrow()->isChecked());
-        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
-        QVERIFY(f.Arrow()->isChecked());
+        f.RectPanel()->setText(QStringLiteral("(1,1) - (5,5) (4-4)"));
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QTest::mouseClick(f.ToolButton(ToolKind::None), Qt::LeftButton);
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
         QVERIFY(!doc->Document().HasSelection());
-        QCOMPARE(f.PanelRect()->text(), QString());
+        QCOMPARE(f.RectPanel()->text(), QString());
         QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
     void arrowAfterTool() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        QTest::mouseClick(f.SpeedButton9(), Qt::LeftButton);
-        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
-        QVERIFY(f.Arrow()->isChecked());
-        QVERIFY(!f.SpeedButton9()->isChecked());
+        QTest::mouseClick(f.ToolButton(ToolKind::HollowRect), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::None), Qt::LeftButton);
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QVERIFY(!f.ToolButton(ToolKind::HollowRect)->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
         QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
@@ -274,55 +286,62 @@ private slots:
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
         doc->Document().Select({1, 1, 5, 5});
-        doc->cmCut()->setEnabled(true);
-        doc->btnCopy()->setEnabled(true);
-        f.PanelRect()->setText(QStringLiteral("(10,20) - (50,60) (40-40)"));
-        QTest::mouseClick(f.CutButton(), Qt::LeftButton);
+        QVERIFY(f.Commands().Action(CommandId::Cut)->isEnabled());
+        QVERIFY(f.Commands().BarButtonOf(CommandId::Copy)->isEnabled());
+        f.RectPanel()->setText(QStringLiteral("(10,20) - (50,60) (40-40)"));
+        QTest::mouseClick(f.ToolButton(ToolKind::Selection), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 1);
         QVERIFY(!doc->Document().HasSelection());
-        QVERIFY(!doc->cmCut()->isEnabled());
-        QVERIFY(!doc->btnCopy()->isEnabled());
-        QCOMPARE(f.PanelRect()->text(), QStringLiteral("(10,20) - (50,60) (40-40)"));
+        QVERIFY(!f.Commands().Action(CommandId::Cut)->isEnabled());
+        QVERIFY(!f.Commands().BarButtonOf(CommandId::Copy)->isEnabled());
+        QCOMPARE(f.RectPanel()->text(), QStringLiteral("(10,20) - (50,60) (40-40)"));
     }
 
     void noDocumentChangesNothing() {
         MainWindow& f = MakeForm();
-        QVERIFY(!f.PCXTool()->isEnabled());
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
-        QTest::mouseClick(f.Arrow(), Qt::LeftButton);
+        QVERIFY(!f.Tools()->isEnabled());
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::None), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 0);
-        QVERIFY(f.Arrow()->isChecked());
-        QVERIFY(!f.BrushButton()->isChecked());
-        // Called directly (as other code may), the handlers still do nothing.
-        f.PanelRect()->setText(QStringLiteral("kept"));
-        f.BrushButton()->setChecked(true);
-        f.SpeedButtonsClick(f.BrushButton());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QVERIFY(!f.ToolButton(ToolKind::Pen)->isChecked());
+        // Called directly (as other code may), the tools and commands still do nothing.
+        f.RectPanel()->setText(QStringLiteral("kept"));
+        f.ToolButton(ToolKind::Pen)->setChecked(true);
+        f.ChooseTool(ToolKind::Pen, true);
         QCOMPARE(int(f.State().CurrentTool), 0);
-        f.ArrowClick();
-        QCOMPARE(f.PanelRect()->text(), QStringLiteral("kept"));
-        f.UndoButtonClick();
-        f.ClearButtonClick();
+        f.ChooseTool(ToolKind::None);
+        QCOMPARE(f.RectPanel()->text(), QStringLiteral("kept"));
+        f.Commands().Run(CommandId::Undo);
+        f.Commands().Run(CommandId::Clear);
         QVERIFY(!QApplication::overrideCursor());
     }
 
     void closingLastWindow() {
         MainWindow& f = MakeForm();
         DocumentWindow* doc = f.NewDocumentWindow();
-        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
+        for (QAction* a :
+             {f.Commands().Action(CommandId::TileSideBySide), f.Commands().Action(CommandId::TileStacked),
+              f.Commands().Action(CommandId::Cascade), f.Commands().Action(CommandId::ArrangeIcons),
+              f.Commands().Action(CommandId::CloseAll)})
             QVERIFY(a->isEnabled());
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), 2);
-        f.PanelSize()->setText(QStringLiteral("Image : 256 x 164 Car File  100%"));
-        doc->cmClose()->trigger();
+        f.SizePanel()->setText(QStringLiteral("Image : 256 x 164 Car File  100%"));
+        QCOMPARE(f.ActiveDocument(), doc);
+        f.Commands().Action(CommandId::Close)->trigger();
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 0);
-        QVERIFY(f.Arrow()->isChecked());
-        QVERIFY(!f.BrushButton()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QVERIFY(!f.ToolButton(ToolKind::Pen)->isChecked());
         QCOMPARE(int(f.State().CurrentTool), 0);
-        for (QAction* a : {f.CmTile(), f.CmTileHorz(), f.CmCascade(), f.CmArrangeIcons(), f.CmCloseAll()})
+        for (QAction* a :
+             {f.Commands().Action(CommandId::TileSideBySide), f.Commands().Action(CommandId::TileStacked),
+              f.Commands().Action(CommandId::Cascade), f.Commands().Action(CommandId::ArrangeIcons),
+              f.Commands().Action(CommandId::CloseAll)})
             QVERIFY(!a->isEnabled());
-        QVERIFY(!f.PCXTool()->isEnabled());
-        QCOMPARE(f.PanelSize()->text(), QString());
+        QVERIFY(!f.Tools()->isEnabled());
+        QCOMPARE(f.SizePanel()->text(), QString());
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
         QVERIFY(f.WindowListActions().isEmpty());
     }
@@ -331,14 +350,14 @@ private slots:
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
         DocumentWindow* second = f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
         delete second;
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 1);
-        QVERIFY(f.PCXTool()->isEnabled());
+        QVERIFY(f.Tools()->isEnabled());
         QCOMPARE(int(f.State().CurrentTool), 2);
-        QVERIFY(f.BrushButton()->isChecked());
-        QVERIFY(f.CmCloseAll()->isEnabled());
+        QVERIFY(f.ToolButton(ToolKind::Pen)->isChecked());
+        QVERIFY(f.Commands().Action(CommandId::CloseAll)->isEnabled());
     }
 
     void menuMerging() {
@@ -346,38 +365,61 @@ private slots:
         DocumentWindow* first = f.NewDocumentWindow();
         QCOMPARE(MenuTitles(f.menuBar()),
                  QStringList({"&File", "&Edit", "&Image", "&Zoom", "&Options", "&Window", "&Help"}));
-        // The document's "&File" replaces the main one.
-        QCOMPARE(f.menuBar()->actions().first(), first->CmFile()->menuAction());
-        QVERIFY(!f.menuBar()->actions().contains(f.CmFile()->menuAction()));
+        // The one "&File" shows the document's items now.
+        QMenu* file = f.Menu(QStringLiteral("fileMenu"));
+        QCOMPARE(f.menuBar()->actions().first(), file->menuAction());
+        QVERIFY(file->actions().contains(f.Commands().Action(CommandId::Save)));
+        QVERIFY(f.Commands().Action(CommandId::Save)->isVisible());
+        QCOMPARE(f.Commands().ActiveDocument(), first);
 
+        // The menus act on the active document, and there is one set of them.
         DocumentWindow* second = f.NewDocumentWindow();
         QCOMPARE(f.ActiveDocument(), second);
-        QCOMPARE(f.menuBar()->actions().first(), second->CmFile()->menuAction());
-        QVERIFY(!f.menuBar()->actions().contains(first->cmEdit()->menuAction()));
+        QCOMPARE(f.Commands().ActiveDocument(), second);
+        QCOMPARE(f.menuBar()->actions().first(), file->menuAction());
         QCOMPARE(MenuTitles(f.menuBar()).size(), 7);
+        f.Trigger(CommandId::Zoom500);
+        QCOMPARE(second->ZoomFactor(), int16_t(8));
+        QVERIFY(f.Commands().Action(CommandId::Zoom500)->isChecked());
 
         f.MdiArea()->setActiveSubWindow(first);
         QCOMPARE(f.ActiveDocument(), first);
-        QCOMPARE(f.menuBar()->actions().first(), first->CmFile()->menuAction());
-        QCOMPARE(f.menuBar()->actions().at(3), first->CmZoom()->menuAction());
+        QCOMPARE(f.Commands().ActiveDocument(), first);
+        QCOMPARE(f.menuBar()->actions().first(), file->menuAction());
+        QCOMPARE(f.menuBar()->actions().at(3), f.Menu(QStringLiteral("zoomMenu"))->menuAction());
+        // The Zoom menu shows the zoom of the window active now.
+        QVERIFY(f.Commands().Action(CommandId::Zoom100)->isChecked());
+        QVERIFY(!f.Commands().Action(CommandId::Zoom500)->isChecked());
 
         delete first;
         delete second;
         ProcessDeletes();
         QCOMPARE(MenuTitles(f.menuBar()), QStringList({"&File", "&Options", "&Window", "&Help"}));
-        QCOMPARE(f.menuBar()->actions().first(), f.CmFile()->menuAction());
+        QCOMPARE(f.menuBar()->actions().first(), file->menuAction());
+        QVERIFY(!f.Commands().Action(CommandId::Save)->isVisible());
     }
 
     void activationMovesButtonBar() {
         MainWindow& f = MakeForm();
+        // One bar in the top panel, showing the active document's pen size.
+        QWidget* bar = f.Commands().ButtonBar();
         DocumentWindow* first = f.NewDocumentWindow();
-        QCOMPARE(first->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
+        QCOMPARE(bar->parentWidget(), static_cast<QWidget*>(f.TopPanel()));
+        QVERIFY(bar->isVisible());
+        f.Trigger(CommandId::PenSizeUp);
+        f.Trigger(CommandId::PenSizeUp);
+        QCOMPARE(first->Gesture().PenSize(), int16_t(3));
+        QCOMPARE(f.Commands().PenSizeDisplay()->text(), QStringLiteral("3"));
         DocumentWindow* second = f.NewDocumentWindow();
-        QCOMPARE(second->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
-        QVERIFY(first->ChildMousePalette()->parentWidget() != f.ReservedPanel());
+        QCOMPARE(bar->parentWidget(), static_cast<QWidget*>(f.TopPanel()));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(second->Gesture().PenSize(), int16_t(1));
+        QCOMPARE(f.Commands().PenSizeDisplay()->text(), QStringLiteral("1"));
+        f.MdiArea()->setActiveSubWindow(first);
+        QCOMPARE(f.Commands().PenSizeDisplay()->text(), QStringLiteral("3"));
         // The global buttons stay usable over the bar.
-        QCOMPARE(f.ReservedPanel()->childAt(f.btnFileOpen()->geometry().center()),
-                 static_cast<QWidget*>(f.btnFileOpen()));
+        QCOMPARE(f.TopPanel()->childAt(f.OpenButton()->mapTo(f.TopPanel(), f.OpenButton()->rect().center())),
+                 static_cast<QWidget*>(f.OpenButton()));
     }
 
     void frameLosingFocusKeepsDocumentActive() {
@@ -388,13 +430,15 @@ private slots:
         emit f.MdiArea()->subWindowActivated(nullptr);
         QCOMPARE(f.ActiveDocument(), doc);
         QVERIFY(doc->Document().HasSelection());
-        QCOMPARE(doc->ChildMousePalette()->parentWidget(), static_cast<QWidget*>(f.ReservedPanel()));
+        QCOMPARE(f.Commands().ActiveDocument(), doc);
+        QCOMPARE(f.Commands().ButtonBar()->parentWidget(), static_cast<QWidget*>(f.TopPanel()));
+        QVERIFY(f.Commands().ButtonBar()->isVisible());
         QCOMPARE(MenuTitles(f.menuBar()).size(), 7);
-        QVERIFY(f.PCXTool()->isEnabled());
+        QVERIFY(f.Tools()->isEnabled());
         // Coming back to the frame does not activate the document a second time.
-        f.PanelRect()->setText(QStringLiteral("kept"));
+        f.RectPanel()->setText(QStringLiteral("kept"));
         emit f.MdiArea()->subWindowActivated(doc);
-        QCOMPARE(f.PanelRect()->text(), QStringLiteral("kept"));
+        QCOMPARE(f.RectPanel()->text(), QStringLiteral("kept"));
     }
 
     void windowList() {
@@ -410,7 +454,7 @@ private slots:
         QCOMPARE(items[1]->text(), QStringLiteral("&2 /cars/two.bmp"));
         QVERIFY(!items[0]->isChecked());
         QVERIFY(items[1]->isChecked());
-        QVERIFY(f.CmWindow()->actions().contains(items[0]));
+        QVERIFY(f.Menu(QStringLiteral("windowMenu"))->actions().contains(items[0]));
         items[0]->trigger();
         QCOMPARE(f.ActiveDocument(), first);
     }
@@ -421,12 +465,12 @@ private slots:
         DocumentWindow* b = f.NewDocumentWindow();
         a->Document().TakeSnapshot(); // an edit marks it modified
         b->Document().TakeSnapshot();
-        QVERIFY(f.CmCloseAll()->isEnabled());
-        f.CmCloseAll()->trigger();
+        QVERIFY(f.Commands().Action(CommandId::CloseAll)->isEnabled());
+        f.Commands().Action(CommandId::CloseAll)->trigger();
         ProcessDeletes();
         QCOMPARE(f.DocumentCount(), 0);
         QVERIFY(dialogs->Log.empty());
-        QVERIFY(!f.PCXTool()->isEnabled());
+        QVERIFY(!f.Tools()->isEnabled());
     }
 
     void destroyedWithReleasesPending() {
@@ -434,7 +478,7 @@ private slots:
         DocumentWindow* a = f.NewDocumentWindow();
         QPointer<DocumentWindow> b = f.NewDocumentWindow();
         a->close();
-        f.CmCloseAll()->trigger();
+        f.Commands().Action(CommandId::CloseAll)->trigger();
         form.reset(); // before the releases are processed
         ProcessDeletes();
         QVERIFY(!b);
@@ -447,13 +491,13 @@ private slots:
         doc->Document().TakeSnapshot(); // an edit marks it modified
         doc->Document().SetFileName(doc->windowTitle());
         dialogs->ConfirmAnswers = {Dialogs::Answer::Cancel};
-        f.MDIClose()->trigger();
+        f.Commands().Action(CommandId::Exit)->trigger();
         QCOMPARE(dialogs->Texts("confirm").size(), 1);
         QVERIFY(f.isVisible());
         QVERIFY(!QFile::exists(SettingsFilePath())); // nothing written when the close is refused
 
         dialogs->ConfirmAnswers = {Dialogs::Answer::No};
-        QTest::mouseClick(f.SpeedButton3(), Qt::LeftButton);
+        QTest::mouseClick(f.ExitButton(), Qt::LeftButton);
         QVERIFY(!f.isVisible());
         QVERIFY(QFile::exists(SettingsFilePath()));
     }
@@ -464,7 +508,7 @@ private slots:
         DocumentWindow* b = f.NewDocumentWindow();
         const QRect area = f.MdiArea()->viewport()->rect();
 
-        f.CmTile()->trigger();
+        f.Commands().Action(CommandId::TileSideBySide)->trigger();
         QCOMPARE(f.TileMode(), MainWindow::TileModes::Vertical);
         QCOMPARE(a->geometry().top(), area.top());
         QCOMPARE(b->geometry().top(), area.top());
@@ -473,7 +517,7 @@ private slots:
         QCOMPARE(b->geometry().left(), area.left()); // the active window comes first
         QCOMPARE(a->geometry().left(), b->geometry().right() + 1);
 
-        f.CmTileHorz()->trigger();
+        f.Commands().Action(CommandId::TileStacked)->trigger();
         QCOMPARE(f.TileMode(), MainWindow::TileModes::Horizontal);
         QCOMPARE(a->geometry().left(), area.left());
         QCOMPARE(b->geometry().left(), area.left());
@@ -486,7 +530,9 @@ private slots:
         MainWindow& f = MakeForm();
         DocumentWindow* a = f.NewDocumentWindow();
         DocumentWindow* b = f.NewDocumentWindow();
-        b->CmTileHorzClick(); // the document's forwarding command
+        QCOMPARE(f.ActiveDocument(), b);
+        // The document's button bar.
+        QTest::mouseClick(f.Commands().BarButtonOf(CommandId::TileStacked), Qt::LeftButton);
         QCOMPARE(f.TileMode(), MainWindow::TileModes::Horizontal);
         QCOMPARE(a->width(), f.MdiArea()->viewport()->width());
     }
@@ -556,7 +602,7 @@ private slots:
         QCOMPARE(f.Palette()->pos(), QPoint(468, 315));
         const QString programDir = homeDir + (pictures ? QStringLiteral("/Pictures/") : QStringLiteral("/"));
         QCOMPARE(f.State().WorkDir, programDir);
-        f.MDIOpen()->trigger(); // cancelled
+        f.Commands().Action(CommandId::Open)->trigger(); // cancelled
         QCOMPARE(dialogs->Log.size(), size_t(1));
         QCOMPARE(dialogs->Log[0].Kind, QStringLiteral("open"));
         QCOMPARE(dialogs->Log[0].Text, QStringLiteral("File Open"));
@@ -609,10 +655,10 @@ private slots:
                     "Value\n");
         MainWindow& f = MakeForm();
         f.Palette()->move(100, 200);
-        f.CmShowPalette()->trigger(); // hidden, and still written
+        f.Commands().Action(CommandId::ShowPalette)->trigger(); // hidden, and still written
         QVERIFY(!f.Palette()->isVisible());
-        QVERIFY(!f.CmShowPalette()->isChecked());
-        f.MDIClose()->trigger();
+        QVERIFY(!f.Commands().Action(CommandId::ShowPalette)->isChecked());
+        f.Commands().Action(CommandId::Exit)->trigger();
         QVERIFY(!f.isVisible());
         const SettingsFile ini;
         QCOMPARE(ini.ReadInteger("Palette", "X", -1), 100);
@@ -637,24 +683,24 @@ private slots:
     void showPaletteToggle() {
         MainWindow& f = MakeForm();
         QVERIFY(f.Palette()->isVisible());
-        f.CmShowPaletteClick();
-        QVERIFY(!f.CmShowPalette()->isChecked());
+        f.Commands().Run(CommandId::ShowPalette); // as code would, not through the item
+        QVERIFY(!f.Commands().Action(CommandId::ShowPalette)->isChecked());
         QVERIFY(!f.Palette()->isVisible());
-        f.CmShowPalette()->trigger();
-        QVERIFY(f.CmShowPalette()->isChecked());
+        f.Commands().Action(CommandId::ShowPalette)->trigger();
+        QVERIFY(f.Commands().Action(CommandId::ShowPalette)->isChecked());
         QVERIFY(f.Palette()->isVisible());
     }
 
     void openCancelledBeforeAnyChoice() {
         MainWindow& f = MakeForm();
         QVERIFY(!f.State().WorkDir.isEmpty());
-        f.MDIOpen()->trigger();
+        f.Commands().Action(CommandId::Open)->trigger();
         QCOMPARE(f.State().WorkDir, QString());
         QVERIFY(ReadBytes(SettingsFilePath()).contains("[Paths]"));
         QCOMPARE(Settings().ReadString("Paths", "WorkDir", "?"), QString());
         QCOMPARE(f.DocumentCount(), 0);
         // The next dialog starts in the current directory.
-        f.MDIOpen()->trigger();
+        f.Commands().Action(CommandId::Open)->trigger();
         QCOMPARE(dialogs->Log.back().Directory, QString());
     }
 
@@ -664,20 +710,20 @@ private slots:
         WriteBytes(path, MakeBmp(300, 200, 40));
         MainWindow& f = MakeForm();
         dialogs->FileAnswers.push_back({true, path});
-        QTest::mouseClick(f.btnFileOpen(), Qt::LeftButton);
+        QTest::mouseClick(f.OpenButton(), Qt::LeftButton);
         QCOMPARE(f.DocumentCount(), 1);
         DocumentWindow* doc = f.ActiveDocument();
         QVERIFY(doc);
         QCOMPARE(doc->Document().FileName(), path);
         QCOMPARE(doc->windowTitle(), path);
         QVERIFY(doc->Document().HasImage());
-        QVERIFY(f.PCXTool()->isEnabled());
+        QVERIFY(f.Tools()->isEnabled());
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/'));
         QCOMPARE(Settings().ReadString("Paths", "WorkDir", "?"), images.path() + QLatin1Char('/'));
-        QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 300 x 200 100%"));
+        QCOMPARE(f.SizePanel()->text(), QStringLiteral("Image : 300 x 200 100%"));
 
         // Cancel keeps the dialog's name, so WorkDir stays; the dialog starts there.
-        f.MDIOpen()->trigger();
+        f.Commands().Action(CommandId::Open)->trigger();
         QCOMPARE(dialogs->LastFileName, path);
         QCOMPARE(dialogs->Log.back().Directory, images.path() + QLatin1Char('/'));
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/'));
@@ -689,12 +735,12 @@ private slots:
         const QString path = images.path() + QStringLiteral("/GONE.BMP");
         MainWindow& f = MakeForm();
         dialogs->FileAnswers.push_back({true, path});
-        f.MDIOpenClick();
+        f.Trigger(CommandId::Open);
         ProcessDeletes();
         QCOMPARE(dialogs->Texts("error").size(), 1);
         QVERIFY(dialogs->Texts("error").first().contains(path));
         QCOMPARE(f.DocumentCount(), 0);
-        QVERIFY(!f.PCXTool()->isEnabled());
+        QVERIFY(!f.Tools()->isEnabled());
         QCOMPARE(f.State().WorkDir, images.path() + QLatin1Char('/')); // updated all the same
     }
 
@@ -702,22 +748,22 @@ private slots:
         // A plain file where the settings directory should be cannot be written through.
         WriteBytes(home->ConfigHome() + QStringLiteral("/RadUzuzi"), "not a directory");
         MainWindow& f = MakeForm();
-        f.MDIOpen()->trigger();
+        f.Commands().Action(CommandId::Open)->trigger();
         QCOMPARE(dialogs->Texts("error"), QStringList({"Unable to write to " + SettingsFilePath()}));
         // Closing still ends the program after the message.
-        f.MDIClose()->trigger();
+        f.Commands().Action(CommandId::Exit)->trigger();
         QCOMPARE(dialogs->Texts("error").size(), 2);
         QVERIFY(!f.isVisible());
     }
 
     void statusTips() {
         MainWindow& f = MakeForm();
-        f.MDIOpen()->showStatusText(f.menuBar());
-        QCOMPARE(f.PanelStatus()->text(), QStringLiteral("Open File"));
-        f.CmAbout()->showStatusText(f.menuBar());
-        QCOMPARE(f.PanelStatus()->text(), QStringLiteral("About the Program"));
+        f.Commands().Action(CommandId::Open)->showStatusText(f.menuBar());
+        QCOMPARE(f.HintPanel()->text(), QStringLiteral("Open File"));
+        f.Commands().Action(CommandId::About)->showStatusText(f.menuBar());
+        QCOMPARE(f.HintPanel()->text(), QStringLiteral("About the Program"));
         QTest::mouseMove(f.ClearButton());
-        QTRY_COMPARE(f.PanelStatus()->text(), QStringLiteral("Clears the whole car"));
+        QTRY_COMPARE(f.HintPanel()->text(), QStringLiteral("Clears the whole car"));
         // The statusbar's own message line is never used.
         QCOMPARE(f.statusBar()->currentMessage(), QString());
     }
@@ -742,21 +788,23 @@ private slots:
         QCOMPARE(f.width(), expected);
         QVERIFY(f.minimumSizeHint().width() <= expected);
         // Every hint of the main menu, as the menus show them.
-        for (QMenu* menu : {f.CmFile(), f.Tools1(), f.CmWindow(), f.CmHelpMenu()}) {
+        for (const char* name : {"fileMenu", "optionsMenu", "windowMenu", "helpMenu"}) {
+            QMenu* menu = f.Menu(QString::fromLatin1(name));
             menu->popup(f.mapToGlobal(QPoint(10, 10)));
             for (QAction* a : menu->actions()) {
+                if (!a->isVisible()) continue;
                 a->showStatusText(f.menuBar());
                 QCoreApplication::processEvents();
-                QCOMPARE(f.PanelStatus()->text(), a->statusTip());
+                QCOMPARE(f.HintPanel()->text(), a->statusTip());
                 QCOMPARE(f.width(), expected);
             }
             menu->hide();
         }
-        f.PanelStatus()->setText(QString(200, QLatin1Char('W')));
+        f.HintPanel()->setText(QString(200, QLatin1Char('W')));
         QCoreApplication::processEvents();
         QCOMPARE(f.width(), expected);
         if (width > 0) {
-            f.MDIClose()->trigger();
+            f.Commands().Action(CommandId::Exit)->trigger();
             QCOMPARE(Settings().ReadInteger("WindowsRestorer", "MainForm_Width", -1), width);
         }
     }
@@ -764,8 +812,8 @@ private slots:
     void statusBarFont() {
         MainWindow& f = MakeForm();
         QVERIFY(f.font().bold());
-        for (QWidget* w : std::initializer_list<QWidget*>{f.Panel3(), f.PanelSize(), f.PanelPos(),
-                                                          f.PanelRect(), f.PanelCol(), f.PanelStatus()}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{f.statusBar(), f.SizePanel(), f.PositionPanel(),
+                                                          f.RectPanel(), f.ColorPanel(), f.HintPanel()}) {
             QCOMPARE(w->font().family(), QStringLiteral("Arial"));
             QCOMPARE(w->font().pixelSize(), 11);
             QVERIFY2(!w->font().bold(), qPrintable(w->objectName()));
@@ -775,11 +823,11 @@ private slots:
 
     void mouseMoveWithoutDocumentEmptiesPanelPos() {
         MainWindow& f = MakeForm();
-        f.PanelPos()->setText(QStringLiteral("12, 34"));
-        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), f.PanelStatus()->mapToGlobal(QPointF(5, 5)),
+        f.PositionPanel()->setText(QStringLiteral("12, 34"));
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), f.HintPanel()->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(f.PanelStatus(), &move);
-        QCOMPARE(f.PanelPos()->text(), QString());
+        QApplication::sendEvent(f.HintPanel(), &move);
+        QCOMPARE(f.PositionPanel()->text(), QString());
     }
 
     void cursors() {
@@ -844,7 +892,7 @@ private slots:
             QVERIFY(box->OkButton()->isDefault());
             QTest::mouseClick(box->OkButton(), Qt::LeftButton);
         });
-        f.CmAbout()->trigger();
+        f.Commands().Action(CommandId::About)->trigger();
         QVERIFY(seen);
         QVERIFY(!f.findChild<AboutBox*>()); // destroyed again
     }

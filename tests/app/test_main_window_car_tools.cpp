@@ -1,9 +1,10 @@
 // The main window's car tools: Options > Show Reserved Pixels with its
-// setting, File > Import Picture... from both File menus, the import dialog,
+// setting, File > Import Picture... with and without a document, the import dialog,
 // and File > Export PNG... of a document.
 
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/import_dialog.h"
 #include "document/model/display_render.h"
@@ -20,6 +21,7 @@
 #include "support/temp_config_home.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -39,10 +41,11 @@ namespace {
 
 constexpr QRgb Background = 0xFF97AB7Fu;
 
+// The items a menu shows now (those of a document window are hidden without one).
 QStringList Captions(const QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return out;
 }
 
@@ -129,12 +132,12 @@ private slots:
 
     void showReservedItem() {
         MainWindow& f = MakeForm();
-        QCOMPARE(Captions(f.Tools1()),
+        QCOMPARE(Captions(f.Menu(QStringLiteral("optionsMenu"))),
                  (QStringList{"Show &Palette", "Show Reserved Pixels", "-", "Pre&ferences"}));
-        QVERIFY(f.CmShowReserved()->isCheckable());
-        QVERIFY(!f.CmShowReserved()->isChecked());
+        QVERIFY(f.Commands().Action(CommandId::ShowReservedPixels)->isCheckable());
+        QVERIFY(!f.Commands().Action(CommandId::ShowReservedPixels)->isChecked());
         QVERIFY(!f.State().ShowReserved);
-        QVERIFY(!f.CmShowReserved()->statusTip().isEmpty());
+        QVERIFY(!f.Commands().Action(CommandId::ShowReservedPixels)->statusTip().isEmpty());
         // The start writes nothing.
         QVERIFY(!QFile::exists(SettingsFilePath()));
     }
@@ -154,7 +157,7 @@ private slots:
         FreshConfig(ini);
         MainWindow& f = MakeForm();
         QCOMPARE(f.State().ShowReserved, on);
-        QCOMPARE(f.CmShowReserved()->isChecked(), on);
+        QCOMPARE(f.Commands().Action(CommandId::ShowReservedPixels)->isChecked(), on);
     }
 
     // A choice is written at once, repaints the documents, and the close
@@ -169,7 +172,7 @@ private slots:
         const QRgb plain = GameColor(d->Document().Picture().pixelIndex(reserved));
         QCOMPARE(ScreenPixel(d->PaintBox(), reserved.x(), reserved.y()), plain);
 
-        f.CmShowReserved()->trigger();
+        f.Commands().Action(CommandId::ShowReservedPixels)->trigger();
         QVERIFY(f.State().ShowReserved);
         QCOMPARE(SettingsFile().ReadString("Options", "ShowReserved", "?"), QStringLiteral("1"));
         QCoreApplication::processEvents();
@@ -177,12 +180,12 @@ private slots:
                  ReservedOverlayColor(plain, reserved.x(), reserved.y()));
         QCOMPARE(ScreenPixel(d->PaintBox(), free.x(), free.y()), GameColor(44));
 
-        f.CmShowReserved()->trigger();
+        f.Commands().Action(CommandId::ShowReservedPixels)->trigger();
         QVERIFY(!f.State().ShowReserved);
         QCOMPARE(SettingsFile().ReadString("Options", "ShowReserved", "?"), QStringLiteral("0"));
         QCOMPARE(ScreenPixel(d->PaintBox(), reserved.x(), reserved.y()), plain);
 
-        f.CmShowReserved()->trigger();
+        f.Commands().Action(CommandId::ShowReservedPixels)->trigger();
         WriteBytes(SettingsFilePath(), "[Options]\nShowReserved=0\n");
         dialogs->ConfirmAnswers.push_back(Dialogs::Answer::No); // the changed car goes unsaved
         f.close();
@@ -194,13 +197,16 @@ private slots:
 
     void importItems() {
         MainWindow& f = MakeForm();
-        QCOMPARE(Captions(f.CmFile()),
-                 (QStringList{"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
-        QVERIFY(!f.CmImportPicture()->statusTip().isEmpty());
-        // The document's File menu, which replaces the main one, asks the main window.
-        DocumentWindow* d = OpenCar(f);
-        QVERIFY(!f.menuBar()->actions().contains(f.CmFile()->menuAction()));
-        d->CmImportPicture()->trigger();
+        QMenu* file = f.Menu(QStringLiteral("fileMenu"));
+        QCOMPARE(Captions(file), (QStringList{"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
+        QVERIFY(!f.Commands().Action(CommandId::ImportPicture)->statusTip().isEmpty());
+        // With a document the File menu shows the document's items, and the
+        // import still asks the main window.
+        OpenCar(f);
+        QCOMPARE(Captions(file),
+                 (QStringList{"&Open", "Recent Files", "&Save", "Save &As...", "Import Picture...",
+                              "Export PNG...", "-", "&Close", "-", "&Exit"}));
+        f.Commands().Action(CommandId::ImportPicture)->trigger();
         QCOMPARE(dialogs->Texts("import"), QStringList{"Import Picture"});
         QCOMPARE(f.DocumentCount(), 1); // cancelled
     }
@@ -217,7 +223,7 @@ private slots:
         const QString path = SavePng("livery.png", car);
         QVERIFY(!path.isEmpty());
         AnswerImport(path, diffuse);
-        f.CmImportPicture()->trigger();
+        f.Trigger(CommandId::ImportPicture);
         QCOMPARE(dialogs->Log.back().Directory, dir->path() + QLatin1Char('/'));
         QVERIFY(dialogs->Texts("error").isEmpty());
         QCOMPARE(f.DocumentCount(), 1);
@@ -226,11 +232,11 @@ private slots:
         QVERIFY(d->Document().IsUnnamed());
         QVERIFY(d->Document().Modified());
         QVERIFY(d->Document().MaskOn());
-        QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 256 x 164 Car File  100%"));
+        QCOMPARE(f.SizePanel()->text(), QStringLiteral("Image : 256 x 164 Car File  100%"));
         const QImage expected = diffuse ? DiffuseToGame(car) : ColorMatcher::Instance().ToGameIndexed(car);
         COMPARE_PICTURES(d->Document().Picture(), expected);
         // The next import starts with the last file and the last choice.
-        f.CmImportPicture()->trigger();
+        f.Trigger(CommandId::ImportPicture);
         QCOMPARE(dialogs->LastFileName, path);
         QCOMPARE(dialogs->LastImportDiffuse, diffuse);
         QCOMPARE(f.DocumentCount(), 1);
@@ -266,7 +272,7 @@ private slots:
         if (name == "logo.svg")
             WriteBytes(path, "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='9'/>");
         AnswerImport(path);
-        f.CmImportPicture()->trigger();
+        f.Trigger(CommandId::ImportPicture);
         QCOMPARE(dialogs->Texts("error"), QStringList{message.arg(path)});
         QVERIFY(dialogs->Texts("scale").isEmpty());
         QCOMPARE(f.DocumentCount(), 0);
@@ -293,7 +299,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         AnswerImport(path);
         dialogs->ScaleAnswers.push_back(Dialogs::ScaleChoice(answer));
-        f.CmImportPicture()->trigger();
+        f.Trigger(CommandId::ImportPicture);
         QCOMPARE(dialogs->Texts("scale"),
                  QStringList{path +
                              " is 480 x 192 pixels: too large for an image of this program, whose BMP file "
@@ -372,7 +378,8 @@ private slots:
         d->Document().PenDot(QPoint(100, 70), 2, 77);
         const QString path = dir->filePath("out.png");
         dialogs->FileAnswers.push_back({true, path});
-        d->CmExportPng()->trigger();
+        QCOMPARE(f.ActiveDocument(), d);
+        f.Trigger(CommandId::ExportPng);
         QCOMPARE(dialogs->Log.back().Kind, QStringLiteral("save"));
         QCOMPARE(dialogs->Log.back().Text, QStringLiteral("Export PNG"));
         QCOMPARE(dialogs->LastFileName, dir->filePath("car.png")); // named after the document
@@ -386,7 +393,8 @@ private slots:
         QVERIFY(d->Document().Modified());
         QCOMPARE(d->Document().FileName(), dir->filePath("car.bmp"));
         // The dialog remembers the name.
-        d->CmExportPng()->trigger();
+        QCOMPARE(f.ActiveDocument(), d);
+        f.Trigger(CommandId::ExportPng);
         QCOMPARE(dialogs->LastFileName, path);
     }
 
@@ -395,18 +403,20 @@ private slots:
         DocumentWindow* d = OpenCar(f);
         const QString path = dir->filePath("gone/out.png");
         dialogs->FileAnswers.push_back({true, path});
-        d->CmExportPng()->trigger();
+        QCOMPARE(f.ActiveDocument(), d);
+        f.Trigger(CommandId::ExportPng);
         QCOMPARE(dialogs->Texts("error"), QStringList{FormatFileMessage(2, path)});
     }
 
     void exportOfAnImportedPicture() {
         MainWindow& f = MakeForm();
         AnswerImport(SavePng("in.png", CarFiles::TrueColour(11)), true);
-        f.CmImportPicture()->trigger();
+        f.Trigger(CommandId::ImportPicture);
         DocumentWindow* d = f.ActiveDocument();
         QVERIFY(d);
         dialogs->FileAnswers.push_back({false, QString()});
-        d->CmExportPng()->trigger();
+        QCOMPARE(f.ActiveDocument(), d);
+        f.Trigger(CommandId::ExportPng);
         QCOMPARE(dialogs->LastFileName, QStringLiteral("NONAME.png"));
     }
 };

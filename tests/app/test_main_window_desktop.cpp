@@ -8,11 +8,14 @@
 #include "app/settings_file.h"
 #include "app/text_dialog.h"
 #include "app/text_history.h"
+#include "app/tool_panel.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/window_caption.h"
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -90,7 +93,7 @@ class TestMainWindowDesktop : public QObject {
 
     // File > Exit, and the program ends.
     void Stop() {
-        form->MDIClose()->trigger();
+        form->Commands().Action(CommandId::Exit)->trigger();
         QVERIFY(!form->isVisible());
         form.reset();
         ProcessDeletes();
@@ -99,7 +102,7 @@ class TestMainWindowDesktop : public QObject {
     // Opens a file through the Open command.
     DocumentWindow* Open(const QString& path) {
         dialogs->FileAnswers.push_back({true, path});
-        form->MDIOpenClick();
+        form->Trigger(CommandId::Open);
         return form->ActiveDocument();
     }
 
@@ -256,7 +259,7 @@ private slots:
                 QCOMPARE(Document(p)->size(), openSize[p]);
                 QVERIFY(Document(p)->Document().HasImage());
             }
-            QVERIFY(f.PCXTool()->isEnabled());
+            QVERIFY(f.Tools()->isEnabled());
         }
         QVERIFY(dialogs->Texts("error").isEmpty());
     }
@@ -427,7 +430,7 @@ private slots:
                 listed = d.History();
                 return int(TextDialog::mrCancel);
             });
-            f.btnFont()->click();
+            f.ToolButton(ToolKind::PlaceText)->click();
             QCOMPARE(listed, history);
         }
 
@@ -557,7 +560,7 @@ private slots:
             d.CstRadioButton1()->click();
             return int(QDialog::Accepted);
         });
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         QCOMPARE(int(f.State().AutoSave), 0);
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
         Stop();
@@ -580,10 +583,10 @@ private slots:
 
     void okWithoutChangesWritesBothKeys() {
         MainWindow& f = Start();
-        QVERIFY(f.cmPref()->isEnabled());
+        QVERIFY(f.Commands().Action(CommandId::Preferences)->isEnabled());
         QVERIFY(!QFile::exists(SettingsFilePath()));
         f.SetPreferencesExec([](PreferencesDialog&) { return int(QDialog::Accepted); });
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
         QCOMPARE(Option("ShowGrid"), QStringLiteral("0"));
     }
@@ -602,11 +605,11 @@ private slots:
             shownMode = d.AutoSaveMode();
             return int(QDialog::Rejected);
         });
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         QCOMPARE(shownMode, 0);
         QCOMPARE(Option("AutoSave"), QStringLiteral("7"));
         f.SetPreferencesExec([](PreferencesDialog&) { return int(QDialog::Accepted); });
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         QCOMPARE(Option("AutoSave"), QStringLiteral("0"));
     }
 
@@ -626,7 +629,8 @@ private slots:
         for (const char* n : {"a.bmp", "b.bmp"}) {
             DocumentWindow* d = Open(Image(n));
             QVERIFY(d);
-            d->N500PercentClick();
+            QCOMPARE(f.ActiveDocument(), d);
+            f.Trigger(CommandId::Zoom500);
             counter.Watch(d->PaintBox());
         }
         // grab() paints as well, so it comes before the counting starts.
@@ -639,7 +643,7 @@ private slots:
             d.CstCheckBox1()->click();
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
         });
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         QCOMPARE(f.State().ShowGrid, ok);
         QTest::qWait(50);
         for (const auto& [w, n] : counter.Paints) {
@@ -671,7 +675,7 @@ private slots:
             QTest::mouseClick(d->CstButton1(), Qt::LeftButton);
         });
         answer.start();
-        f.cmPref()->trigger();
+        f.Commands().Action(CommandId::Preferences)->trigger();
         answer.stop();
         QVERIFY(seen);
         QCOMPARE(int(f.State().AutoSave), 2);

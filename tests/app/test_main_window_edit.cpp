@@ -4,6 +4,8 @@
 
 #include "app/main_window.h"
 #include "app/speed_button_group.h"
+#include "app/tool_panel.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/scroll_box.h"
 #include "edit/clipboard_image.h"
@@ -11,6 +13,8 @@
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -70,9 +74,9 @@ class TestMainWindowEdit : public QObject {
         DocumentWindow* doc = f.NewDocumentWindow();
         doc->OpenImageFile(path);
         QGuiApplication::clipboard()->setMimeData(PieceMimeData(BmpFixture::Picture(20, 10, 77)).release());
-        doc->cmAsNewSelClick();
+        f.Trigger(CommandId::PasteAsNewSelection);
         QCoreApplication::processEvents();
-        doc->PaintBoxMouseMove(doc->PaintBox(), Qt::NoModifier, QPoint(100, 50));
+        doc->MouseMoved(doc->PaintBox(), Qt::NoModifier, QPoint(100, 50));
         return doc;
     }
 
@@ -93,40 +97,39 @@ private slots:
     }
 
     void toolButtonEndsThePlacement_data() {
-        QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("downBefore"); // the tool chosen before the placement
+        // The tool buttons by their tool; -1: none.
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("downBefore"); // the tool chosen before the placement
         QTest::addColumn<int>("tool");
         QTest::addColumn<int>("cursor");
-        QTest::newRow("pen") << "BrushButton"
-                             << "" << int(ToolKind::Pen) << int(crPen);
-        QTest::newRow("selection, down before") << "CutButton"
-                                                << "CutButton" << int(ToolKind::Selection) << int(crCross);
-        QTest::newRow("line, another down before") << "SpeedButton7"
-                                                   << "FillButton" << int(ToolKind::Line) << int(crCross);
-        QTest::newRow("arrow") << "Arrow"
-                               << "" << int(ToolKind::None) << int(crDefault);
+        QTest::newRow("pen") << int(ToolKind::Pen) << -1 << int(ToolKind::Pen) << int(crPen);
+        QTest::newRow("selection, down before") << int(ToolKind::Selection) << int(ToolKind::Selection)
+                                                << int(ToolKind::Selection) << int(crCross);
+        QTest::newRow("line, another down before")
+            << int(ToolKind::Line) << int(ToolKind::Floodfill) << int(ToolKind::Line) << int(crCross);
+        QTest::newRow("arrow") << int(ToolKind::None) << -1 << int(ToolKind::None) << int(crDefault);
     }
     void toolButtonEndsThePlacement() {
-        QFETCH(QString, button);
-        QFETCH(QString, downBefore);
+        QFETCH(int, button);
+        QFETCH(int, downBefore);
         QFETCH(int, tool);
         QFETCH(int, cursor);
         MainWindow& f = MakeForm();
-        if (!downBefore.isEmpty()) {
+        if (downBefore >= 0) {
             f.NewDocumentWindow();
-            QTest::mouseClick(f.PCXTool()->findChild<QToolButton*>(downBefore), Qt::LeftButton);
+            QTest::mouseClick(f.ToolButton(ToolKind(downBefore)), Qt::LeftButton);
         }
         DocumentWindow* doc = Placing(f);
         QVERIFY(doc->Gesture().Tracking());
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::PlacePaste));
         const QImage stored = doc->Document().Store().Image.copy();
 
-        auto* b = f.PCXTool()->findChild<QToolButton*>(button);
+        QToolButton* b = f.ToolButton(ToolKind(button));
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), tool);
         QVERIFY(b->isChecked());
-        QCOMPARE(f.ToolGroup()->DownButton(), static_cast<QAbstractButton*>(b));
+        QCOMPARE(f.Tools()->Group()->DownButton(), static_cast<QAbstractButton*>(b));
         QVERIFY(!doc->Gesture().Tracking());
         QCOMPARE(int(doc->Gesture().WindowTool()), tool);
         QCOMPARE(doc->ScrollView()->cursor(), f.Cursor(cursor));
@@ -136,7 +139,7 @@ private slots:
         QVERIFY(!doc->Document().UndoAvailable());
         QVERIFY(!f.UndoButton()->isEnabled());
         // The release that would have dropped it does nothing now.
-        doc->PaintBoxMouseUp(doc->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
+        doc->MouseReleased(doc->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 50));
         QVERIFY(!doc->Document().UndoAvailable());
         QVERIFY(SamePixels(doc->Document().Store().Image, stored));
     }
@@ -146,22 +149,22 @@ private slots:
     void moveAndReleaseOverTheFrame() {
         MainWindow& f = MakeForm();
         f.NewDocumentWindow();
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
         DocumentWindow* doc = Placing(f);
-        QWidget* panel = f.PanelSize();
+        QWidget* panel = f.SizePanel();
         QTest::mouseMove(panel, QPoint(60, 5));
         const QPoint at = QPoint(60, 5);
         QCOMPARE(doc->Gesture().LastPoint(), at);
         QCOMPARE(doc->Document().Selection().Left, at.x() - 10);
         QCOMPARE(doc->Document().Selection().Top, at.y() - 5);
-        f.FormMouseUp(&f, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+        QTest::mouseRelease(&f, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
         QVERIFY(!doc->Gesture().Tracking());
         QVERIFY(doc->Document().UndoAvailable());
         QVERIFY(f.UndoButton()->isEnabled());
         QCOMPARE(doc->Document().Store().Image.pixelIndex(at.x() - 10, at.y()), 77);
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
-        QVERIFY(f.Arrow()->isChecked());
-        QVERIFY(!f.BrushButton()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QVERIFY(!f.ToolButton(ToolKind::Pen)->isChecked());
         QCOMPARE(doc->ScrollView()->cursor().shape(), Qt::ArrowCursor);
     }
 
@@ -172,29 +175,31 @@ private slots:
         DocumentWindow* first = f.NewDocumentWindow();
         DocumentWindow* second = f.NewDocumentWindow();
         QCOMPARE(f.ActiveDocument(), second);
-        QVERIFY(!second->cmPaste()->menuAction()->isEnabled() && !second->btnPaste()->isEnabled());
+        QAction* paste = f.Commands().Submenu(CommandId::PasteMenu)->menuAction();
+        QAbstractButton* pasteButton = f.Commands().BarButtonOf(CommandId::PasteAsNewSelection);
+        QVERIFY(!paste->isEnabled() && !pasteButton->isEnabled());
         QGuiApplication::clipboard()->setMimeData(PieceMimeData(Pattern(3, 3)).release());
-        QVERIFY(second->cmPaste()->menuAction()->isEnabled() && second->btnPaste()->isEnabled());
-        QVERIFY(!first->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(paste->isEnabled() && pasteButton->isEnabled());
+        QVERIFY(!first->Document().Commands().Paste);
         // Ctrl+V in the frame now pastes.
         QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(f.DocumentCount(), 3);
         QCOMPARE(f.ActiveDocument()->windowTitle(), QStringLiteral("NONAME"));
         QGuiApplication::clipboard()->clear();
-        QVERIFY(!f.ActiveDocument()->cmPaste()->menuAction()->isEnabled());
+        QVERIFY(!paste->isEnabled());
     }
 
     void pasteAsNewImage() {
         MainWindow& f = MakeForm();
         QGuiApplication::clipboard()->setMimeData(PieceMimeData(Pattern(30, 20)).release());
-        f.NewFromClipboard();
+        f.PasteAsNewImage();
         QCOMPARE(f.DocumentCount(), 1);
         DocumentWindow* doc = f.ActiveDocument();
         QCOMPARE(doc->windowTitle(), QStringLiteral("NONAME"));
         QVERIFY(SamePixels(doc->Document().Picture(), Pattern(30, 20)));
-        QCOMPARE(f.PanelSize()->text(), QStringLiteral("Image : 30 x 20 100%"));
-        // Through the document's menu item as well.
-        doc->cmAsImage()->trigger();
+        QCOMPARE(f.SizePanel()->text(), QStringLiteral("Image : 30 x 20 100%"));
+        // Through the menu item as well.
+        f.Commands().Action(CommandId::PasteAsNewImage)->trigger();
         QCOMPARE(f.DocumentCount(), 2);
         QVERIFY(dialogs->Log.empty());
     }
@@ -210,7 +215,7 @@ private slots:
         auto* data = new QMimeData;
         data->setData(QStringLiteral("image/png"), png);
         QGuiApplication::clipboard()->setMimeData(data);
-        f.NewFromClipboard();
+        f.PasteAsNewImage();
         QCOMPARE(f.DocumentCount(), 0);
         QCOMPARE(dialogs->Texts("error"), QStringList{PictureTooLargeMessage(QSize(1, 20000))});
     }

@@ -3,11 +3,13 @@
 
 #include "app/dropped_files.h"
 #include "app/main_window.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "support/bmp_fixture.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_config_home.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
@@ -221,21 +223,24 @@ private slots:
     // one a menu shows), with a document and without.
     void menuKeys() {
         MainWindow& f = MakeForm();
-        QCOMPARE(f.MDIClose()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Q}));
+        QCOMPARE(f.Commands().Action(CommandId::Exit)->shortcuts(), Keys({Qt::CTRL | Qt::Key_Q}));
         f.OpenFiles({Picture("A.BMP")});
         DocumentWindow* d = f.ActiveDocument();
         QVERIFY(d);
-        QCOMPARE(d->CmSave()->shortcuts(), Keys({Qt::Key_F2, Qt::CTRL | Qt::Key_S}));
-        QCOMPARE(d->CmSaveAs()->shortcuts(), Keys({Qt::Key_F12, Qt::CTRL | Qt::SHIFT | Qt::Key_S}));
-        QCOMPARE(d->CmExit()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Q}));
-        QCOMPARE(d->cmRedo()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}));
-        QCOMPARE(d->cmUndo()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Z}));
-        QCOMPARE(d->cmZoomInItem()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}));
-        QCOMPARE(d->cmZoomOutItem()->shortcuts(), Keys({Qt::CTRL | Qt::Key_Minus}));
-        QCOMPARE(d->cmZoomInItem()->statusTip(), QStringLiteral("Increase Zoom Level"));
-        QCOMPARE(d->cmZoomOutItem()->statusTip(), QStringLiteral("Decrease Zoom Level"));
+        QCOMPARE(f.Commands().Action(CommandId::Save)->shortcuts(), Keys({Qt::Key_F2, Qt::CTRL | Qt::Key_S}));
+        QCOMPARE(f.Commands().Action(CommandId::SaveAs)->shortcuts(),
+                 Keys({Qt::Key_F12, Qt::CTRL | Qt::SHIFT | Qt::Key_S}));
+        QCOMPARE(f.Commands().Action(CommandId::Exit)->shortcuts(), Keys({Qt::CTRL | Qt::Key_Q}));
+        QCOMPARE(f.Commands().Action(CommandId::Redo)->shortcuts(),
+                 Keys({Qt::CTRL | Qt::Key_Y, Qt::CTRL | Qt::SHIFT | Qt::Key_Z}));
+        QCOMPARE(f.Commands().Action(CommandId::Undo)->shortcuts(), Keys({Qt::CTRL | Qt::Key_Z}));
+        QCOMPARE(f.Commands().Action(CommandId::ZoomIn)->shortcuts(),
+                 Keys({Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}));
+        QCOMPARE(f.Commands().Action(CommandId::ZoomOut)->shortcuts(), Keys({Qt::CTRL | Qt::Key_Minus}));
+        QCOMPARE(f.Commands().Action(CommandId::ZoomIn)->statusTip(), QStringLiteral("Increase Zoom Level"));
+        QCOMPARE(f.Commands().Action(CommandId::ZoomOut)->statusTip(), QStringLiteral("Decrease Zoom Level"));
         // "&Close" closes without asking: it carries no key.
-        QVERIFY(d->cmClose()->shortcuts().isEmpty());
+        QVERIFY(f.Commands().Action(CommandId::Close)->shortcuts().isEmpty());
     }
 
     // The keys typed into the program do their commands.
@@ -263,27 +268,27 @@ private slots:
         DocumentWindow* d = f.ActiveDocument();
         Type(Qt::CTRL | Qt::Key_Equal);
         QCOMPARE(d->ZoomFactor(), int16_t(2));
-        QVERIFY(f.PanelSize()->text().endsWith(QStringLiteral("200%")));
+        QVERIFY(f.SizePanel()->text().endsWith(QStringLiteral("200%")));
         Type(Qt::CTRL | Qt::Key_Plus);
         QCOMPARE(d->ZoomFactor(), int16_t(4));
         Type(Qt::CTRL | Qt::Key_Plus);
         Type(Qt::CTRL | Qt::Key_Plus);
         QCOMPARE(d->ZoomFactor(), int16_t(8));
-        QVERIFY(!d->cmZoomInItem()->isEnabled());
+        QVERIFY(!f.Commands().Action(CommandId::ZoomIn)->isEnabled());
         Type(Qt::CTRL | Qt::Key_Plus); // disabled as its button
         QCOMPARE(d->ZoomFactor(), int16_t(8));
         for (int factor : {6, 4, 2, 0}) {
             Type(Qt::CTRL | Qt::Key_Minus);
             QCOMPARE(d->ZoomFactor(), int16_t(factor));
         }
-        QVERIFY(!d->CmZoomOut()->isEnabled());
-        QVERIFY(!d->cmZoomOutItem()->isEnabled());
+        QVERIFY(!f.Commands().BarButtonOf(CommandId::ZoomOut)->isEnabled());
+        QVERIFY(!f.Commands().Action(CommandId::ZoomOut)->isEnabled());
         Type(Qt::CTRL | Qt::Key_Minus);
         QCOMPARE(d->ZoomFactor(), int16_t(0));
         // The Zoom menu's items follow the buttons set by the percent items.
-        d->N500PercentClick();
-        QVERIFY(!d->cmZoomInItem()->isEnabled());
-        QVERIFY(d->cmZoomOutItem()->isEnabled());
+        f.Trigger(CommandId::Zoom500);
+        QVERIFY(!f.Commands().Action(CommandId::ZoomIn)->isEnabled());
+        QVERIFY(f.Commands().Action(CommandId::ZoomOut)->isEnabled());
     }
 
     void redoKeys_data() {

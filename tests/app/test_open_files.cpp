@@ -113,7 +113,7 @@ private slots:
         DocumentWindow* first = f.DocumentWindows().last();
         if (OpenedFrom(from) == OpenedFrom::Dialog) {
             dialogs->FileAnswers.push_back({true, again});
-            f.MDIOpenClick();
+            f.Trigger(CommandId::Open);
         } else {
             f.OpenFiles({again, again}, OpenedFrom(from));
         }
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(SettingsFile().ReadString("Paths", "WorkDir", "<none>"),
                  follows ? folder : QStringLiteral("<none>"));
         dialogs->FileAnswers.push_back({false, {}});
-        f.MDIOpenClick();
+        f.Trigger(CommandId::Open);
         QCOMPARE(dialogs->Log.back().Directory, follows ? folder : before);
     }
 

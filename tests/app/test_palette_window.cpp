@@ -200,8 +200,8 @@ private slots:
         QFETCH(int, back);
         QFETCH(int, transparent);
         DocumentWindow* doc = form->NewDocumentWindow();
-        const QImage foreBefore = form->ForeGround()->grab().toImage();
-        const QImage backBefore = form->BackGround()->grab().toImage();
+        const QImage foreBefore = form->ForegroundWell()->grab().toImage();
+        const QImage backBefore = form->BackgroundWell()->grab().toImage();
 
         Press(pal->PalPaintBox(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
 
@@ -215,10 +215,10 @@ private slots:
         QCOMPARE(pal->ForeMark(), pal->CellRect(uint8_t(fore)));
         QCOMPARE(pal->BackMark(), pal->CellRect(uint8_t(back)));
         QCOMPARE(pal->TransparentMark(), pal->CellRect(uint8_t(transparent)));
-        QCOMPARE(form->PanelCol()->text(), ColText(fore));
+        QCOMPARE(form->ColorPanel()->text(), ColText(fore));
 
-        const QImage foreAfter = form->ForeGround()->grab().toImage();
-        const QImage backAfter = form->BackGround()->grab().toImage();
+        const QImage foreAfter = form->ForegroundWell()->grab().toImage();
+        const QImage backAfter = form->BackgroundWell()->grab().toImage();
         QCOMPARE(Pixel(foreAfter, QPoint(15, 15)), GameColor(fore));
         QCOMPARE(Pixel(backAfter, QPoint(15, 15)), GameColor(back));
         if (transparent != 0) {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(pal->ForeMark(), QRect(0, 8, 13, 8));
         QCOMPARE(pal->BackMark(), QRect(13, 120, 13, 8));
         QCOMPARE(pal->TransparentMark(), QRect(0, 0, 13, 8));
-        QCOMPARE(form->PanelCol()->text(), ColText(1));
+        QCOMPARE(form->ColorPanel()->text(), ColText(1));
     }
 
     void clickRepaintsMarkers() {

@@ -1,10 +1,11 @@
 // File > Recent Files: the parser of the settings keys, the list's rules,
 // and the list in the main window: read at start, written at every open and
-// save, shown in the main File menu and in every document's.
+// save, shown in the File menu with and without a document.
 
 #include "app/main_window.h"
 #include "app/recent_files.h"
 #include "app/settings_file.h"
+#include "document/command_surface.h"
 #include "document/document_window.h"
 #include "image/image_store.h"
 #include "support/bmp_fixture.h"
@@ -23,9 +24,17 @@ namespace {
 
 using Entries = std::vector<SettingsFile::Entry>;
 
+// The items a menu shows now (those of a document window are hidden without one).
+QList<QAction*> Visible(const QMenu* menu) {
+    QList<QAction*> shown;
+    for (QAction* a : menu->actions())
+        if (a->isVisible()) shown << a;
+    return shown;
+}
+
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
-    for (const QAction* a : menu->actions())
+    for (const QAction* a : Visible(menu))
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return texts;
 }
@@ -73,7 +82,7 @@ class TestRecentFiles : public QObject {
 
     // Triggers the entry `index` of the Recent Files menu and lets it run.
     void Choose(int index) {
-        form->CmRecentFiles()->actions().at(index)->trigger();
+        Visible(form->RecentFilesMenu()).at(index)->trigger();
         ProcessEvents();
     }
 
@@ -202,19 +211,19 @@ private slots:
     void mainMenuFromTheSettings() {
         WriteBytes(SettingsFilePath(), "[RecentFiles]\nFile0=/cars/a.bmp\nFile1=/cars/R&D.bmp\n");
         MainWindow& f = MakeForm();
-        QCOMPARE(Texts(f.CmFile()),
+        QCOMPARE(Texts(f.Menu(QStringLiteral("fileMenu"))),
                  QStringList({"&Open", "Recent Files", "Import Picture...", "-", "&Exit"}));
-        QCOMPARE(f.CmFile()->actions().at(1), f.CmRecentFiles()->menuAction());
-        QCOMPARE(f.CmRecentFiles()->title(), QStringLiteral("Recent Files"));
-        QCOMPARE(Texts(f.CmRecentFiles()), QStringList({"&1 /cars/a.bmp", "&2 /cars/R&&D.bmp"}));
-        QVERIFY(f.CmRecentFiles()->menuAction()->isEnabled());
+        QCOMPARE(Visible(f.Menu(QStringLiteral("fileMenu"))).at(1), f.RecentFilesMenu()->menuAction());
+        QCOMPARE(f.RecentFilesMenu()->title(), QStringLiteral("Recent Files"));
+        QCOMPARE(Texts(f.RecentFilesMenu()), QStringList({"&1 /cars/a.bmp", "&2 /cars/R&&D.bmp"}));
+        QVERIFY(f.RecentFilesMenu()->menuAction()->isEnabled());
         form.reset();
 
         home.emplace();
         QVERIFY(home->isValid());
         MainWindow& empty = MakeForm();
-        QVERIFY(Texts(empty.CmRecentFiles()).isEmpty());
-        QVERIFY(!empty.CmRecentFiles()->menuAction()->isEnabled());
+        QVERIFY(Texts(empty.RecentFilesMenu()).isEmpty());
+        QVERIFY(!empty.RecentFilesMenu()->menuAction()->isEnabled());
     }
 
     // Opened with File > Open, from the command line and saved under a new
@@ -224,7 +233,7 @@ private slots:
         const QString a = Picture("A.BMP"), b = Picture("B.BMP"), c = Picture("C.BMP");
         MainWindow& f = MakeForm();
         dialogs->FileAnswers.push_back({true, a});
-        f.MDIOpenClick();
+        f.Trigger(CommandId::Open);
         QCOMPARE(Stored(), QStringList({a}));
         QCOMPARE(SettingsFile().ReadString("Paths", "WorkDir", {}), home->Root() + QLatin1Char('/'));
 
@@ -234,11 +243,11 @@ private slots:
 
         const QString saved = home->Root() + QStringLiteral("/SAVED.BMP");
         dialogs->FileAnswers.push_back({true, saved});
-        f.ActiveDocument()->CmSaveAsClick();
+        f.Trigger(CommandId::SaveAs);
         QVERIFY(QFile::exists(saved));
         QCOMPARE(Stored(), QStringList({saved, c, b, a}));
         // Saving the file that is the newest already changes nothing.
-        f.ActiveDocument()->CmSaveClick();
+        f.Trigger(CommandId::Save);
         QCOMPARE(Stored(), QStringList({saved, c, b, a}));
 
         QStringList more;
@@ -248,7 +257,7 @@ private slots:
         QCOMPARE(Stored().size(), RecentFiles::MaxCount);
         QCOMPARE(Stored().first(), more.last());
         QVERIFY(!Stored().contains(a));
-        QCOMPARE(Texts(f.CmRecentFiles()).first(), RecentFiles::MenuText(0, more.last()));
+        QCOMPARE(Texts(f.RecentFilesMenu()).first(), RecentFiles::MenuText(0, more.last()));
     }
 
     // Files named on the command line are listed at once; the settings file
@@ -312,12 +321,12 @@ private slots:
         QCOMPARE(f.DocumentCount(), 1);
         QCOMPARE(f.Recent().Files(), QStringList({b, a}));
         QCOMPARE(Stored(), QStringList({b, a}));
-        QCOMPARE(Texts(f.CmRecentFiles()),
+        QCOMPARE(Texts(f.RecentFilesMenu()),
                  QStringList({RecentFiles::MenuText(0, b), RecentFiles::MenuText(1, a)}));
     }
 
-    // While a document is active its File menu replaces the main one: the
-    // same Recent Files submenu is in it, after "&Open", and opens from there.
+    // While a document is active the File menu shows its items too: the
+    // Recent Files submenu stays after "&Open", and opens from there.
     void documentFileMenuHasTheList() {
         const QString a = Picture("A.BMP"), b = Picture("B.BMP");
         WriteBytes(SettingsFilePath(), "[RecentFiles]\nFile0=" + b.toUtf8() + "\n");
@@ -325,23 +334,24 @@ private slots:
         f.OpenFiles({a});
         DocumentWindow* d = f.ActiveDocument();
         QVERIFY(d);
-        QCOMPARE(f.menuBar()->actions().first(), d->CmFile()->menuAction());
-        const QList<QAction*> items = d->CmFile()->actions();
-        QCOMPARE(items.at(1), f.CmRecentFiles()->menuAction());
-        QCOMPARE(items.at(0), d->CmOpen());
-        QCOMPARE(items.at(2), d->CmSave());
-        QCOMPARE(Texts(f.CmRecentFiles()),
+        QMenu* file = f.Menu(QStringLiteral("fileMenu"));
+        QCOMPARE(f.menuBar()->actions().first(), file->menuAction());
+        const QList<QAction*> items = Visible(file);
+        QCOMPARE(items.at(1), f.RecentFilesMenu()->menuAction());
+        QCOMPARE(items.at(0), f.Commands().Action(CommandId::Open));
+        QCOMPARE(items.at(2), f.Commands().Action(CommandId::Save));
+        QCOMPARE(Texts(f.RecentFilesMenu()),
                  QStringList({RecentFiles::MenuText(0, a), RecentFiles::MenuText(1, b)}));
         Choose(1);
         QCOMPARE(f.DocumentCount(), 2);
         QCOMPARE(f.ActiveDocument()->windowTitle(), b);
         // The list goes on with the windows: closing them all leaves it whole.
-        f.CmCloseAllClick();
+        f.Trigger(CommandId::CloseAll);
         ProcessEvents();
         QCOMPARE(f.DocumentCount(), 0);
-        QCOMPARE(Texts(f.CmRecentFiles()),
+        QCOMPARE(Texts(f.RecentFilesMenu()),
                  QStringList({RecentFiles::MenuText(0, b), RecentFiles::MenuText(1, a)}));
-        QCOMPARE(f.CmFile()->actions().at(1), f.CmRecentFiles()->menuAction());
+        QCOMPARE(Visible(f.Menu(QStringLiteral("fileMenu"))).at(1), f.RecentFilesMenu()->menuAction());
     }
 
     // A settings file that cannot be written: each open or save shows the
@@ -355,12 +365,13 @@ private slots:
         f.OpenFiles({a});
         QCOMPARE(dialogs->Texts("error"), QStringList({message}));
         dialogs->FileAnswers.push_back({true, b});
-        f.MDIOpenClick();
+        f.Trigger(CommandId::Open);
         QCOMPARE(dialogs->Texts("error"), QStringList({message, message}));
-        QCOMPARE(Texts(f.CmRecentFiles()),
+        QCOMPARE(Texts(f.RecentFilesMenu()),
                  QStringList({RecentFiles::MenuText(0, b), RecentFiles::MenuText(1, a)}));
         f.ActiveDocument()->Document().TakeSnapshot();
-        f.ActiveDocument()->CmSaveClick(); // b is the newest already: nothing to write
+        f.Trigger(CommandId::Save);                          // b is the newest already: nothing to write
+        QVERIFY(!f.ActiveDocument()->Document().Modified()); // the save ran
         QCOMPARE(dialogs->Texts("error").size(), 2);
     }
 };

@@ -7,6 +7,7 @@
 #include "app/settings_file.h"
 #include "app/speed_button_group.h"
 #include "app/text_dialog.h"
+#include "app/tool_panel.h"
 #include "document/document_window.h"
 #include "document/scroll_box.h"
 #include "edit/clipboard_image.h"
@@ -213,26 +214,26 @@ private slots:
     void buttonRunsTheDialog() {
         MainWindow& f = MakeForm();
         Open(Pattern(120, 80));
-        QVERIFY(f.btnFont()->isEnabled());
-        QCOMPARE(f.btnFont()->toolTip(), QStringLiteral("Text"));
+        QVERIFY(f.ToolButton(ToolKind::PlaceText)->isEnabled());
+        QCOMPARE(f.ToolButton(ToolKind::PlaceText)->toolTip(), QStringLiteral("Text"));
         Script({QString(), -1, -1, -1, 1, TextDialog::mrCancel});
-        QTest::mouseClick(f.btnFont(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::PlaceText), Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
         // The group shows the Arrow pressed again.
-        QVERIFY(f.Arrow()->isChecked());
-        QVERIFY(!f.btnFont()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
+        QVERIFY(!f.ToolButton(ToolKind::PlaceText)->isChecked());
     }
 
     // Without a document window the panel is disabled and a click does nothing.
     void noDocument() {
         MainWindow& f = MakeForm();
-        QVERIFY(!f.PCXTool()->isEnabled());
+        QVERIFY(!f.Tools()->isEnabled());
         Script({QStringLiteral("X"), 0, -1, -1, 1, TextDialog::mrOk});
-        f.btnFontClick();
+        f.ChooseTextTool();
         QCOMPARE(dialogRuns, 0);
         QCOMPARE(f.DocumentCount(), 0);
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
-        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
         QVERIFY(!QFileInfo::exists(IniPath()));
     }
 
@@ -256,11 +257,11 @@ private slots:
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
         QVERIFY(d && d->Document().HasImage());
-        QTest::mouseClick(f.BrushButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Pen));
 
         Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TextDialog::mrOk});
-        f.btnFontClick();
+        f.ChooseTextTool();
         QCOMPARE(dialogRuns, 1);
 
         const QRgb light = ColorGridColors[size_t(lightCell)];
@@ -276,7 +277,7 @@ private slots:
         QVERIFY(d->Gesture().Tracking());
         QVERIFY(!d->Document().HasSelection());
         QCOMPARE(d->ScrollView()->cursor(), f.Cursor(crMove));
-        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
         QVERIFY(!d->Document().Modified());
         QCOMPARE(Canonical(d->Document().Store().Image), Canonical(original));
 
@@ -311,11 +312,11 @@ private slots:
         QCOMPARE(int(d->Gesture().WindowTool()), int(ToolKind::None));
         QVERIFY(!d->Gesture().Tracking());
         QVERIFY(d->Document().Modified());
-        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
         QCOMPARE(d->ScrollView()->cursor().shape(), Qt::ArrowCursor);
 
         // One snapshot: Undo brings the picture back.
-        f.UndoButtonClick();
+        f.Trigger(CommandId::Undo);
         COMPARE_PICTURES(d->Document().Picture(), Canonical(original));
         QVERIFY(dialogs->Log.empty());
     }
@@ -327,7 +328,7 @@ private slots:
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
         Script({QStringLiteral("W"), 3, 7, 8, 1, TextDialog::mrOk});
-        f.btnFontClick();
+        f.ChooseTextTool();
         MouseMove(d->PaintBox(), QPoint(50, 40));
         MouseClick(d->PaintBox(), QPoint(50, 40));
         const QSet<uint8_t> colours = ChangedColours(d->Document().Picture(), original);
@@ -360,7 +361,7 @@ private slots:
             dialog.CstButton3()->click();
             return int(TextDialog::mrOk);
         });
-        f.btnFontClick();
+        f.ChooseTextTool();
         QCOMPARE(dialogRuns, 1);
         QCOMPARE(dialogs->Texts("font").size(), 1);
         QCOMPARE(dialogs->LastFontColor, QRgb(0x000000)); // the font starts black
@@ -380,9 +381,9 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        QTest::mouseClick(f.SpeedButton7(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Line), Qt::LeftButton);
         Script({QStringLiteral("New"), 5, 14, 4, 3, TextDialog::mrRetry});
-        f.btnFontClick();
+        f.ChooseTextTool();
 
         const QImage piece = GameText("New", f.State().TextFont, TextStyle::Shadow, 0x00FFFF, 0x000080, 3);
         QCOMPARE(f.DocumentCount(), 2);
@@ -399,17 +400,18 @@ private slots:
         QVERIFY(!d->Document().Modified());
         // No placement; the tool stays, the Arrow shows pressed.
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Line));
-        QVERIFY(f.Arrow()->isChecked());
+        QVERIFY(f.ToolButton(ToolKind::None)->isChecked());
 
         // The two flips are in the history: the first Undo shows it upside down.
-        n->UndoButtonClick();
+        QCOMPARE(f.ActiveDocument(), n);
+        f.Trigger(CommandId::Undo);
         COMPARE_PICTURES(n->Document().Picture(), Canonical(piece).mirrored(false, true));
 
         // The clipboard holds the picture; pasting it again gives no flips.
         const ClipboardPiece onClipboard = PieceFromMimeData(QGuiApplication::clipboard()->mimeData());
         QVERIFY(onClipboard.Ok());
         COMPARE_PICTURES(onClipboard.Image, piece);
-        n->cmAsImageClick();
+        f.Trigger(CommandId::PasteAsNewImage);
         QCOMPARE(f.DocumentCount(), 3);
         DocumentWindow* again = f.ActiveDocument();
         QVERIFY(again != n && again != d);
@@ -434,7 +436,7 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        QTest::mouseClick(f.FillButton(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::Floodfill), Qt::LeftButton);
         const QByteArray iniBefore = ReadBytes(IniPath());
         const SharedState before = f.State();
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -453,7 +455,7 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
         });
-        QTest::mouseClick(f.btnFont(), Qt::LeftButton);
+        QTest::mouseClick(f.ToolButton(ToolKind::PlaceText), Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
 
         QCOMPARE(ReadBytes(IniPath()), iniBefore);
@@ -461,7 +463,8 @@ private slots:
         QCOMPARE(f.DocumentCount(), 1);
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Floodfill));
         QCOMPARE(d->ScrollView()->cursor(), f.Cursor(crFill));
-        QVERIFY(f.Arrow()->isChecked()); // shown pressed although the fill tool stays current
+        QVERIFY(
+            f.ToolButton(ToolKind::None)->isChecked()); // shown pressed although the fill tool stays current
         QCOMPARE(f.State().TextString, before.TextString);
         QCOMPARE(f.State().TextStyleCode, before.TextStyleCode);
         QCOMPARE(f.State().TextLightColor, before.TextLightColor);
@@ -480,7 +483,7 @@ private slots:
         MainWindow& f = MakeForm();
         DocumentWindow* d = Open(Pattern(120, 80));
         Script({QStringLiteral("c"), 4, 9, 12, 2, TextDialog::mrOk});
-        f.btnFontClick();
+        f.ChooseTextTool();
         MouseMove(d->PaintBox(), QPoint(40, 40));
         MouseClick(d->PaintBox(), QPoint(40, 40));
 
@@ -505,7 +508,7 @@ private slots:
             widthSeen = dialog.SpinEdit1()->value();
             return int(TextDialog::mrCancel);
         });
-        f.btnFontClick();
+        f.ChooseTextTool();
         QCOMPARE(listSeen, (QStringList{"a", "b", "c"}));
         QCOMPARE(textSeen, QStringLiteral("c"));
         QCOMPARE(styleSeen, 5);
