@@ -14,6 +14,7 @@
 #include "app/text_dialog.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/model/picture_view.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
 #include "edit/clipboard_image.h"
@@ -254,10 +255,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseMove(watched, me->modifiers(), me->position().toPoint());
+        FormMouseMove(watched, me->modifiers(), PointerPixel(me->position()));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseUp(watched, me->button(), me->modifiers(), me->position().toPoint());
+        FormMouseUp(watched, me->button(), me->modifiers(), PointerPixel(me->position()));
     }
     return QMainWindow::eventFilter(watched, event);
 }

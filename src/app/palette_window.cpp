@@ -1,5 +1,6 @@
 #include "app/palette_window.h"
 
+#include "document/model/picture_view.h"
 #include "image/game_palette.h"
 
 #include <QCloseEvent>
@@ -27,7 +28,7 @@ protected:
         palette->PalPaintBoxPaint(p);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(event->position()));
     }
 
 private:
@@ -140,7 +141,7 @@ void PaletteWindow::paintEvent(QPaintEvent*) {
 }
 
 void PaletteWindow::mousePressEvent(QMouseEvent* event) {
-    PalPaintBoxMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(event->position()));
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {

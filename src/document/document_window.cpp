@@ -41,13 +41,13 @@ protected:
         form->PaintBoxPaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), PointerPixel(e->position()));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseMove(this, e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseMove(this, e->modifiers(), PointerPixel(e->position()));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), PointerPixel(e->position()));
     }
     void wheelEvent(QWheelEvent* e) override {
         form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
@@ -79,13 +79,13 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     ui.ScrollView = new ScrollBox(client);
     ui.ScrollView->setFrameShape(QFrame::NoFrame);
     ui.ScrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseDown(sender, e->button(), e->modifiers(), e->position().toPoint());
+        PaintBoxMouseDown(sender, e->button(), e->modifiers(), PointerPixel(e->position()));
     });
     ui.ScrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseMove(sender, e->modifiers(), e->position().toPoint());
+        PaintBoxMouseMove(sender, e->modifiers(), PointerPixel(e->position()));
     });
     ui.ScrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
+        PaintBoxMouseUp(sender, e->button(), e->modifiers(), PointerPixel(e->position()));
     });
     // Beside the picture the wheel acts as over it.
     ui.ScrollView->SetOnWheel([this](QWheelEvent* e) {
@@ -494,12 +494,12 @@ void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {
 
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseMoveEvent(event);
-    PaintBoxMouseMove(this, event->modifiers(), event->position().toPoint());
+    PaintBoxMouseMove(this, event->modifiers(), PointerPixel(event->position()));
 }
 
 void DocumentWindow::mouseReleaseEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseReleaseEvent(event);
-    PaintBoxMouseUp(this, event->button(), event->modifiers(), event->position().toPoint());
+    PaintBoxMouseUp(this, event->button(), event->modifiers(), PointerPixel(event->position()));
 }
 
 void DocumentWindow::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,

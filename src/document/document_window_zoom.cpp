@@ -124,7 +124,7 @@ void DocumentWindow::ZoomAround(int step, QPointF pos) {
     const QPointF off = now - pointer;
     ScrollViewsBy(QPoint(int(std::lround(off.x())), int(std::lround(off.y()))));
     // The pointer has not moved, but the picture under it may have.
-    ShowPosition(ui.PaintBox, MapToImage(ui.PaintBox->mapFrom(frame, pointer).toPoint()));
+    ShowPosition(ui.PaintBox, MapToImage(PointerPixel(ui.PaintBox->mapFrom(frame, pointer))));
 }
 
 void DocumentWindow::ScrollViewsBy(QPoint delta) {
