@@ -117,6 +117,11 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
 }
 
 DocumentWindow::~DocumentWindow() {
+    // Out of the frame while still whole: the frame reports the change of its
+    // active window, and whoever follows it may still ask this window to
+    // deactivate (the frame's own destructor would report it half destroyed,
+    // when the frame was not the active window as the window went).
+    if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
     // The document goes with us; what it says on its way out is of no interest.
     document.disconnect(this);
     ResetScreenCursor();
