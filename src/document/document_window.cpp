@@ -198,7 +198,12 @@ void DocumentWindow::SetClientSize(int width, int height) {
         const QMargins m = contentsMargins();
         extra = QSize(m.left() + m.right(), m.top() + m.bottom());
     }
-    resize(QSize(width, height) + extra);
+    QSize outer = QSize(width, height) + extra;
+    // A small picture still gets a window as wide as its title bar needs for
+    // the icon, the caption buttons and a little of the caption; the picture
+    // stays at the top left of the wider client area.
+    outer.setWidth(std::max(outer.width(), minimumSizeHint().width()));
+    resize(outer);
 }
 
 void DocumentWindow::FitToPicture() {
