@@ -1,6 +1,7 @@
 #include "app/color_grid.h"
 
 #include "document/model/picture_view.h"
+#include "document/pointer_position.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,7 +75,7 @@ void ColorGrid::paintEvent(QPaintEvent*) {
 }
 
 void ColorGrid::mousePressEvent(QMouseEvent* event) {
-    const int index = IndexAt(PointerPixel(event->position()));
+    const int index = IndexAt(PointerPixel(PointerPosition(this, *event)));
     if (index < 0) return;
     if (event->button() == Qt::LeftButton)
         SetForegroundIndex(index);

@@ -1,6 +1,7 @@
 #include "app/palette_window.h"
 
 #include "document/model/picture_view.h"
+#include "document/pointer_position.h"
 #include "image/game_palette.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ protected:
         palette->PalPaintBoxPaint(p);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(event->position()));
+        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(),
+                                      PointerPixel(PointerPosition(this, *event)));
     }
 
 private:
@@ -235,7 +237,7 @@ void PaletteWindow::mousePressEvent(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
         return;
     }
-    PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(event->position()));
+    PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #include "document/document_window.h"
 
 #include "document/dialogs.h"
+#include "document/pointer_position.h"
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -41,16 +42,16 @@ protected:
         form->PaintBoxPaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), PointerPixel(e->position()));
+        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseMove(this, e->modifiers(), PointerPixel(e->position()));
+        form->PaintBoxMouseMove(this, e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), PointerPixel(e->position()));
+        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void wheelEvent(QWheelEvent* e) override {
-        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
+        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), PointerPosition(this, *e));
         e->accept();
     }
 
@@ -79,17 +80,20 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     ui.ScrollView = new ScrollBox(client);
     ui.ScrollView->setFrameShape(QFrame::NoFrame);
     ui.ScrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseDown(sender, e->button(), e->modifiers(), PointerPixel(e->position()));
+        PaintBoxMouseDown(sender, e->button(), e->modifiers(),
+                          PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     ui.ScrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseMove(sender, e->modifiers(), PointerPixel(e->position()));
+        PaintBoxMouseMove(sender, e->modifiers(),
+                          PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     ui.ScrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseUp(sender, e->button(), e->modifiers(), PointerPixel(e->position()));
+        PaintBoxMouseUp(sender, e->button(), e->modifiers(),
+                        PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     // Beside the picture the wheel acts as over it.
     ui.ScrollView->SetOnWheel([this](QWheelEvent* e) {
-        const QPointF at = e->position() - QPointF(ui.PaintBox->pos());
+        const QPointF at = PointerPosition(ui.ScrollView->viewport(), *e) - QPointF(ui.PaintBox->pos());
         PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
     });
     // The scroll box has handled its mouse events; passed on to the window
@@ -504,12 +508,12 @@ void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {
 
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseMoveEvent(event);
-    PaintBoxMouseMove(this, event->modifiers(), PointerPixel(event->position()));
+    PaintBoxMouseMove(this, event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::mouseReleaseEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseReleaseEvent(event);
-    PaintBoxMouseUp(this, event->button(), event->modifiers(), PointerPixel(event->position()));
+    PaintBoxMouseUp(this, event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,

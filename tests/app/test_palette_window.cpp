@@ -20,12 +20,15 @@
 namespace {
 
 // QTest's clicks take (0, 0) for "the centre of the widget", so the press is
-// sent as it stands; on a scaled screen a position has a fraction.
+// sent as it stands. On a scaled screen a position has a fraction: Qt hands
+// a child widget its position rounded and the window's position exact, and
+// so does this.
 void Press(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, modifiers);
+    const QPointF rounded = at.toPoint(), scene = widget->mapTo(widget->window(), at);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, rounded, scene, global, button, button, modifiers);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
-                        modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, rounded, scene, global, button, Qt::NoButton, modifiers);
     QApplication::sendEvent(widget, &release);
 }
 

@@ -1,7 +1,9 @@
 // Pointer positions to image pixels on a scaled screen: with QT_SCALE_FACTOR
 // 1.25, 1.5 or 2 Qt reports a device pixel d as the logical position
-// d / scale, with a fraction. Every such position inside a picture pixel must
-// give that pixel, at every zoom, for the tools and the position panel alike.
+// d / scale, with a fraction (in the window's position of the event; a child
+// widget gets its own position rounded). Every such position inside a picture
+// pixel must give that pixel, at every zoom, for the tools and the position
+// panel alike.
 
 #include "document/document_window.h"
 #include "document/model/picture_view.h"
@@ -30,12 +32,23 @@ QList<double> PositionsInside(int pixel, int magnification, double scale) {
     return positions;
 }
 
-void Send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button) {
+// A mouse event at `at` of `widget`. `asQtDelivers`: as Qt hands it to a
+// child widget on a scaled screen, its position rounded to whole pixels and
+// its position in the window exact; otherwise with the fraction in the
+// position itself and no window position, as an event the program makes.
+void Send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, bool asQtDelivers) {
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                      held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
+    const Qt::MouseButton which = type == QEvent::MouseMove ? Qt::NoButton : button;
+    const QPointF global = widget->mapToGlobal(at);
+    if (asQtDelivers) {
+        QMouseEvent event(type, QPointF(at.toPoint()), widget->mapTo(widget->window(), at), global, which,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    } else {
+        QMouseEvent event(type, at, global, which, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
 }
 
 } // namespace
@@ -103,16 +116,24 @@ private slots:
         QTest::addColumn<int>("zoom"); // 0 for 100 %, 2 for 200 %
         QTest::addColumn<QPointF>("at");
         QTest::addColumn<QPoint>("pixel");
-        QTest::newRow("100%, last half of a pixel (scale 2)") << 0 << QPointF(10.5, 20.5) << QPoint(10, 20);
-        QTest::newRow("100%, last third (scale 1.5)") << 0 << QPointF(4.6667, 7.6667) << QPoint(4, 7);
-        QTest::newRow("200%, last device pixel (scale 2)") << 2 << QPointF(21.5, 41.5) << QPoint(10, 20);
-        QTest::newRow("200%, scale 1.25") << 2 << QPointF(3.2, 5.6) << QPoint(1, 2);
-        QTest::newRow("200%, start of a pixel") << 2 << QPointF(22.0, 40.0) << QPoint(11, 20);
+        QTest::addColumn<bool>("asQtDelivers");
+        for (bool qt : {true, false}) {
+            const QByteArray how = qt ? " (as Qt delivers it)" : " (fraction in the position)";
+            QTest::newRow("100%, last half of a pixel (scale 2)" + how)
+                << 0 << QPointF(10.5, 20.5) << QPoint(10, 20) << qt;
+            QTest::newRow("100%, last third (scale 1.5)" + how)
+                << 0 << QPointF(4.6667, 7.6667) << QPoint(4, 7) << qt;
+            QTest::newRow("200%, last device pixel (scale 2)" + how)
+                << 2 << QPointF(21.5, 41.5) << QPoint(10, 20) << qt;
+            QTest::newRow("200%, scale 1.25" + how) << 2 << QPointF(3.2, 5.6) << QPoint(1, 2) << qt;
+            QTest::newRow("200%, start of a pixel" + how) << 2 << QPointF(22.0, 40.0) << QPoint(11, 20) << qt;
+        }
     }
     void penAndPositionPanel() {
         QFETCH(int, zoom);
         QFETCH(QPointF, at);
         QFETCH(QPoint, pixel);
+        QFETCH(bool, asQtDelivers);
         ScriptedDialogs::Install();
         QTemporaryDir dir;
         FakeHost host;
@@ -125,11 +146,11 @@ private slots:
         if (zoom == 2) form->N200PercentClick();
         host.State().CurrentTool = ToolKind::Pen;
 
-        Send(form->PaintBox(), QEvent::MouseMove, at, Qt::NoButton);
+        Send(form->PaintBox(), QEvent::MouseMove, at, Qt::NoButton, asQtDelivers);
         const QString position = QStringLiteral("(%1,%2)").arg(pixel.x()).arg(pixel.y());
         QCOMPARE(host.PanelPos()->text(), position);
-        Send(form->PaintBox(), QEvent::MouseButtonPress, at, Qt::LeftButton);
-        Send(form->PaintBox(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        Send(form->PaintBox(), QEvent::MouseButtonPress, at, Qt::LeftButton, asQtDelivers);
+        Send(form->PaintBox(), QEvent::MouseButtonRelease, at, Qt::LeftButton, asQtDelivers);
         QCOMPARE(host.PanelPos()->text(), position);
 
         QImage expected = picture.copy();
