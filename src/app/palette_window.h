@@ -6,8 +6,9 @@
 //
 // It is a tool window of its owner, the main window: the window system keeps
 // it above the main window (its transient parent) and nothing else, so the
-// program's dialogs and other programs come above it. It never takes the
-// keyboard.
+// program's dialogs and other programs come above it. It asks for no
+// keyboard focus: the shortcuts of the main window and its documents work
+// while it is clicked.
 
 #include "document/model/tool_gesture.h"
 
