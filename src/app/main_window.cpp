@@ -15,6 +15,8 @@
 #include "app/text_dialog.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/model/picture_view.h"
+#include "document/pointer_position.h"
 #include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -263,10 +265,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseMove(watched, me->modifiers(), me->position().toPoint());
+        FormMouseMove(watched, me->modifiers(),
+                      PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        FormMouseUp(watched, me->button(), me->modifiers(), me->position().toPoint());
+        FormMouseUp(watched, me->button(), me->modifiers(),
+                    PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "document/document_window.h"
 
 #include "document/dialogs.h"
+#include "document/pointer_position.h"
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -41,16 +42,16 @@ protected:
         form->PaintBoxPaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseDown(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseMove(this, e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseMove(this, e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), e->position().toPoint());
+        form->PaintBoxMouseUp(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void wheelEvent(QWheelEvent* e) override {
-        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
+        form->PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), PointerPosition(this, *e));
         e->accept();
     }
 
@@ -79,17 +80,20 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     ui.ScrollView = new ScrollBox(client);
     ui.ScrollView->setFrameShape(QFrame::NoFrame);
     ui.ScrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseDown(sender, e->button(), e->modifiers(), e->position().toPoint());
+        PaintBoxMouseDown(sender, e->button(), e->modifiers(),
+                          PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     ui.ScrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseMove(sender, e->modifiers(), e->position().toPoint());
+        PaintBoxMouseMove(sender, e->modifiers(),
+                          PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     ui.ScrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
-        PaintBoxMouseUp(sender, e->button(), e->modifiers(), e->position().toPoint());
+        PaintBoxMouseUp(sender, e->button(), e->modifiers(),
+                        PointerPixel(PointerPosition(ui.ScrollView->viewport(), *e)));
     });
     // Beside the picture the wheel acts as over it.
     ui.ScrollView->SetOnWheel([this](QWheelEvent* e) {
-        const QPointF at = e->position() - QPointF(ui.PaintBox->pos());
+        const QPointF at = PointerPosition(ui.ScrollView->viewport(), *e) - QPointF(ui.PaintBox->pos());
         PaintBoxMouseWheel(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
     });
     // The scroll box has handled its mouse events; passed on to the window
@@ -120,6 +124,11 @@ DocumentWindow::~DocumentWindow() {
     // While QMdiSubWindow's destructor runs the area activates another
     // window and reports it; the host must not take us for a document then.
     host->DocumentDestroying(this);
+    // Out of the frame while still whole: the frame reports the change of its
+    // active window, and whoever follows it may still ask this window to
+    // deactivate (the frame's own destructor would report it half destroyed,
+    // when the frame was not the active window as the window went).
+    if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
     // The document goes with us; what it says on its way out is of no interest.
     document.disconnect(this);
     ResetScreenCursor();
@@ -196,7 +205,12 @@ void DocumentWindow::SetClientSize(int width, int height) {
         const QMargins m = contentsMargins();
         extra = QSize(m.left() + m.right(), m.top() + m.bottom());
     }
-    resize(QSize(width, height) + extra);
+    QSize outer = QSize(width, height) + extra;
+    // A small picture still gets a window as wide as its title bar needs for
+    // the icon, the caption buttons and a little of the caption; the picture
+    // stays at the top left of the wider client area.
+    outer.setWidth(std::max(outer.width(), minimumSizeHint().width()));
+    resize(outer);
 }
 
 void DocumentWindow::FitToPicture() {
@@ -510,12 +524,12 @@ void DocumentWindow::ShowPosition(QObject* sender, QPoint at) {
 
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseMoveEvent(event);
-    PaintBoxMouseMove(this, event->modifiers(), event->position().toPoint());
+    PaintBoxMouseMove(this, event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::mouseReleaseEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseReleaseEvent(event);
-    PaintBoxMouseUp(this, event->button(), event->modifiers(), event->position().toPoint());
+    PaintBoxMouseUp(this, event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::PaintBoxMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,

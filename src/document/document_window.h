@@ -24,6 +24,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class QPainter;
+class QScrollBar;
 class QWheelEvent;
 class QToolButton;
 class ScrollBox;
@@ -338,6 +339,11 @@ private:
     // Moves the picture `delta` pixels up and left on the screen (down and
     // right when negative): first the window's own view, then the frame's.
     void ScrollViewsBy(QPoint delta);
+    // Scrolls the two bars by `delta` as far as they go; what they could not take.
+    static QPoint ScrollBarsBy(QScrollBar* horizontal, QScrollBar* vertical, QPoint delta);
+    // Moves the window `delta` pixels up and left in the frame (down and
+    // right when negative), never up or left past the frame's top-left corner.
+    void MoveWindowBy(QPoint delta);
     void CheckZoomItem();
     void UncheckZoomItems();
     void DockButtonBar();
