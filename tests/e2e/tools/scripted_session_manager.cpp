@@ -252,7 +252,10 @@ int main(int argc, char** argv) {
         fds.push_back({STDIN_FILENO, POLLIN, 0});
         for (int i = 0; i < count; ++i)
             fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
-        for (IceConn c : connections)
+        // The connections of this turn, in the order of their entries; one
+        // accepted or closed meanwhile waits for the next turn.
+        const std::vector<IceConn> polled = connections;
+        for (IceConn c : polled)
             fds.push_back({IceConnectionNumber(c), POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
 
@@ -271,8 +274,6 @@ int main(int argc, char** argv) {
             IceAcceptStatus status;
             if (IceConn c = IceAcceptConnection(listeners[i], &status)) connections.push_back(c);
         }
-        // The connections of this turn; a callback may close one meanwhile.
-        const std::vector<IceConn> polled = connections;
         for (size_t i = 0; i < polled.size(); ++i) {
             IceConn c = polled[i];
             if (!fds[size_t(1 + count) + i].revents || !Known(c)) continue;
