@@ -8,6 +8,7 @@
 #include "support/bmp_fixture.h"
 #include "support/x_desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
@@ -61,8 +62,8 @@ QString WriteSettings(const QString& configHome, const QByteArray& extra = {}) {
 QPoint CaptionCloseButton(XDesktop& desk, const QString& mainWindow) {
     int x, y, w, h;
     if (!desk.Geometry(mainWindow, &x, &y, &w, &h)) return {-1, -1};
-    const QString path =
-        QDir::temp().filePath(QStringLiteral("raduzuzi-close-%1.png").arg(qApp->applicationPid()));
+    const QString path = QDir::temp().filePath(
+        QStringLiteral("raduzuzi-close-%1.png").arg(QCoreApplication::applicationPid()));
     if (!desk.Screenshot(path)) return {-1, -1};
     const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB32);
     QFile::remove(path);
