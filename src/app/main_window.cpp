@@ -211,16 +211,26 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    for (DocumentWindow* d : DocumentWindows()) {
-        if (!d->FormCloseQuery()) {
-            event->ignore();
-            return;
-        }
+    if (!changesAnswered && !AskToSaveChangedDocuments()) {
+        event->ignore();
+        return;
     }
     FormClose();
     event->accept();
     // The palette is a window of its own and would keep the program alive.
     if (paletteWindow) paletteWindow->hide();
+}
+
+bool MainWindow::HasChangedDocuments() const {
+    const QList<DocumentWindow*> documents = DocumentWindows();
+    return std::any_of(documents.cbegin(), documents.cend(),
+                       [](DocumentWindow* d) { return d->Document().Modified(); });
+}
+
+bool MainWindow::AskToSaveChangedDocuments() {
+    for (DocumentWindow* d : DocumentWindows())
+        if (!d->FormCloseQuery()) return false;
+    return true;
 }
 
 void MainWindow::FormClose() {

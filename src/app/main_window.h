@@ -9,6 +9,7 @@
 #include "app/desktop_restorer.h"
 #include "app/opened_from.h"
 #include "app/recent_files.h"
+#include "app/session_logout.h"
 #include "document/document_host.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ class SpeedButtonGroup;
 struct OpenBatch;
 struct OpenRequest;
 
-class MainWindow : public QMainWindow, public DocumentHost {
+class MainWindow : public QMainWindow, public DocumentHost, public SessionLogout::Host {
     Q_OBJECT
 public:
     // `programPath` names the desktop restorer's file (its base name with
@@ -76,6 +77,11 @@ public:
     QMenu* RecentFilesMenu() override { return ui.CmRecentFiles; }
     void FileSaved(const QString& fileName) override;
     void DocumentDestroying(DocumentWindow* document) override;
+
+    // SessionLogout::Host
+    bool HasChangedDocuments() const override;
+    bool AskToSaveChangedDocuments() override;
+    void SetChangesAnswered(bool answered) override { changesAnswered = answered; }
 
     // A new document window, made the active MDI child.
     DocumentWindow* NewDocumentWindow();
@@ -328,8 +334,9 @@ private:
     QPointer<DocumentWindow> activeDocument;
     QSet<DocumentWindow*> dyingDocuments; // destruction begun, QObject not yet gone
     bool shownOnce = false;
-    bool fullIcon = false; // the icon's large sizes are set
-    QString programFile;   // names the restorer's file
+    bool changesAnswered = false; // the session's logout asked already
+    bool fullIcon = false;        // the icon's large sizes are set
+    QString programFile;          // names the restorer's file
     QString openDialogFileName;
     QString importDialogFileName; // the import dialog's last choice, and its colour rule
     bool importDiffuse = false;
