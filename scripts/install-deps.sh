@@ -18,7 +18,7 @@ esac
 PACKAGES="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools zlib1g-dev libgl-dev \
 libxkbcommon-dev libfontconfig-dev libx11-dev libxext-dev libxdamage-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation2 \
 xvfb xdotool xclip x11-utils dbus-daemon imagemagick desktop-file-utils appstream dpkg-dev file \
-librsvg2-bin man-db libx11-dev python3-xlib lintian"
+librsvg2-bin man-db libx11-dev python3-xlib lintian openbox weston qt6-wayland pkg-config libice-dev libsm-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,8 @@
 #include "app/color_grid.h"
 
+#include "document/model/picture_view.h"
+#include "document/pointer_position.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -72,7 +75,7 @@ void ColorGrid::paintEvent(QPaintEvent*) {
 }
 
 void ColorGrid::mousePressEvent(QMouseEvent* event) {
-    const int index = IndexAt(event->position().toPoint());
+    const int index = IndexAt(PointerPixel(PointerPosition(this, *event)));
     if (index < 0) return;
     if (event->button() == Qt::LeftButton)
         SetForegroundIndex(index);

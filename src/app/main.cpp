@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/session_logout.h"
 #include "app/splash_screen.h"
 #include "app/start_warmup.h"
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     auto mainForm = std::make_unique<MainWindow>();
     mainForm->SetStartFiles(line.Files);
     splash.reset();
+
+    // A logout asks about the changed documents while the session manager waits.
+    SessionLogout logout(*mainForm);
+    logout.Attach(app);
 
     mainForm->show();
     const int status = app.exec();

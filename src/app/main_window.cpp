@@ -15,6 +15,8 @@
 #include "document/dialogs.h"
 #include "document/document_window.h"
 #include "document/model/tools/tool_registry.h"
+#include "document/model/picture_view.h"
+#include "document/pointer_position.h"
 #include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -205,16 +207,26 @@ void MainWindow::FirstShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    for (DocumentWindow* d : DocumentWindows()) {
-        if (!d->MayClose()) {
-            event->ignore();
-            return;
-        }
+    if (!changesAnswered && !AskToSaveChangedDocuments()) {
+        event->ignore();
+        return;
     }
     StoreDesktopAndSettings();
     event->accept();
     // The palette is a window of its own and would keep the program alive.
     if (paletteWindow) paletteWindow->hide();
+}
+
+bool MainWindow::HasChangedDocuments() const {
+    const QList<DocumentWindow*> documents = DocumentWindows();
+    return std::any_of(documents.cbegin(), documents.cend(),
+                       [](DocumentWindow* d) { return d->Document().Modified(); });
+}
+
+bool MainWindow::AskToSaveChangedDocuments() {
+    for (DocumentWindow* d : DocumentWindows())
+        if (!d->MayClose()) return false;
+    return true;
 }
 
 void MainWindow::StoreDesktopAndSettings() {
@@ -262,10 +274,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         commands->ButtonBar()->setGeometry(topPanel->contentsRect());
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        ForwardMouseMove(watched, me->modifiers(), me->position().toPoint());
+        ForwardMouseMove(watched, me->modifiers(), PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        ForwardMouseRelease(watched, me->button(), me->modifiers(), me->position().toPoint());
+        ForwardMouseRelease(watched, me->button(), me->modifiers(), PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -630,7 +642,7 @@ void MainWindow::ShowPalette(bool shown) {
 }
 
 bool MainWindow::PaletteShown() const {
-    return paletteWindow && paletteWindow->isVisible();
+    return paletteWindow && paletteWindow->Shown();
 }
 
 void MainWindow::ShowReservedPixels(bool shown) {

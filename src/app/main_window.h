@@ -11,6 +11,7 @@
 #include "app/desktop_restorer.h"
 #include "app/opened_from.h"
 #include "app/recent_files.h"
+#include "app/session_logout.h"
 #include "document/command_table.h"
 #include "document/document_host.h"
 
@@ -42,7 +43,7 @@ class ToolPanel;
 struct OpenBatch;
 struct OpenRequest;
 
-class MainWindow : public QMainWindow, public DocumentHost {
+class MainWindow : public QMainWindow, public DocumentHost, public SessionLogout::Host {
     Q_OBJECT
 public:
     // `programPath` names the desktop restorer's file (its base name with
@@ -91,6 +92,11 @@ public:
     // Shows the guide, made at its first use; the one window comes to the front.
     void ShowHelp() override;
     void ShowAbout() override;
+
+    // SessionLogout::Host
+    bool HasChangedDocuments() const override;
+    bool AskToSaveChangedDocuments() override;
+    void SetChangesAnswered(bool answered) override { changesAnswered = answered; }
 
     // --- Documents ---
     // A new document window, made the active MDI child.
@@ -276,8 +282,9 @@ private:
     QPointer<DocumentWindow> activeDocument;
     QSet<DocumentWindow*> dyingDocuments; // destruction begun, QObject not yet gone
     bool shownOnce = false;
-    bool fullIcon = false; // the icon's large sizes are set
-    QString programFile;   // names the restorer's file
+    bool changesAnswered = false; // the session's logout asked already
+    bool fullIcon = false;        // the icon's large sizes are set
+    QString programFile;          // names the restorer's file
     QString openDialogFileName;
     QString importDialogFileName; // the import dialog's last choice, and its colour rule
     bool importDiffuse = false;

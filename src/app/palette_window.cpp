@@ -1,10 +1,14 @@
 #include "app/palette_window.h"
 
+#include "document/model/picture_view.h"
+#include "document/pointer_position.h"
 #include "image/game_palette.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -27,7 +31,8 @@ protected:
         palette->PalPaintBoxPaint(p);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(),
+                                      PointerPixel(PointerPosition(this, *event)));
     }
 
 private:
@@ -43,19 +48,95 @@ void FrameRect(QPainter& p, const QRect& r, QRgb color) {
     p.fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
 }
 
+// A tool window of its owner: no task bar entry, and the window manager
+// keeps it above the owner alone. Never "stays on top": that would put it
+// above the program's own dialogs and above every other program.
+Qt::WindowFlags FlagsFor(PaletteWindow::Platform platform) {
+    // The keyboard stays with the main window and its documents: their
+    // shortcuts work while the palette is clicked.
+    Qt::WindowFlags flags =
+        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus;
+    if (platform == PaletteWindow::Platform::Wayland) flags |= Qt::FramelessWindowHint;
+    return flags;
+}
+
 } // namespace
 
-PaletteWindow::PaletteWindow(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+PaletteWindow::Platform PaletteWindow::CurrentPlatform() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Platform::Wayland
+                                                                                : Platform::Stacking;
+}
+
+PaletteWindow::PaletteWindow(QWidget* owner, Platform platform)
+    : QWidget(owner, FlagsFor(platform)), owner(owner), platform(platform) {
     setObjectName(QStringLiteral("PaletteWindow"));
     setWindowTitle(QString());
-    setFixedSize(ClientWidth, ClientHeight);
     // The palette never takes the keyboard from the document windows.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     palPaintBox = new PalettePaintBox(this);
-    palPaintBox->setGeometry(0, 0, ClientWidth, ClientHeight);
+    if (platform == Platform::Wayland) {
+        setFixedSize(ClientWidth + 2 * OwnBorder, ClientHeight + OwnCaptionHeight + 2 * OwnBorder);
+        palPaintBox->setGeometry(OwnBorder, OwnBorder + OwnCaptionHeight, ClientWidth, ClientHeight);
+    } else {
+        setFixedSize(ClientWidth, ClientHeight);
+        palPaintBox->setGeometry(0, 0, ClientWidth, ClientHeight);
+    }
+    if (owner) owner->installEventFilter(this);
     FormCreate();
+}
+
+QRect PaletteWindow::CaptionRect() const {
+    if (platform != Platform::Wayland) return {};
+    return {OwnBorder, OwnBorder, ClientWidth, OwnCaptionHeight};
+}
+
+bool PaletteWindow::OwnerOnScreen() const {
+    const QWindow* window = owner ? owner->window()->windowHandle() : nullptr;
+    return window && window->isVisible();
+}
+
+void PaletteWindow::setVisible(bool visible) {
+    if (!visible) {
+        waitingForOwner = false;
+        QWidget::setVisible(false);
+        return;
+    }
+    if (owner && !OwnerOnScreen()) {
+        waitingForOwner = true;
+        return;
+    }
+    waitingForOwner = false;
+    if (owner) {
+        // The window system reads the parent when the palette is mapped: the
+        // owner's window must exist by then, even before it is shown
+        // (otherwise X11 gets the program as a whole as the parent, and the
+        // palette goes above every window of the program, dialogs too).
+        owner->window()->winId();
+        create();
+        if (QWindow* window = windowHandle()) window->setTransientParent(owner->window()->windowHandle());
+    }
+    QWidget::setVisible(true);
+    // The palette never takes the keyboard. Where the window system activates
+    // every window it shows all the same, the owner's request comes after the
+    // palette's and wins. No Wayland client may activate a window (Qt only
+    // warns), so there the compositor's choice stands.
+    QWidget* main = owner ? owner->window() : nullptr;
+    if (main && platform != Platform::Wayland &&
+        (!QApplication::activeWindow() || QApplication::activeWindow() == main))
+        main->activateWindow();
+}
+
+bool PaletteWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The owner's window is mapped right after its show event has been handled.
+    if (watched == owner && event->type() == QEvent::Show && waitingForOwner)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (waitingForOwner) setVisible(true);
+            },
+            Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PaletteWindow::FormCreate() {
@@ -136,11 +217,27 @@ void PaletteWindow::Mark(PickedColor which, uint8_t index) {
 
 void PaletteWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    PalPaintBoxPaint(p);
+    if (platform == Platform::Wayland)
+        PaintOwnFrame(p);
+    else
+        PalPaintBoxPaint(p);
+}
+
+void PaletteWindow::PaintOwnFrame(QPainter& painter) {
+    // A single border and an empty caption, as a window manager would draw
+    // them for a tool window without buttons.
+    painter.fillRect(rect(), palette().color(QPalette::Dark));
+    painter.fillRect(CaptionRect(), palette().color(QPalette::Mid));
 }
 
 void PaletteWindow::mousePressEvent(QMouseEvent* event) {
-    PalPaintBoxMouseDown(event->button(), event->modifiers(), event->position().toPoint());
+    if (platform == Platform::Wayland) {
+        // Only the border and the caption lie outside the paint box: they
+        // move the window, as a title bar does.
+        if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+        return;
+    }
+    PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {

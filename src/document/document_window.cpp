@@ -2,6 +2,7 @@
 
 #include "document/dialogs.h"
 #include "document/model/tools/tool_registry.h"
+#include "document/pointer_position.h"
 #include "document/scroll_box.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
@@ -38,16 +39,16 @@ protected:
         window->PaintExposed(painter, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
-        window->MousePressed(this, e->button(), e->modifiers(), e->position().toPoint());
+        window->MousePressed(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        window->MouseMoved(this, e->modifiers(), e->position().toPoint());
+        window->MouseMoved(this, e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        window->MouseReleased(this, e->button(), e->modifiers(), e->position().toPoint());
+        window->MouseReleased(this, e->button(), e->modifiers(), PointerPixel(PointerPosition(this, *e)));
     }
     void wheelEvent(QWheelEvent* e) override {
-        window->WheelTurned(e->modifiers(), e->angleDelta(), e->pixelDelta(), e->position());
+        window->WheelTurned(e->modifiers(), e->angleDelta(), e->pixelDelta(), PointerPosition(this, *e));
         e->accept();
     }
 
@@ -75,17 +76,20 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     scrollView = new ScrollBox(client);
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
-        MousePressed(sender, e->button(), e->modifiers(), e->position().toPoint());
+        MousePressed(sender, e->button(), e->modifiers(),
+                          PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     scrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        MouseMoved(sender, e->modifiers(), e->position().toPoint());
+        MouseMoved(sender, e->modifiers(),
+                          PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     scrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
-        MouseReleased(sender, e->button(), e->modifiers(), e->position().toPoint());
+        MouseReleased(sender, e->button(), e->modifiers(),
+                        PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     // Beside the picture the wheel acts as over it.
     scrollView->SetOnWheel([this](QWheelEvent* e) {
-        const QPointF at = e->position() - QPointF(paintBox->pos());
+        const QPointF at = PointerPosition(scrollView->viewport(), *e) - QPointF(paintBox->pos());
         WheelTurned(e->modifiers(), e->angleDelta(), e->pixelDelta(), at);
     });
     // The scroll box has handled its mouse events; passed on to the window
@@ -118,6 +122,11 @@ DocumentWindow::~DocumentWindow() {
     // While QMdiSubWindow's destructor runs the area activates another
     // window and reports it; the host must not take us for a document then.
     host->DocumentDestroying(this);
+    // Out of the frame while still whole: the frame reports the change of its
+    // active window, and whoever follows it may still ask this window to
+    // deactivate (the frame's own destructor would report it half destroyed,
+    // when the frame was not the active window as the window went).
+    if (QMdiArea* area = mdiArea()) area->removeSubWindow(this);
     // The document goes with us; what it says on its way out is of no interest.
     document.disconnect(this);
     ResetScreenCursor();
@@ -173,7 +182,12 @@ void DocumentWindow::SetClientSize(int width, int height) {
         const QMargins m = contentsMargins();
         extra = QSize(m.left() + m.right(), m.top() + m.bottom());
     }
-    resize(QSize(width, height) + extra);
+    QSize outer = QSize(width, height) + extra;
+    // A small picture still gets a window as wide as its title bar needs for
+    // the icon, the caption buttons and a little of the caption; the picture
+    // stays at the top left of the wider client area.
+    outer.setWidth(std::max(outer.width(), minimumSizeHint().width()));
+    resize(outer);
 }
 
 void DocumentWindow::FitToPicture() {
@@ -409,12 +423,12 @@ void DocumentWindow::MouseOverButtonBar() {
 
 void DocumentWindow::mouseMoveEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseMoveEvent(event);
-    MouseMoved(this, event->modifiers(), event->position().toPoint());
+    MouseMoved(this, event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::mouseReleaseEvent(QMouseEvent* event) {
     QMdiSubWindow::mouseReleaseEvent(event);
-    MouseReleased(this, event->button(), event->modifiers(), event->position().toPoint());
+    MouseReleased(this, event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void DocumentWindow::MousePressed(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,

@@ -22,6 +22,7 @@
 
 class QMdiArea;
 class QPainter;
+class QScrollBar;
 class QTimer;
 class ScrollBox;
 class WaitCursor;
@@ -225,6 +226,11 @@ private:
     // Moves the picture `delta` pixels up and left on the screen (down and
     // right when negative): first the window's own view, then the frame's.
     void ScrollViewsBy(QPoint delta);
+    // Scrolls the two bars by `delta` as far as they go; what they could not take.
+    static QPoint ScrollBarsBy(QScrollBar* horizontal, QScrollBar* vertical, QPoint delta);
+    // Moves the window `delta` pixels up and left in the frame (down and
+    // right when negative), never up or left past the frame's top-left corner.
+    void MoveWindowBy(QPoint delta);
     void ShowPosition(QObject* sender, QPoint at);
     // Before a command: the gesture in progress ends without committing.
     void EndGesture();

@@ -82,31 +82,56 @@ void DocumentWindow::ZoomAround(int step, QPointF pos) {
         ZoomIn();
     else
         ZoomOut();
-    const QPointF now = paintBox->mapTo(frame, imagePoint * double(std::max(zoomFactor, 1)));
-    const QPointF off = now - pointer;
-    ScrollViewsBy(QPoint(int(std::lround(off.x())), int(std::lround(off.y()))));
+    // How far the image point has moved from under the pointer, measured
+    // anew after each correction: moving one view may move the others.
+    auto drift = [&] {
+        const QPointF off = paintBox->mapTo(frame, imagePoint * double(std::max(zoomFactor, 1))) - pointer;
+        return QPoint(int(std::lround(off.x())), int(std::lround(off.y())));
+    };
+    ScrollBarsBy(scrollView->horizontalScrollBar(), scrollView->verticalScrollBar(), drift());
+    if (!isMaximized()) {
+        // A window as large as its picture has nothing of its own to scroll:
+        // it grows around the pointer, and the frame scrolls when the window
+        // would have to leave it. Zooming out undoes it the other way round.
+        QMdiArea* area = mdiArea();
+        auto scrollFrame = [&] {
+            if (area) ScrollBarsBy(area->horizontalScrollBar(), area->verticalScrollBar(), drift());
+        };
+        if (step > 0) {
+            MoveWindowBy(drift());
+            scrollFrame();
+        } else {
+            scrollFrame();
+            MoveWindowBy(drift());
+        }
+    }
     // The pointer has not moved, but the picture under it may have.
-    ShowPosition(paintBox, MapToImage(paintBox->mapFrom(frame, pointer).toPoint()));
+    ShowPosition(paintBox, MapToImage(PointerPixel(paintBox->mapFrom(frame, pointer))));
+}
+
+QPoint DocumentWindow::ScrollBarsBy(QScrollBar* horizontal, QScrollBar* vertical, QPoint delta) {
+    auto scroll = [](QScrollBar* bar, int rest) {
+        if (rest == 0) return 0;
+        const int before = bar->value();
+        bar->setValue(before + rest);
+        return rest - (bar->value() - before);
+    };
+    return {scroll(horizontal, delta.x()), scroll(vertical, delta.y())};
+}
+
+void DocumentWindow::MoveWindowBy(QPoint delta) {
+    if (!mdiArea() || delta.isNull()) return;
+    // Up and left no further than the frame's top-left corner, where the
+    // title bar would leave the frame; down and right as far as needed.
+    auto limit = [](int rest, int at) { return rest > 0 ? std::min(rest, std::max(0, at)) : rest; };
+    move(pos() - QPoint(limit(delta.x(), x()), limit(delta.y(), y())));
 }
 
 void DocumentWindow::ScrollViewsBy(QPoint delta) {
-    QList<QScrollBar*> horizontal = {scrollView->horizontalScrollBar()};
-    QList<QScrollBar*> vertical = {scrollView->verticalScrollBar()};
     // A window as large as its picture lets the frame scroll it.
-    if (QMdiArea* area = mdiArea()) {
-        horizontal << area->horizontalScrollBar();
-        vertical << area->verticalScrollBar();
-    }
-    auto scroll = [](const QList<QScrollBar*>& bars, int rest) {
-        for (QScrollBar* bar : bars) {
-            if (rest == 0) return;
-            const int before = bar->value();
-            bar->setValue(before + rest);
-            rest -= bar->value() - before;
-        }
-    };
-    scroll(horizontal, delta.x());
-    scroll(vertical, delta.y());
+    delta = ScrollBarsBy(scrollView->horizontalScrollBar(), scrollView->verticalScrollBar(), delta);
+    if (QMdiArea* area = mdiArea())
+        ScrollBarsBy(area->horizontalScrollBar(), area->verticalScrollBar(), delta);
 }
 
 void DocumentWindow::ApplyZoom() {

@@ -9,20 +9,26 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// QTest's clicks take (0, 0) for "the centre of the widget", so the press is sent as it stands.
-void Press(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at) {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), button, button,
-                      modifiers);
+// QTest's clicks take (0, 0) for "the centre of the widget", so the press is
+// sent as it stands. On a scaled screen a position has a fraction: Qt hands
+// a child widget its position rounded and the window's position exact, and
+// so does this.
+void Press(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF at) {
+    const QPointF rounded = at.toPoint(), scene = widget->mapTo(widget->window(), at);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, rounded, scene, global, button, button, modifiers);
     QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), widget->mapToGlobal(QPointF(at)), button,
-                        Qt::NoButton, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, rounded, scene, global, button, Qt::NoButton, modifiers);
     QApplication::sendEvent(widget, &release);
 }
 
@@ -68,6 +74,8 @@ private slots:
         form->show();
         pal = form->Palette();
         QVERIFY(pal);
+        // It comes on the screen after the main window.
+        QTRY_VERIFY(pal->isVisible());
     }
 
     void cleanup() {
@@ -84,13 +92,118 @@ private slots:
         QCOMPARE(pal->PalPaintBox()->geometry(), QRect(0, 0, 156, 128));
         const Qt::WindowFlags flags = pal->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
-        QVERIFY(flags & Qt::WindowStaysOnTopHint);
+        // Above its owner alone: never above the program's dialogs or other programs.
+        QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+        QCOMPARE(pal->windowHandle()->transientParent(), form->windowHandle());
+        QVERIFY(flags & Qt::WindowDoesNotAcceptFocus);
+        QVERIFY(!(flags & Qt::FramelessWindowHint));
+        QCOMPARE(pal->WindowPlatform(), PaletteWindow::Platform::Stacking);
+        QVERIFY(pal->CaptionRect().isEmpty());
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QVERIFY(!(flags & Qt::WindowCloseButtonHint));
         QVERIFY(!(flags & Qt::WindowSystemMenuHint));
         QVERIFY(!(flags & Qt::WindowMinMaxButtonsHint));
         QCOMPARE(pal->windowTitle(), QString());
         QCOMPARE(pal->parentWidget(), static_cast<QWidget*>(form.get()));
+    }
+
+    // The window manager keeps a window above its parent only when the parent
+    // is on the screen first: the palette waits for the main window, and a
+    // "Show Palette" turned off meanwhile keeps it hidden.
+    void showsOnceItsOwnerIsOnTheScreen_data() {
+        QTest::addColumn<bool>("toggledOff");
+        QTest::newRow("shown") << false;
+        QTest::newRow("turned off before the main window came") << true;
+    }
+    void showsOnceItsOwnerIsOnTheScreen() {
+        QFETCH(bool, toggledOff);
+        form.reset(); // the one shown by init()
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        form = std::make_unique<MainWindow>();
+        MainWindow& later = *form;
+        PaletteWindow* palette = later.Palette();
+        QVERIFY(!palette->isVisible());
+        if (toggledOff) later.Trigger(CommandId::ShowPalette);
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QCoreApplication::processEvents();
+        if (toggledOff) {
+            QVERIFY(!palette->isVisible());
+            later.Trigger(CommandId::ShowPalette);
+            QVERIFY(palette->isVisible());
+        } else {
+            QTRY_VERIFY(palette->isVisible());
+        }
+        QCOMPARE(palette->windowHandle()->transientParent(), later.windowHandle());
+        // The keyboard stays with the main window, even where the window
+        // system activates every window it shows.
+        QTRY_VERIFY(later.isActiveWindow());
+        QVERIFY(QApplication::activeWindow() != palette);
+    }
+
+    // On Wayland the palette draws its own border and empty caption (Qt's
+    // title bar there would bring minimise, maximise and close buttons); the
+    // caption moves the window and chooses no colour.
+    void waylandFrame() {
+        PaletteWindow wayland(form.get(), PaletteWindow::Platform::Wayland);
+        const Qt::WindowFlags flags = wayland.windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags & Qt::FramelessWindowHint);
+        QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+        QCOMPARE(wayland.size(), QSize(158, 140));
+        QCOMPARE(wayland.minimumSize(), wayland.maximumSize());
+        QCOMPARE(wayland.PalPaintBox()->geometry(), QRect(1, 11, 156, 128));
+        QCOMPARE(wayland.CaptionRect(), QRect(1, 1, 156, 10));
+
+        const QImage image = wayland.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb border = Pixel(image, QPoint(0, 0)), caption = Pixel(image, QPoint(1, 1));
+        QVERIFY(border != caption);
+        for (int x = 0; x < 158; ++x) {
+            QCOMPARE(Pixel(image, QPoint(x, 0)), border);
+            QCOMPARE(Pixel(image, QPoint(x, 139)), border);
+        }
+        for (int y = 0; y < 140; ++y) {
+            QCOMPARE(Pixel(image, QPoint(0, y)), border);
+            QCOMPARE(Pixel(image, QPoint(157, y)), border);
+        }
+        for (int y = 1; y <= 10; ++y)
+            for (int x = 1; x <= 156; ++x)
+                QCOMPARE(Pixel(image, QPoint(x, y)), caption);
+        // The grid below the caption, its first and last cells in place.
+        QCOMPARE(Pixel(image, QPoint(1 + 6, 11 + 3 + 8 * 5)), GameColor(5));
+        QCOMPARE(Pixel(image, QPoint(1 + 13 * 11 + 6, 11 + 8 * 15 + 3)), GameColor(191));
+
+        form->NewDocumentWindow();
+        QSignalSpy chosen(&wayland, &PaletteWindow::ColorChosen);
+        for (const QPointF at : {QPointF(5, 5), QPointF(80, 1), QPointF(0, 60), QPointF(157.5, 60)})
+            Press(&wayland, Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(chosen.size(), 0);
+        Press(wayland.PalPaintBox(), Qt::LeftButton, Qt::NoModifier, QPointF(13.5, 8.5));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(1).value<uint8_t>(), uint8_t(17));
+    }
+
+    // A compositor may give the palette the keyboard (weston does when it
+    // maps it): the frame then has no active window, and documents closed
+    // meanwhile go without harm.
+    void documentsCloseWhileThePaletteIsActive() {
+        DocumentWindow* first = form->NewDocumentWindow();
+        DocumentWindow* second = form->NewDocumentWindow();
+        QCOMPARE(form->ActiveDocument(), second);
+        QApplication::setActiveWindow(pal);
+        QCoreApplication::processEvents();
+        form->Trigger(CommandId::Close);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(form->DocumentCount(), 1);
+        QCOMPARE(form->ActiveDocument(), first);
+        form->Trigger(CommandId::Close);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(form->DocumentCount(), 0);
+        QCOMPARE(form->menuBar()->actions().first()->text(), QStringLiteral("&File"));
+        QVERIFY(!form->Menu(QStringLiteral("editMenu"))->menuAction()->isVisible());
+        // The program goes on: a new document works as ever.
+        form->NewDocumentWindow();
+        QCOMPARE(form->DocumentCount(), 1);
     }
 
     void gridCells() {
@@ -175,27 +288,34 @@ private slots:
     void clicks_data() {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QPointF>("at");
         QTest::addColumn<int>("fore");
         QTest::addColumn<int>("back");
         QTest::addColumn<int>("transparent");
         const int left = int(Qt::LeftButton), right = int(Qt::RightButton), middle = int(Qt::MiddleButton);
         const int none = int(Qt::NoModifier), shift = int(Qt::ShiftModifier), ctrl = int(Qt::ControlModifier);
-        QTest::newRow("left top left") << left << none << QPoint(0, 0) << 0 << 31 << 0;
-        QTest::newRow("left bottom right") << left << none << QPoint(155, 127) << 191 << 31 << 0;
-        QTest::newRow("left 13,8") << left << none << QPoint(13, 8) << 17 << 31 << 0;
-        QTest::newRow("left inside a cell") << left << none << QPoint(25, 7) << 0 + 16 << 31 << 0;
-        QTest::newRow("ctrl left is fore") << left << ctrl << QPoint(13, 8) << 17 << 31 << 0;
-        QTest::newRow("right 13,8") << right << none << QPoint(13, 8) << 1 << 17 << 0;
-        QTest::newRow("shift right is back") << right << shift << QPoint(13, 8) << 1 << 17 << 0;
-        QTest::newRow("shift left 13,8") << left << shift << QPoint(13, 8) << 1 << 31 << 17;
-        QTest::newRow("middle") << middle << none << QPoint(13, 8) << 1 << 31 << 0;
+        QTest::newRow("left top left") << left << none << QPointF(0, 0) << 0 << 31 << 0;
+        QTest::newRow("left bottom right") << left << none << QPointF(155, 127) << 191 << 31 << 0;
+        QTest::newRow("left 13,8") << left << none << QPointF(13, 8) << 17 << 31 << 0;
+        QTest::newRow("left inside a cell") << left << none << QPointF(25, 7) << 0 + 16 << 31 << 0;
+        QTest::newRow("ctrl left is fore") << left << ctrl << QPointF(13, 8) << 17 << 31 << 0;
+        QTest::newRow("right 13,8") << right << none << QPointF(13, 8) << 1 << 17 << 0;
+        QTest::newRow("shift right is back") << right << shift << QPointF(13, 8) << 1 << 17 << 0;
+        QTest::newRow("shift left 13,8") << left << shift << QPointF(13, 8) << 1 << 31 << 17;
+        QTest::newRow("middle") << middle << none << QPointF(13, 8) << 1 << 31 << 0;
+        // A scaled screen (QT_SCALE_FACTOR 2, 1.5) reports positions with a
+        // fraction: the last device pixels of a cell still choose that cell.
+        QTest::newRow("scaled: last half pixel of cell 0")
+            << left << none << QPointF(12.5, 7.5) << 0 << 31 << 0;
+        QTest::newRow("scaled: last third of cell 17")
+            << right << none << QPointF(25.67, 15.67) << 1 << 17 << 0;
+        QTest::newRow("scaled: bottom right") << left << none << QPointF(155.5, 127.5) << 191 << 31 << 0;
     }
 
     void clicks() {
         QFETCH(int, button);
         QFETCH(int, modifiers);
-        QFETCH(QPoint, at);
+        QFETCH(QPointF, at);
         QFETCH(int, fore);
         QFETCH(int, back);
         QFETCH(int, transparent);

@@ -186,6 +186,71 @@ private slots:
         QCOMPARE(form->ZoomFactor(), int16_t(0));
     }
 
+    // Ctrl+wheel in a window that is not maximised: the window grows and
+    // shrinks around the pointer, so the pixel under it stays; its top-left
+    // corner does not go past the frame's top or left edge, and there the
+    // window grows from that edge and the pixel moves.
+    void notMaximizedGrowsAroundThePointer_data() {
+        QTest::addColumn<QPoint>("start"); // the window's place in the frame
+        QTest::addColumn<QPoint>("pixel"); // under the pointer at 100 %
+        QTest::addColumn<bool>("keptX");
+        QTest::addColumn<bool>("keptY");
+        QTest::newRow("inside the frame") << QPoint(150, 100) << QPoint(20, 10) << true << true;
+        QTest::newRow("pixel at the top left") << QPoint(150, 100) << QPoint(0, 0) << true << true;
+        QTest::newRow("pixel at the bottom right") << QPoint(200, 150) << QPoint(59, 39) << true << true;
+        QTest::newRow("at the left edge") << QPoint(0, 100) << QPoint(20, 10) << false << true;
+        QTest::newRow("near the left edge") << QPoint(10, 100) << QPoint(20, 10) << false << true;
+        QTest::newRow("at the top edge") << QPoint(150, 0) << QPoint(20, 10) << true << false;
+        QTest::newRow("in the top left corner") << QPoint(0, 0) << QPoint(20, 10) << false << false;
+    }
+    void notMaximizedGrowsAroundThePointer() {
+        QFETCH(QPoint, start);
+        QFETCH(QPoint, pixel);
+        QFETCH(bool, keptX);
+        QFETCH(bool, keptY);
+        QImage picture = BmpFixture::Picture(60, 40, 0);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.scanLine(y)[x] = uint8_t(1 + (x + 3 * y) % 90);
+        DocumentWindow* form = DocumentFixture::OpenPicture(*host, dir.filePath("small.bmp"), picture);
+        form->move(start);
+        QCoreApplication::processEvents();
+        const QPointF pointer = form->PaintBox()->mapTo(host.get(), QPointF(pixel) + QPointF(0.5, 0.5));
+        auto here = [&] { return form->PaintBox()->mapFrom(host.get(), pointer); };
+        QScrollBar* frameBars[] = {host->Area()->horizontalScrollBar(), host->Area()->verticalScrollBar()};
+
+        Wheel(form->PaintBox(), here(), {0, 120}, {}, Qt::ControlModifier);
+        QCOMPARE(form->ZoomFactor(), int16_t(2));
+        const QPoint under = PixelAt(form, here());
+        QCOMPARE(under.x() == pixel.x(), keptX);
+        QCOMPARE(under.y() == pixel.y(), keptY);
+        // Moved by as much as the picture grew left of and above the pointer,
+        // or not at all at the edge. Each step moves by whole pixels, so the
+        // place may be off by a pixel or two.
+        const QPointF middle = QPointF(pixel) + QPointF(0.5, 0.5);
+        auto near = [&](QPointF expected) {
+            return std::abs(form->x() - expected.x()) <= 2 && std::abs(form->y() - expected.y()) <= 2;
+        };
+        QVERIFY2(near(QPointF(keptX ? start.x() - middle.x() : 0, keptY ? start.y() - middle.y() : 0)),
+                 qPrintable(QStringLiteral("at (%1,%2)").arg(form->x()).arg(form->y())));
+        for (QScrollBar* bar : frameBars)
+            QCOMPARE(bar->value(), 0);
+        if (!keptX || !keptY) return;
+
+        Wheel(form->PaintBox(), here(), {0, 120}, {}, Qt::ControlModifier);
+        QCOMPARE(form->ZoomFactor(), int16_t(4));
+        QCOMPARE(PixelAt(form, here()), pixel);
+        QVERIFY(near(QPointF(start) - 3 * middle));
+        // Zooming out undoes it: the window is back in its place.
+        for (int factor : {2, 0}) {
+            Wheel(form->PaintBox(), here(), {0, -120}, {}, Qt::ControlModifier);
+            QCOMPARE(form->ZoomFactor(), int16_t(factor));
+            QCOMPARE(PixelAt(form, here()), pixel);
+        }
+        QVERIFY2(near(start), qPrintable(QStringLiteral("at (%1,%2)").arg(form->x()).arg(form->y())));
+        QCOMPARE(host->PanelPos()->text(), QStringLiteral("(%1,%2)").arg(pixel.x()).arg(pixel.y()));
+    }
+
     // A touchpad's small steps zoom only when they make a full notch; a turn
     // the other way starts counting again.
     void touchpadZoomNeedsAFullNotch() {

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -156,6 +158,66 @@ private slots:
             QVERIFY(std::equal(picture.constScanLine(y), picture.constScanLine(y) + picture.width(),
                                form->Document().Picture().constScanLine(y)));
         QCOMPARE(ScreenPixel(form->PaintBox(), 10, 10), picture.pixel(10, 10));
+    }
+
+    // A small picture gets a window wide enough for its title bar: the
+    // icon, the three caption buttons and some of the caption each have
+    // their own place. The picture keeps its size at the top left of the
+    // client area; only the client area is wider.
+    void smallPictureKeepsItsTitleBar_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("zoom"); // Zoom menu item, 0 for 100 %
+        QTest::newRow("30 x 20") << QSize(30, 20) << 0;
+        QTest::newRow("64 x 48") << QSize(64, 48) << 0;
+        QTest::newRow("1 x 1") << QSize(1, 1) << 0;
+        QTest::newRow("30 x 20 at 200%") << QSize(30, 20) << 1;
+        QTest::newRow("30 x 20 at 300%") << QSize(30, 20) << 2;
+        QTest::newRow("300 x 200, wide enough") << QSize(300, 200) << 0;
+    }
+    void smallPictureKeepsItsTitleBar() {
+        QFETCH(QSize, size);
+        QFETCH(int, zoom);
+        QImage picture = Picture(size.width(), size.height(), 9);
+        picture.scanLine(0)[0] = 40;
+        DocumentWindow* form = Open(picture);
+        const CommandId items[] = {CommandId::Zoom100, CommandId::Zoom200, CommandId::Zoom300};
+        host->Trigger(items[zoom]);
+        QCoreApplication::processEvents();
+        const int scale = std::max<int>(form->ZoomFactor(), 1);
+        const QSize shown = size * scale;
+
+        QStyleOptionTitleBar bar;
+        bar.initFrom(form);
+        bar.titleBarFlags = form->windowFlags();
+        bar.titleBarState = form->windowState();
+        bar.subControls = QStyle::SC_All;
+        bar.text = form->windowTitle();
+        bar.rect =
+            QRect(0, 0, form->width(), form->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, form));
+        QList<QRect> parts;
+        for (QStyle::SubControl part : {QStyle::SC_TitleBarSysMenu, QStyle::SC_TitleBarMinButton,
+                                        QStyle::SC_TitleBarMaxButton, QStyle::SC_TitleBarCloseButton}) {
+            const QRect r = form->style()->subControlRect(QStyle::CC_TitleBar, &bar, part, form);
+            QVERIFY2(r.isValid(), "a part of the title bar is missing");
+            QVERIFY2(r.left() >= 0 && r.right() < form->width(),
+                     "a part of the title bar is outside the window");
+            for (const QRect& other : parts)
+                QVERIFY2(!r.intersects(other), "two parts of the title bar overlap");
+            parts << r;
+        }
+        const QRect caption =
+            form->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, form);
+        QVERIFY2(caption.width() >= 20,
+                 qPrintable(QStringLiteral("caption %1 pixels wide").arg(caption.width())));
+
+        QCOMPARE(form->PaintBox()->size(), shown);
+        QCOMPARE(form->PaintBox()->mapTo(form->widget(), QPoint(0, 0)), QPoint(0, 0));
+        QCOMPARE(form->widget()->height(), shown.height());
+        QVERIFY(form->widget()->width() >= shown.width());
+        if (size.width() >= 300) QCOMPARE(form->widget()->width(), shown.width());
+        QCOMPARE(ScreenPixel(form->PaintBox(), 0, 0), GameColor(40));
+        QCOMPARE(ScreenPixel(form->PaintBox(), shown.width() - 1, shown.height() - 1),
+                 GameColor(picture.pixelIndex(size.width() - 1, size.height() - 1)));
     }
 
     void openMissingFileReportsAndCloses() {

@@ -972,7 +972,10 @@ private slots:
         COMPARE_PICTURES(pasted->Document().Picture(), mapped);
         COMPARE_PICTURES(pasted->Document().Store().Image, mapped);
         QCOMPARE(pasted->PaintBox()->size(), picture.size());
-        QCOMPARE(pasted->widget()->size(), picture.size());
+        // A small picture's window is wider, for its title bar.
+        QCOMPARE(pasted->widget()->height(), picture.height());
+        QVERIFY(pasted->widget()->width() >= picture.width());
+        if (picture.width() >= 256) QCOMPARE(pasted->widget()->width(), picture.width());
         QCOMPARE(pasted->Document().UndoCount(), int16_t(-1));
         QCOMPARE(host->PanelSize()->text(), QStringLiteral("Image : %1 x %2%3 100%")
                                                 .arg(picture.width())

@@ -8,6 +8,7 @@
 #include "support/bmp_fixture.h"
 #include "support/x_desktop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>

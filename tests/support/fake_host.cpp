@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,10 +51,12 @@ FakeHost::FakeHost() {
 FakeHost::~FakeHost() {
     // The area reports activations while it is torn down; we are gone by then.
     QObject::disconnect(area, nullptr, this, nullptr);
-    // The documents go first, as the main window's do: they tell their host
-    // when they go, and it must still be there.
-    for (DocumentWindow* d : area->findChildren<DocumentWindow*>())
-        delete d;
+    // A document window tells its host that it goes: it must go while the
+    // host is still one, not with the widgets below it.
+    const QList<DocumentWindow*> documents = area->findChildren<DocumentWindow*>();
+    QList<QPointer<DocumentWindow>> pending(documents.cbegin(), documents.cend());
+    for (const QPointer<DocumentWindow>& d : pending)
+        delete d.data();
 }
 
 void FakeHost::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,13 @@ XDesktop::~XDesktop() {
         app.kill();
         app.waitForFinished(3000);
     }
+    if (windowManager.state() != QProcess::NotRunning) {
+        windowManager.terminate();
+        if (!windowManager.waitForFinished(3000)) {
+            windowManager.kill();
+            windowManager.waitForFinished(3000);
+        }
+    }
     if (server.state() != QProcess::NotRunning) {
         server.terminate();
         server.waitForFinished(3000);
@@ -51,6 +58,68 @@ bool XDesktop::Start(QString* why) {
     }
     *why = "could not start Xvfb";
     return false;
+}
+
+bool XDesktop::StartWindowManager(QString* why) {
+    const QString openbox = QStandardPaths::findExecutable("openbox");
+    if (openbox.isEmpty()) {
+        *why = "openbox is not installed (make test installs it through scripts/install-deps.sh)";
+        return false;
+    }
+    windowManagerHome = std::make_unique<QTemporaryDir>();
+    if (!windowManagerHome->isValid()) {
+        *why = "no folder for the window manager";
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        env.insert(name, windowManagerHome->path());
+    windowManager.setProcessEnvironment(env);
+    windowManager.setProcessChannelMode(QProcess::MergedChannels);
+    windowManager.start(openbox, {"--sm-disable"});
+    if (!windowManager.waitForStarted(5000)) {
+        *why = "openbox did not start";
+        return false;
+    }
+    // Up when it has announced itself on the root window.
+    for (int i = 0; i < 100 && windowManager.state() == QProcess::Running; ++i) {
+        if (Property({}, "_NET_SUPPORTING_WM_CHECK").contains("window id")) return true;
+        QThread::msleep(100);
+    }
+    *why = "openbox did not take over the screen: " + QString::fromLocal8Bit(windowManager.readAll());
+    return false;
+}
+
+QString XDesktop::Property(const QString& windowId, const QString& name) {
+    const QString xprop = QStandardPaths::findExecutable("xprop");
+    if (xprop.isEmpty()) return {};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(xprop, windowId.isEmpty() ? QStringList{"-root", name} : QStringList{"-id", windowId, name});
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList XDesktop::Stacking() {
+    const QString said = Property({}, "_NET_CLIENT_LIST_STACKING");
+    QStringList ids;
+    const QRegularExpression hex("0x[0-9a-fA-F]+");
+    for (auto it = hex.globalMatch(said.mid(said.indexOf('#') + 1)); it.hasNext();)
+        ids << QString::number(it.next().captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+QList<QPair<QString, QRect>> XDesktop::ProgramWindows() {
+    QList<QPair<QString, QRect>> windows;
+    const QString ids = Tool({"search", "--onlyvisible", "--class", "raduzuzi"});
+    for (const QString& id : ids.split('\n', Qt::SkipEmptyParts)) {
+        int x, y, w, h;
+        if (Geometry(id, &x, &y, &w, &h)) windows.append({id, QRect(x, y, w, h)});
+    }
+    return windows;
 }
 
 bool XDesktop::StartProgram(const QString& configHome, const QString& workDir, const QStringList& arguments) {

@@ -5,10 +5,13 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 
 class XDesktop {
 public:
@@ -20,6 +23,11 @@ public:
     // Starts Xvfb on a free display; false with the reason when Xvfb or
     // xdotool is missing or the server does not come up.
     bool Start(QString* why);
+
+    // Starts a window manager (openbox) on the display, with settings and
+    // caches in a folder of its own; false with the reason when it is not
+    // installed or does not take over the screen.
+    bool StartWindowManager(QString* why);
 
     // Starts build/raduzuzi on the display with a settings home of its own,
     // in `workDir`, with `arguments` on its command line.
@@ -50,6 +58,15 @@ public:
     bool Geometry(const QString& windowId, int* x, int* y, int* w, int* h);
     // A screenshot of the whole display (needs ImageMagick's import).
     bool Screenshot(const QString& pngPath);
+    // What xprop says of property `name` of a window (a decimal id, as xdotool
+    // gives them), or of the root window with an empty id.
+    QString Property(const QString& windowId, const QString& name);
+    // The window manager's stacking order of its windows, bottom first, as
+    // decimal ids; empty without a window manager.
+    QStringList Stacking();
+    // The visible windows of the program (by its window class) with their
+    // geometry.
+    QList<QPair<QString, QRect>> ProgramWindows();
 
     // Clicks the left button at `p` (screen coordinates).
     void Click(QPoint p);
@@ -82,6 +99,8 @@ private:
     int shots = 0;
     QProcess server;
     QProcess app;
+    QProcess windowManager;
+    std::unique_ptr<QTemporaryDir> windowManagerHome;
 };
 
 // The top-left pixel of the first square of at least `side` x `side` pixels

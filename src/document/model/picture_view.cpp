@@ -59,10 +59,18 @@ void MarkInSurface(QImage& surface, const QRect& part, QPoint offset, int zoomFa
 
 } // namespace
 
+QPoint PointerPixel(QPointF position) {
+    return QPoint(int(std::floor(position.x())), int(std::floor(position.y())));
+}
+
 QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor) {
     if (zoomFactor <= 0) return zoomedPoint;
     // C++ division truncates toward zero, as wanted.
     return QPoint(zoomedPoint.x() / zoomFactor, zoomedPoint.y() / zoomFactor);
+}
+
+QPoint ImagePoint(QPointF position, int zoomFactor) {
+    return ImagePoint(PointerPixel(position), zoomFactor);
 }
 
 PictureView::Damage PictureView::Refresh(const QImage& composed, int zoomFactor, bool grid,

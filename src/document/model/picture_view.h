@@ -11,16 +11,26 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRegion>
 #include <cstdint>
 #include <vector>
 
 class QPainter;
 
+// The pixel of a widget that holds a pointer position. Positions come in
+// logical pixels, with a fraction on a scaled screen (QT_SCALE_FACTOR 1.25,
+// 1.5, 2 ...): the pixel is the one the position lies in, rounded down, never
+// the nearest one (12.5 lies in pixel 12, -0.5 in pixel -1).
+QPoint PointerPixel(QPointF position);
+
 // A point of the paint box (zoomed pixels) as an image pixel: divided by the
 // zoom factor (0 means 1:1), truncating toward zero, so that points just
 // left of or above the picture still map to column or row 0.
 QPoint ImagePoint(QPoint zoomedPoint, int zoomFactor);
+// A pointer position over the paint box as an image pixel: the pixel of the
+// paint box it lies in, then as above.
+QPoint ImagePoint(QPointF position, int zoomFactor);
 
 // The reserved pixels marked over a car image (DrawReservedOverlay): the car
 // mask of its orientation, bytes bottom-up as CarMasks gives them; nothing
