@@ -1,6 +1,7 @@
 #include "document/dialogs.h"
 
 #include "document/import_dialog.h"
+#include "document/piece_size_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -105,6 +106,15 @@ public:
         const QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) choice.FileName = files.first();
         choice.Diffuse = dialog.Diffuse();
+        return choice;
+    }
+    PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) override {
+        PieceSizeDialog dialog(parent, size, keepProportions, smooth);
+        PieceSizeChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        choice.Size = dialog.Size();
+        choice.KeepProportions = dialog.KeepProportions();
+        choice.Smooth = dialog.Smooth();
         return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QRgb>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,17 @@ public:
     };
     virtual ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
                                        bool diffuse) = 0;
+
+    // The "Piece Size..." dialog of a floating piece: its new size, whether
+    // the size keeps its proportions, and whether it is resized smoothly.
+    // It opens with `size` and the two choices given.
+    struct PieceSizeChoice {
+        bool Accepted = false;
+        QSize Size;
+        bool KeepProportions = true;
+        bool Smooth = true;
+    };
+    virtual PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

@@ -77,3 +77,14 @@ Dialogs::ImportChoice ScriptedDialogs::ImportPicture(QWidget*, const QString& di
     ImportAnswers.pop_front();
     return c;
 }
+
+Dialogs::PieceSizeChoice ScriptedDialogs::PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) {
+    Log.push_back({"piece size", QStringLiteral("Piece Size"), {}});
+    LastPieceSize = size;
+    LastPieceKeep = keepProportions;
+    LastPieceSmooth = smooth;
+    if (PieceSizeAnswers.empty()) return {};
+    PieceSizeChoice c = PieceSizeAnswers.front();
+    PieceSizeAnswers.pop_front();
+    return c;
+}

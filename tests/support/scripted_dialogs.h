@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import", "piece size"
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -24,7 +24,11 @@ public:
     std::deque<FileChoice> FileAnswers;                // default when empty: not accepted, empty name
     std::deque<std::optional<FontChoice>> FontAnswers; // default when empty: cancelled
     std::deque<ImportChoice> ImportAnswers;            // default when empty: not accepted
-    bool LastImportDiffuse = false;                    // the choice the import dialog last opened with
+    std::deque<PieceSizeChoice> PieceSizeAnswers;      // default when empty: not accepted
+    // What the piece size dialog last opened with.
+    QSize LastPieceSize;
+    bool LastPieceKeep = false, LastPieceSmooth = false;
+    bool LastImportDiffuse = false;       // the choice the import dialog last opened with
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -42,6 +46,9 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+
+    // Logged as "piece size" with the title "Piece Size".
+    PieceSizeChoice PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 
