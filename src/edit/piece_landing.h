@@ -85,6 +85,7 @@ private:
     std::vector<uint8_t> under;    // the livery's pixels over `area`, row by row
     std::vector<uint8_t> reserved; // the mask's bytes over `area` (empty without a mask)
     std::vector<uint8_t> codes;    // per pixel of `area`
+    std::vector<uint8_t> landed;   // `under` with the codes in place: what a landing writes
     // Error diffusion only: what each pixel of `area` blends to (or a mark
     // for leave and background); the same blends give the same codes, as
     // long as `codes` still holds the diffusion of `blends` (blendsSize

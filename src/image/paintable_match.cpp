@@ -6,17 +6,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-constexpr int SlotBits = 15; // 128 KiB: stays in the second-level cache
-constexpr uint32_t SlotMask = (1u << SlotBits) - 1;
-
-inline uint32_t SlotOf(uint32_t rgb) {
-    return (rgb * 2654435761u) >> (32 - SlotBits);
-}
-
-} // namespace
-
 PaintableMatch::PaintableMatch() : entries(size_t(1) << SlotBits, 0u) {}
 
 uint8_t PaintableMatch::Search(QRgb color) {
@@ -39,12 +28,9 @@ uint8_t PaintableMatch::Search(QRgb color) {
     return best;
 }
 
-uint8_t PaintableMatch::Nearest(QRgb color) {
-    const uint32_t rgb = color & 0xFFFFFFu;
-    uint32_t& slot = entries[SlotOf(rgb) & SlotMask];
-    if (slot != 0 && (slot >> 8) == rgb) return uint8_t(slot & 0xFF);
+uint8_t PaintableMatch::Remember(uint32_t rgb) {
     const uint8_t index = Search(rgb);
-    slot = rgb << 8 | index;
+    entries[SlotOf(rgb)] = rgb << 8 | index;
     return index;
 }
 

@@ -16,7 +16,12 @@ public:
 
     // The nearest of entries 1..191 to `color` (alpha ignored), squared RGB
     // distance, the lowest index on ties.
-    uint8_t Nearest(QRgb color);
+    uint8_t Nearest(QRgb color) {
+        const uint32_t rgb = color & 0xFFFFFFu;
+        const uint32_t slot = entries[SlotOf(rgb)];
+        if (slot != 0 && (slot >> 8) == rgb) return uint8_t(slot & 0xFF);
+        return Remember(rgb);
+    }
 
     // The same without the memory.
     static uint8_t Search(QRgb color);
@@ -28,6 +33,10 @@ public:
     void Forget();
 
 private:
+    static constexpr int SlotBits = 15; // 128 KiB: stays in the second-level cache
+    static uint32_t SlotOf(uint32_t rgb) { return (rgb * 2654435761u) >> (32 - SlotBits); }
+    uint8_t Remember(uint32_t rgb);
+
     // Direct-mapped: slot of a colour := rgb << 8 | index; 0 is empty (the
     // index of a paintable colour is never 0).
     std::vector<uint32_t> entries;

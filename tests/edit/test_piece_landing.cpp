@@ -7,10 +7,12 @@
 #include "edit/piece_landing.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/color_match.h"
 #include "image/game_palette.h"
 #include "image/paintable_match.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 #include <array>
@@ -195,6 +197,7 @@ std::vector<uint8_t> RandomMask(QRandomGenerator& random, int width, int height)
 } // namespace
 
 Q_DECLARE_METATYPE(ColorMapping)
+Q_DECLARE_METATYPE(ColorMatcher::Kernel)
 
 class TestPieceLanding : public QObject {
     Q_OBJECT
@@ -317,12 +320,22 @@ private slots:
     }
 
     // Random pieces, liveries and masks, at random places in and beyond the
-    // picture.
+    // picture; with every instruction set the processor has.
+    void randomAgainstModel_data() {
+        QTest::addColumn<ColorMatcher::Kernel>("kernel");
+        QTest::newRow("portable") << ColorMatcher::Kernel::Portable;
+        QTest::newRow("SSE2") << ColorMatcher::Kernel::Sse2;
+        QTest::newRow("AVX2") << ColorMatcher::Kernel::Avx2;
+    }
     void randomAgainstModel() {
+        QFETCH(ColorMatcher::Kernel, kernel);
+        const ColorMatcher::Kernel before = ColorMatcher::ActiveKernel();
+        if (!ColorMatcher::SelectKernel(kernel)) QSKIP("not on this processor");
+        const auto restore = qScopeGuard([before] { ColorMatcher::SelectKernel(before); });
         QRandomGenerator random(2024);
         for (int round = 0; round < 300; ++round) {
             const QImage before = RandomLivery(random, 23, 17);
-            const QImage piece = RandomPiece(random, 1 + random.bounded(12), 1 + random.bounded(9));
+            const QImage piece = RandomPiece(random, 1 + random.bounded(14), 1 + random.bounded(11));
             const std::vector<uint8_t> mask = RandomMask(random, 23, 17);
             const QPoint at(random.bounded(-12, 24), random.bounded(-9, 18));
             const bool diffuse = random.bounded(2) != 0, reserve = random.bounded(2) != 0;
