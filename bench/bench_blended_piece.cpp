@@ -9,11 +9,16 @@
 //   blended and mapped at its new place, the changed pixels repainted)
 //   against one full repaint at 500 %, a few pixels or across the car, for
 //   both mappings; an opaque indexed piece of the same size moved by the
-//   gesture for comparison.
+//   gesture for comparison;
+// - resizing a 480 x 192 logo to 200 x 80, smooth and nearest, as a drag of
+//   a resize handle or the "Piece Size..." dialog does (and the landing of
+//   the new piece's first move, which its new pixels make afresh), against
+//   the same full repaint.
 
 #include "document/model/blended_piece_preview.h"
 #include "document/model/display_render.h"
 #include "edit/paste_ops.h"
+#include "edit/piece_resize.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 #include "image/paintable_match.h"
@@ -35,7 +40,7 @@ constexpr int LogoWidth = 200, LogoHeight = 80;
 
 // A sponsor logo as a painter exports it: a red badge with a soft drop
 // shadow, a white ring and a yellow stripe, antialiased, on transparency.
-QImage Logo() {
+QImage Logo(int width = LogoWidth, int height = LogoHeight) {
     QImage logo(LogoWidth, LogoHeight, QImage::Format_ARGB32);
     logo.fill(0x00000000);
     QPainter painter(&logo);
@@ -59,7 +64,9 @@ QImage Logo() {
     painter.setPen(QPen(QColor(255, 255, 255, 235), 5.5));
     painter.drawEllipse(QRectF(110, 12, 66, 48));
     painter.end();
-    return logo;
+    if (width == LogoWidth && height == LogoHeight) return logo;
+    // A larger picture of the same logo, as it comes from a file.
+    return logo.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 const std::vector<uint8_t>* HomeMask() {
@@ -212,6 +219,28 @@ void BM_IndexedPieceMoveAt500(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexedPieceMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// One step of a resize to 200 x 80 from a 480 x 192 picture (range 0: 1
+// smooth, 0 nearest), with the landing of the new piece at its place.
+void BM_ResizeTo200x80(benchmark::State& state) {
+    OpenedCar car(0);
+    const QImage original = Logo(480, 192);
+    const bool smooth = state.range(0) != 0;
+    BlendedPiecePreview preview;
+    QImage work;
+    ComposeInput input;
+    int i = 0;
+    for (auto _ : state) {
+        // A size a pixel apart each time, as a drag of a handle goes.
+        preview.SetPiece(ResizePiece(original, QSize(LogoWidth - (i & 1), LogoHeight), smooth));
+        input.Display = &car.document.Picture();
+        input.ProtectedSource = &car.document.Store().Image;
+        preview.Compose(work, input, car.document.Store().Image, DropAt, HomeMask());
+        ++i;
+        benchmark::DoNotOptimize(work.constBits());
+    }
+}
+BENCHMARK(BM_ResizeTo200x80)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +273,10 @@ int main(int argc, char** argv) {
                          "BM_FullRepaintAt500", 0, "for comparison");
             r.PrintRatio("  an opaque indexed piece, across the car", "BM_IndexedPieceMoveAt500/1",
                          "BM_FullRepaintAt500", 0, "for comparison");
+            std::printf("A resize of a 480 x 192 logo to 200 x 80 and its landing (nearest colours):\n");
+            r.PrintRatio("  smooth / full repaint at 500%", "BM_ResizeTo200x80/1", "BM_FullRepaintAt500");
+            r.PrintRatio("  nearest pixel / full repaint at 500%", "BM_ResizeTo200x80/0",
+                         "BM_FullRepaintAt500");
         },
         58);
 }

@@ -276,7 +276,7 @@ bool PieceLanding::Compute(const QImage& livery, QPoint topLeft, const std::vect
     lastMapping = mapping;
     lastMask = maskBits ? mask : nullptr;
     under.resize(size_t(w) * size_t(h));
-    reserved.assign(maskBits ? size_t(w) * size_t(h) : 0, 0);
+    reserved.assign(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y) {
         std::memcpy(under.data() + size_t(y) * w, livery.constScanLine(r.top() + y) + r.left(), size_t(w));
         if (maskBits)
@@ -322,12 +322,12 @@ void PieceLanding::ComputeNearest() {
         const auto* src = reinterpret_cast<const QRgb*>(piece.constScanLine(py0 + y)) + px0;
         const uint8_t* opaque = opaqueIndex.data() + size_t(py0 + y) * pw + px0;
         const uint8_t* liv = under.data() + size_t(y) * w;
-        const uint8_t* res = reserved.empty() ? nullptr : reserved.data() + size_t(y) * w;
+        const uint8_t* res = reserved.data() + size_t(y) * w;
         uint8_t* out = codes.data() + size_t(y) * w;
         for (int x = 0; x < w; ++x) {
             const uint32_t s = src[x], a = s >> 24;
             uint8_t code = Leave;
-            if (a != 0 && !(res && res[x])) {
+            if (a != 0 && !res[x]) {
                 const uint32_t u = colors[liv[x]];
                 if (a == 255) {
                     if ((s & 0xFFFFFFu) != u) code = opaque[x];
@@ -349,17 +349,13 @@ void PieceLanding::ComputeDiffused() {
     for (int y = 0; y < h; ++y) {
         const auto* src = reinterpret_cast<const QRgb*>(piece.constScanLine(py0 + y)) + px0;
         const uint8_t* liv = under.data() + size_t(y) * w;
-        const uint8_t* res = reserved.empty() ? nullptr : reserved.data() + size_t(y) * w;
+        const uint8_t* res = reserved.data() + size_t(y) * w;
         uint32_t* out = newBlends.data() + size_t(y) * w;
         // The same piece pixel over the same livery pixel as the last one
         // blends the same: the rule in the flat parts of both.
         uint32_t lastSource = 0, lastBlend = LeaveMark;
         int lastUnder = -1;
         for (int x = 0; x < w; ++x) {
-            if (res && res[x]) {
-                out[x] = LeaveMark;
-                continue;
-            }
             const uint32_t s = src[x];
             if (s != lastSource || liv[x] != lastUnder) {
                 const uint32_t a = s >> 24;
@@ -373,7 +369,8 @@ void PieceLanding::ComputeDiffused() {
                 lastUnder = liv[x];
                 lastBlend = v;
             }
-            out[x] = lastBlend;
+            // Without a branch: the mask's edges come at any place.
+            out[x] = res[x] ? LeaveMark : lastBlend;
         }
     }
     // The codes follow from the blends alone: the same blends, the same codes.

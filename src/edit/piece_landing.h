@@ -83,7 +83,7 @@ private:
     ColorMapping lastMapping = ColorMapping::Nearest;
     QRect area;                    // picture pixels covered
     std::vector<uint8_t> under;    // the livery's pixels over `area`, row by row
-    std::vector<uint8_t> reserved; // the mask's bytes over `area` (empty without a mask)
+    std::vector<uint8_t> reserved; // the mask's bytes over `area` (zeros without a mask)
     std::vector<uint8_t> codes;    // per pixel of `area`
     std::vector<uint8_t> landed;   // `under` with the codes in place: what a landing writes
     // Error diffusion only: what each pixel of `area` blends to (or a mark
