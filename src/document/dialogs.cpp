@@ -2,6 +2,7 @@
 
 #include "document/car_image_dialog.h"
 #include "document/import_dialog.h"
+#include "document/piece_size_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -171,6 +172,15 @@ public:
         choice.Accepted = dialog.exec() == QDialog::Accepted;
         choice.Car = dialog.Car();
         choice.Orientation = dialog.Orientation();
+        return choice;
+    }
+    PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) override {
+        PieceSizeDialog dialog(parent, size, keepProportions, smooth);
+        PieceSizeChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        choice.Size = dialog.Size();
+        choice.KeepProportions = dialog.KeepProportions();
+        choice.Smooth = dialog.Smooth();
         return choice;
     }
     std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,

@@ -73,6 +73,16 @@ public:
         int Orientation = 0;
     };
     virtual CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) = 0;
+    // The "Piece Size..." dialog of a floating piece: its new size, whether
+    // the size keeps its proportions, and whether it is resized smoothly.
+    // It opens with `size` and the two choices given.
+    struct PieceSizeChoice {
+        bool Accepted = false;
+        QSize Size;
+        bool KeepProportions = true;
+        bool Smooth = true;
+    };
+    virtual PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

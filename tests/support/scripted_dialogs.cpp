@@ -121,3 +121,14 @@ Dialogs::CarImageChoice ScriptedDialogs::CarImage(QWidget*, QSize pictureSize, b
     CarImageAnswers.pop_front();
     return c;
 }
+
+Dialogs::PieceSizeChoice ScriptedDialogs::PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) {
+    Log.push_back({"piece size", QStringLiteral("Piece Size"), {}});
+    LastPieceSize = size;
+    LastPieceKeep = keepProportions;
+    LastPieceSmooth = smooth;
+    if (PieceSizeAnswers.empty()) return {};
+    PieceSizeChoice c = PieceSizeAnswers.front();
+    PieceSizeAnswers.pop_front();
+    return c;
+}

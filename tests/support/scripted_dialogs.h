@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", ...
+        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", "piece size", ...
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -37,6 +37,10 @@ public:
     QSize LastCarImageSize;
     bool LastCarImageCar = false;
     int LastCarImageOrientation = -1;
+    std::deque<PieceSizeChoice> PieceSizeAnswers;      // default when empty: not accepted
+    // What the piece size dialog last opened with.
+    QSize LastPieceSize;
+    bool LastPieceKeep = false, LastPieceSmooth = false;
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
 
@@ -60,6 +64,9 @@ public:
                                bool diffuse) override;
     ScaleChoice ScalePicture(QWidget*, const QString& text, QSize carFit, QSize limitFit) override;
     CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
+
+    // Logged as "piece size" with the title "Piece Size".
+    PieceSizeChoice PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 

@@ -1,0 +1,118 @@
+// The "Piece Size..." dialog: width and height of a floating piece, kept in
+// proportion when asked, and the choice of smooth or nearest resizing.
+
+#include "document/piece_size_dialog.h"
+#include "edit/piece_resize.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+// What a user does: selects the box's text and types over it.
+void Type(QSpinBox* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class TestPieceSizeDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensWithWhatItIsGiven_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("kept, smooth") << QSize(200, 80) << true << true;
+        QTest::newRow("free, nearest") << QSize(17, 300) << false << false;
+    }
+    void opensWithWhatItIsGiven() {
+        QFETCH(QSize, size);
+        QFETCH(bool, keep);
+        QFETCH(bool, smooth);
+        QWidget owner;
+        PieceSizeDialog dialog(&owner, size, keep, smooth);
+        QCOMPARE(dialog.windowTitle(), QString("Piece Size"));
+        QCOMPARE(dialog.parentWidget(), &owner);
+        QCOMPARE(dialog.Size(), size);
+        QCOMPARE(dialog.KeepProportions(), keep);
+        QCOMPARE(dialog.Smooth(), smooth);
+        QCOMPARE(dialog.NearestButton()->isChecked(), !smooth);
+        QCOMPARE(dialog.KeepBox()->text(), QString("&Keep proportions"));
+        for (const QSpinBox* box : {dialog.WidthBox(), dialog.HeightBox()}) {
+            QCOMPARE(box->minimum(), 1);
+            QCOMPARE(box->maximum(), MaxPieceSide);
+        }
+    }
+
+    void typing_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("intoWidth");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QSize>("result");
+        QTest::newRow("width, kept") << QSize(200, 80) << true << true << "100" << QSize(100, 40);
+        QTest::newRow("height, kept") << QSize(200, 80) << true << false << "20" << QSize(50, 20);
+        QTest::newRow("width, free") << QSize(200, 80) << false << true << "100" << QSize(100, 80);
+        QTest::newRow("height, free") << QSize(200, 80) << false << false << "7" << QSize(200, 7);
+        QTest::newRow("kept, rounded") << QSize(3, 2) << true << true << "5" << QSize(5, 3);
+        // Typed digit by digit, through 1 and 10: no drift from the steps between.
+        QTest::newRow("kept, from a tiny step") << QSize(480, 192) << true << true << "125" << QSize(125, 50);
+    }
+    void typing() {
+        QFETCH(QSize, size);
+        QFETCH(bool, keep);
+        QFETCH(bool, intoWidth);
+        QFETCH(QString, typed);
+        QFETCH(QSize, result);
+        PieceSizeDialog dialog(nullptr, size, keep, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Type(intoWidth ? dialog.WidthBox() : dialog.HeightBox(), typed);
+        QCOMPARE(dialog.Size(), result);
+    }
+
+    // Keep proportions switched on again: the height follows the width.
+    void keepSwitchedOnAgain() {
+        PieceSizeDialog dialog(nullptr, QSize(200, 80), false, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Type(dialog.HeightBox(), "10");
+        QCOMPARE(dialog.Size(), QSize(200, 10));
+        QTest::mouseClick(dialog.KeepBox(), Qt::LeftButton);
+        QVERIFY(dialog.KeepProportions());
+        QCOMPARE(dialog.Size(), QSize(200, 80));
+        Type(dialog.WidthBox(), "50");
+        QCOMPARE(dialog.Size(), QSize(50, 20));
+    }
+
+    void closes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    }
+    void closes() {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        PieceSizeDialog dialog(nullptr, QSize(200, 80), true, true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Type(dialog.WidthBox(), "64");
+        QTest::mouseClick(dialog.NearestButton(), Qt::LeftButton);
+        QTest::keyClick(dialog.WidthBox(), Qt::Key(key));
+        QCOMPARE(dialog.result(), result);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.Size(), QSize(64, 26));
+        QVERIFY(!dialog.Smooth());
+    }
+};
+
+QTEST_MAIN(TestPieceSizeDialog)
+#include "test_piece_size_dialog.moc"

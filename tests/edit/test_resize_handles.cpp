@@ -1,0 +1,133 @@
+// The resize handles on a floating piece's frame: where they sit, which one
+// a point grabs, and the frame a drag of one leads to.
+
+#include "edit/resize_handles.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(ResizeHandle)
+
+class TestResizeHandles : public QObject {
+    Q_OBJECT
+
+    // 9 x 5 pixels from (10, 20): corners (10, 20) and (18, 24), middles 14 and 22.
+    const QRect frame{10, 20, 9, 5};
+
+private slots:
+    void handlePixel_data() {
+        QTest::addColumn<ResizeHandle>("handle");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::newRow("top left") << ResizeHandle::TopLeft << QPoint(10, 20);
+        QTest::newRow("top") << ResizeHandle::Top << QPoint(14, 20);
+        QTest::newRow("top right") << ResizeHandle::TopRight << QPoint(18, 20);
+        QTest::newRow("right") << ResizeHandle::Right << QPoint(18, 22);
+        QTest::newRow("bottom right") << ResizeHandle::BottomRight << QPoint(18, 24);
+        QTest::newRow("bottom") << ResizeHandle::Bottom << QPoint(14, 24);
+        QTest::newRow("bottom left") << ResizeHandle::BottomLeft << QPoint(10, 24);
+        QTest::newRow("left") << ResizeHandle::Left << QPoint(10, 22);
+    }
+    void handlePixel() {
+        QFETCH(ResizeHandle, handle);
+        QFETCH(QPoint, pixel);
+        QCOMPARE(HandlePixel(frame, handle), pixel);
+        QCOMPARE(HandleAt(frame, pixel, 0), handle);
+    }
+
+    void handleAt_data() {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("reach");
+        QTest::addColumn<ResizeHandle>("handle");
+        const QRect f(10, 20, 9, 5);
+        QTest::newRow("on a corner") << f << QPoint(10, 20) << 1 << ResizeHandle::TopLeft;
+        QTest::newRow("just outside a corner") << f << QPoint(9, 19) << 1 << ResizeHandle::TopLeft;
+        QTest::newRow("just inside a corner") << f << QPoint(11, 21) << 1 << ResizeHandle::TopLeft;
+        QTest::newRow("beside an edge's middle") << f << QPoint(19, 22) << 1 << ResizeHandle::Right;
+        QTest::newRow("near a corner and a middle") << f << QPoint(19, 23) << 1 << ResizeHandle::BottomRight;
+        QTest::newRow("between two handles") << f << QPoint(12, 20) << 1 << ResizeHandle::None;
+        QTest::newRow("inside the piece") << f << QPoint(14, 22) << 1 << ResizeHandle::None;
+        QTest::newRow("far away") << f << QPoint(40, 40) << 3 << ResizeHandle::None;
+        QTest::newRow("out of reach") << f << QPoint(11, 20) << 0 << ResizeHandle::None;
+        QTest::newRow("a wide reach") << f << QPoint(7, 17) << 3 << ResizeHandle::TopLeft;
+        QTest::newRow("tiny frame: the corner first")
+            << QRect(0, 0, 2, 2) << QPoint(1, 1) << 1 << ResizeHandle::TopLeft;
+        QTest::newRow("tiny frame: an edge") << QRect(0, 0, 3, 3) << QPoint(1, 0) << 0 << ResizeHandle::Top;
+        QTest::newRow("empty frame") << QRect(5, 5, 0, 3) << QPoint(5, 5) << 2 << ResizeHandle::None;
+    }
+    void handleAt() {
+        QFETCH(QRect, rect);
+        QFETCH(QPoint, point);
+        QFETCH(int, reach);
+        QFETCH(ResizeHandle, handle);
+        QCOMPARE(HandleAt(rect, point, reach), handle);
+    }
+
+    void handleReach_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("reach");
+        QTest::newRow("1:1 as 0") << 0 << 3;
+        QTest::newRow("100 %") << 1 << 3;
+        QTest::newRow("factor 2") << 2 << 2;
+        QTest::newRow("factor 3") << 3 << 1;
+        QTest::newRow("factor 6") << 6 << 1;
+        QTest::newRow("factor 7") << 7 << 0;
+        QTest::newRow("500 %") << 8 << 0;
+    }
+    void handleReach() {
+        QFETCH(int, zoom);
+        QFETCH(int, reach);
+        QCOMPARE(HandleReach(zoom), reach);
+        QVERIFY((2 * reach + 1) * std::max(zoom, 1) >= 7);
+    }
+
+    void resizedFrame_data() {
+        QTest::addColumn<ResizeHandle>("handle");
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<QRect>("frame");
+        // Every drag starts on a frame of 100 x 40 at (10, 20).
+        QTest::newRow("right edge out")
+            << ResizeHandle::Right << QPoint(5, 9) << false << QRect(10, 20, 105, 40);
+        QTest::newRow("left edge in") << ResizeHandle::Left << QPoint(3, 0) << false << QRect(13, 20, 97, 40);
+        QTest::newRow("left edge out")
+            << ResizeHandle::Left << QPoint(-4, 0) << false << QRect(6, 20, 104, 40);
+        QTest::newRow("bottom edge") << ResizeHandle::Bottom << QPoint(0, 10) << false
+                                     << QRect(10, 20, 100, 50);
+        QTest::newRow("top past the bottom")
+            << ResizeHandle::Top << QPoint(0, 100) << false << QRect(10, 59, 100, 1);
+        QTest::newRow("right past the left")
+            << ResizeHandle::Right << QPoint(-200, 0) << false << QRect(10, 20, 1, 40);
+        QTest::newRow("corner, free")
+            << ResizeHandle::BottomRight << QPoint(20, 2) << false << QRect(10, 20, 120, 42);
+        QTest::newRow("top-left corner, free")
+            << ResizeHandle::TopLeft << QPoint(-5, 6) << false << QRect(5, 26, 105, 34);
+        QTest::newRow("corner, kept, the width leads")
+            << ResizeHandle::BottomRight << QPoint(20, 2) << true << QRect(10, 20, 120, 48);
+        QTest::newRow("corner, kept, the height leads")
+            << ResizeHandle::BottomRight << QPoint(2, 20) << true << QRect(10, 20, 150, 60);
+        QTest::newRow("top-left corner, kept: the opposite corner stays")
+            << ResizeHandle::TopLeft << QPoint(-20, -2) << true << QRect(-10, 12, 120, 48);
+        QTest::newRow("right edge, kept: about the middle")
+            << ResizeHandle::Right << QPoint(50, 0) << true << QRect(10, 10, 150, 60);
+        QTest::newRow("top edge, kept: about the middle")
+            << ResizeHandle::Top << QPoint(0, -10) << true << QRect(-3, 10, 125, 50);
+        QTest::newRow("left edge, kept, rounded")
+            << ResizeHandle::Left << QPoint(-1, 0) << true << QRect(9, 20, 101, 40);
+        QTest::newRow("corner, kept, to the smallest")
+            << ResizeHandle::BottomRight << QPoint(-200, -200) << true << QRect(10, 20, 1, 1);
+        QTest::newRow("no drag") << ResizeHandle::TopRight << QPoint(0, 0) << true << QRect(10, 20, 100, 40);
+        QTest::newRow("no handle") << ResizeHandle::None << QPoint(30, 30) << false << QRect(10, 20, 100, 40);
+    }
+    void resizedFrame() {
+        QFETCH(ResizeHandle, handle);
+        QFETCH(QPoint, drag);
+        QFETCH(bool, keep);
+        QFETCH(QRect, frame);
+        const QRect start(10, 20, 100, 40);
+        const QPoint grabbed = HandlePixel(start, handle);
+        QCOMPARE(ResizedFrame(start, handle, grabbed, grabbed + drag, keep), frame);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestResizeHandles)
+#include "test_resize_handles.moc"
