@@ -4,7 +4,7 @@
 set -e
 
 PACKAGES="cmake make g++ ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev \
-libxkbcommon-dev libfontconfig-dev libx11-dev libxext-dev libxdamage-dev libbenchmark-dev clang libclang-rt-14-dev fonts-liberation2 \
+libxkbcommon-dev libfontconfig-dev libx11-dev libxext-dev libxdamage-dev libbenchmark-dev zlib1g-dev clang libclang-rt-14-dev fonts-liberation2 \
 xvfb xdotool xclip x11-utils dbus-daemon imagemagick desktop-file-utils appstream dpkg-dev file \
 librsvg2-bin man-db libx11-dev python3-xlib"
 
