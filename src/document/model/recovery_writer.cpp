@@ -199,7 +199,7 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
     QString folderError;
     RecoveryFolder* f = Folder(&folderError);
     if (!f) {
-        Report(QStringLiteral("Edits are not kept for recovery: %1.").arg(folderError));
+        Report(folderError + QStringLiteral("; edits are not kept for recovery."));
         return;
     }
     std::unique_ptr<DocumentState>& state = documents[document];
