@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/car_check_command.h"
+#include "app/recover_list_command.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -41,10 +42,16 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
     const QCommandLineOption fix(QStringLiteral("fix"),
                                  QStringLiteral("Rewrites each FILE that is a car image as the program saves "
                                                 "it after an edit; opens no window."));
+    const QCommandLineOption recoverList(
+        QStringLiteral("recover-list"),
+        QStringLiteral("Lists the pictures kept for recovery (caption, time of the last edit, whether their "
+                       "program still runs); opens no window. Exit status 0, 1 when a record cannot be "
+                       "read, 2 when the recovery folder cannot be read."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(check);
     parser.addOption(fix);
+    parser.addOption(recoverList);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral(
@@ -63,11 +70,21 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         line.Text = ProgramName + QLatin1Char(' ') + QStringLiteral(RADUZUZI_VERSION) + QLatin1Char('\n');
         return line;
     }
-    line.Console = parser.isSet(check) || parser.isSet(fix);
+    line.Console = parser.isSet(check) || parser.isSet(fix) || parser.isSet(recoverList);
     if (!parsed) {
         line.What = CommandLine::Action::Error;
         line.Text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
                         .arg(CalledAs(arguments), parser.errorText());
+        return line;
+    }
+    if (parser.isSet(recoverList)) {
+        if (parser.isSet(check) || parser.isSet(fix) || !parser.positionalArguments().isEmpty()) {
+            line.What = CommandLine::Action::Error;
+            line.Text = QStringLiteral("Usage: raduzuzi --recover-list\n");
+            line.ErrorStatus = RecoverListFolderFailed;
+            return line;
+        }
+        line.What = CommandLine::Action::Recover;
         return line;
     }
     if (line.Console) {
@@ -118,6 +135,8 @@ std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
         return RunCarCheckCommand(CarCheckMode::Check, line.Files);
     case CommandLine::Action::Fix:
         return RunCarCheckCommand(CarCheckMode::Fix, line.Files);
+    case CommandLine::Action::Recover:
+        return RunRecoverListCommand();
     case CommandLine::Action::Error:
         // A console run has no second look: Qt's own options mean nothing to it.
         if (line.Console) return PrintAnswer(line);

@@ -40,6 +40,13 @@ check "--version writes nothing on stderr" test ! -s "$tmp/version.err"
 
 check "no settings written" test ! -e "$tmp/config"
 
+XDG_STATE_HOME="$tmp/state" run_bare --recover-list >"$tmp/recover.out" 2>"$tmp/recover.err"
+check "--recover-list exits 0 without a display" test $? -eq 0
+check "--recover-list says there is nothing" grep -qx "No recovery records in $tmp/state/RadUzuzi/recovery." "$tmp/recover.out"
+check "--recover-list writes nothing on stderr" test ! -s "$tmp/recover.err"
+check "--recover-list makes no folder" test ! -e "$tmp/state"
+check "--help names --recover-list" grep -q -- '--recover-list' "$tmp/help.out"
+
 # An unknown option needs Qt's own options out of the way first, so it is
 # looked at with a platform; it still opens no window and ends at once.
 env -u DISPLAY QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$tmp/config" HOME="$tmp/home" \
