@@ -52,6 +52,11 @@ constexpr std::array<NamedColor, 16> FontColors = {{
     {"White", 0xFFFFFF},
 }};
 
+Dialogs::RecoverPicturesDialog& RecoverDialogSlot() {
+    static Dialogs::RecoverPicturesDialog dialog;
+    return dialog;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void Error(QWidget* parent, const QString& text) override {
@@ -157,6 +162,13 @@ public:
         return FontChoice{fonts->currentFont(), colour()};
     }
 
+    RecoverChoice RecoverPictures(QWidget* parent, const std::vector<RecoverItem>& items) override {
+        if (const RecoverPicturesDialog& dialog = RecoverDialogSlot()) return dialog(parent, items);
+        RecoverChoice later;
+        later.Chosen.assign(items.size(), false);
+        return later;
+    }
+
 private:
     static QIcon Swatch(QRgb rgb) {
         QPixmap pixmap(16, 16);
@@ -198,6 +210,10 @@ Dialogs& Dialogs::Current() {
     auto& slot = Slot();
     if (!slot) slot = std::make_unique<QtDialogs>();
     return *slot;
+}
+
+void Dialogs::SetRecoverPicturesDialog(RecoverPicturesDialog dialog) {
+    RecoverDialogSlot() = std::move(dialog);
 }
 
 void Dialogs::Install(std::unique_ptr<Dialogs> dialogs) {

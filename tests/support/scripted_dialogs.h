@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import"
+        QString Kind; // "error", "warning", "confirm", "open", "save", "font", "import", "recover"
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -42,6 +42,12 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+
+    // Logged as "recover" with the captions joined by "\n"; the items it was
+    // shown are kept. An answer's Chosen may be empty: every item chosen.
+    std::deque<RecoverChoice> RecoverAnswers; // default when empty: Later, nothing chosen
+    std::vector<RecoverItem> LastRecoverItems;
+    RecoverChoice RecoverPictures(QWidget*, const std::vector<RecoverItem>& items) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 
