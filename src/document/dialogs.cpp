@@ -52,8 +52,8 @@ constexpr std::array<NamedColor, 16> FontColors = {{
     {"White", 0xFFFFFF},
 }};
 
-Dialogs::RecoverPicturesDialog& RecoverDialogSlot() {
-    static Dialogs::RecoverPicturesDialog dialog;
+Dialogs::RecoverPicturesFunction& RecoverDialogSlot() {
+    static Dialogs::RecoverPicturesFunction dialog;
     return dialog;
 }
 
@@ -163,7 +163,7 @@ public:
     }
 
     RecoverChoice RecoverPictures(QWidget* parent, const std::vector<RecoverItem>& items) override {
-        if (const RecoverPicturesDialog& dialog = RecoverDialogSlot()) return dialog(parent, items);
+        if (const RecoverPicturesFunction& dialog = RecoverDialogSlot()) return dialog(parent, items);
         RecoverChoice later;
         later.Chosen.assign(items.size(), false);
         return later;
@@ -212,7 +212,7 @@ Dialogs& Dialogs::Current() {
     return *slot;
 }
 
-void Dialogs::SetRecoverPicturesDialog(RecoverPicturesDialog dialog) {
+void Dialogs::SetRecoverPicturesDialog(RecoverPicturesFunction dialog) {
     RecoverDialogSlot() = std::move(dialog);
 }
 

@@ -81,8 +81,8 @@ public:
 
     // The real "Recover Pictures" dialog is the application's; it hands it in
     // at start. Without one the real dialogs answer Later, which keeps every record.
-    using RecoverPicturesDialog = std::function<RecoverChoice(QWidget*, const std::vector<RecoverItem>&)>;
-    static void SetRecoverPicturesDialog(RecoverPicturesDialog dialog);
+    using RecoverPicturesFunction = std::function<RecoverChoice(QWidget*, const std::vector<RecoverItem>&)>;
+    static void SetRecoverPicturesDialog(RecoverPicturesFunction dialog);
 
     // The program-wide instance: real Qt dialogs unless a test installed its own.
     static Dialogs& Current();
