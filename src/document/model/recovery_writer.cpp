@@ -204,8 +204,6 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
     }
     std::unique_ptr<DocumentState>& state = documents[document];
     if (!state) state = std::make_unique<DocumentState>();
-    if (record.Bitmap.isEmpty())
-        record.Bitmap = SavedBitmap(record.Picture, record.CarImage, record.Orientation);
     if (!record.HasFileStamp) {
         if (!state->HasStamp && !record.Unnamed) {
             state->Stamp = FileStamp::Of(record.FileName);
@@ -214,23 +212,34 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
         record.HasFileStamp = state->HasStamp;
         record.File = state->Stamp;
     }
-    const QByteArray bytes = RecoveryRecordFormat::Encode(record, &state->Steps);
-    const QString path = f->RecordPath(document);
-    if (bytes.size() > RecoveryRecordFormat::MaxRecordBytes) {
-        Report(QStringLiteral("Edits of %1 are not kept for recovery: its record would be too large.")
-                   .arg(record.Caption()));
-        return;
-    }
-    errno = 0;
-    const FileWriteResult result = WriteWholeFile(path, bytes);
-    const int code = errno;
-    if (result != FileWriteResult::Written) {
-        Report(QStringLiteral("Edits of %1 are not kept for recovery: could not write %2 (%3).")
-                   .arg(record.Caption(), path, ErrorText(code)));
+    const RecordWrite written = WriteRecord(f->RecordPath(document), record, &state->Steps);
+    if (!written.Written) {
+        Report(QStringLiteral("Edits of %1 are not kept for recovery: %2.")
+                   .arg(record.Caption(), written.Problem));
         return;
     }
     failureReported = false;
     emit recordWritten(document);
+}
+
+RecoveryWriter::RecordWrite RecoveryWriter::WriteRecord(const QString& path, RecoveryRecord& record,
+                                                        RecoveryRecordFormat::StepCache* cache) {
+    RecordWrite outcome;
+    if (record.Bitmap.isEmpty())
+        record.Bitmap = SavedBitmap(record.Picture, record.CarImage, record.Orientation);
+    const QByteArray bytes = RecoveryRecordFormat::Encode(record, cache);
+    outcome.Bytes = bytes.size();
+    if (bytes.size() > RecoveryRecordFormat::MaxRecordBytes) {
+        outcome.Problem = QStringLiteral("its record would be too large");
+        return outcome;
+    }
+    errno = 0;
+    const FileWriteResult result = WriteWholeFile(path, bytes);
+    const int code = errno;
+    outcome.Written = result == FileWriteResult::Written;
+    if (!outcome.Written)
+        outcome.Problem = QStringLiteral("could not write %1 (%2)").arg(path, ErrorText(code));
+    return outcome;
 }
 
 void RecoveryWriter::Report(const QString& message) {

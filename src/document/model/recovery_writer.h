@@ -18,6 +18,7 @@
 
 #include "document/model/recovery_folder.h"
 #include "document/model/recovery_record.h"
+#include "document/model/recovery_record_format.h"
 
 #include <QObject>
 #include <QString>
@@ -66,6 +67,17 @@ public:
     // program's folder as the record of a new document, whose id it returns;
     // nothing, and `error` set, when it cannot be moved.
     std::optional<uint64_t> Adopt(const QString& recordPath, QString* error);
+
+    // The work of one record, on the calling thread: the saved bitmap when
+    // the record has none, the record encoded (steps packed once through
+    // `cache`), written whole and synced as `path`.
+    struct RecordWrite {
+        bool Written = false;
+        QString Problem;     // when not: "could not write PATH (No space left on device)"
+        qsizetype Bytes = 0; // the record's size
+    };
+    static RecordWrite WriteRecord(const QString& path, RecoveryRecord& record,
+                                   RecoveryRecordFormat::StepCache* cache);
 
 signals:
     // A record could not be written; `message` says which and why. Emitted on
