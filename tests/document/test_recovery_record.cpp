@@ -11,6 +11,7 @@
 #include "document/model/recovery_writer.h"
 #include "edit/clipboard_image.h"
 #include "edit/transforms.h"
+#include "image/car_image.h"
 #include "image/game_palette.h"
 #include "support/bmp_fixture.h"
 #include "support/car_files.h"
@@ -90,6 +91,7 @@ private slots:
     void recordBringsBackTheDocument_data();
     void recordBringsBackTheDocument();
     void captureSharesThePictures();
+    void unchangedStepsAreNotPackedAgain_data();
     void unchangedStepsAreNotPackedAgain();
     void bigPicturesSurvive();
     void unreadableRecordsGiveTheirReason_data();
@@ -213,22 +215,43 @@ void TestRecoveryRecord::captureSharesThePictures() {
     COMPARE_PICTURES(capture.Picture, before);
 }
 
+void TestRecoveryRecord::unchangedStepsAreNotPackedAgain_data() {
+    QTest::addColumn<bool>("car");
+    QTest::addColumn<bool>("column");
+    QTest::newRow("free picture") << false << false;
+    QTest::newRow("car with its reference column") << true << true;
+    // Saved with the column, kept as a step without it.
+    QTest::newRow("car without its reference column") << true << false;
+}
+
 void TestRecoveryRecord::unchangedStepsAreNotPackedAgain() {
+    QFETCH(bool, car);
+    QFETCH(bool, column);
     RecoveryRecord r = SmallRecord();
+    if (car) {
+        r.CarImage = true;
+        r.Picture = CarFiles::Fresh(0);
+        if (column) StampReferenceColumn(r.Picture);
+        r.Bitmap = SavedBitmap(r.Picture, true, 0);
+    }
+    const QImage shown = r.Picture;
     RecoveryRecordFormat::StepCache cache;
-    const QByteArray first = RecoveryRecordFormat::Encode(r, &cache);
-    QCOMPARE(cache.Size(), size_t(1));
-    r.UndoSteps.push_back({r.Picture, 0, false, QStringLiteral("Fill")});
+    RecoveryRecordFormat::Encode(r, &cache);
+    // The next edit: the picture shown becomes the newest step.
+    r.UndoSteps.push_back({shown, 0, car, QStringLiteral("Fill")});
     r.Picture = Pattern(40, 30, 9);
     r.Bitmap = SavedBitmap(r.Picture, false, 0);
+    r.CarImage = false;
     const QByteArray cached = RecoveryRecordFormat::Encode(r, &cache);
-    QCOMPARE(cache.Size(), size_t(2));
     QCOMPARE(cached, RecoveryRecordFormat::Encode(r));
-    // A step that left the history leaves the cache.
+    const RecoveryRecordFormat::ReadResult read = RecoveryRecordFormat::Decode(cached);
+    QVERIFY2(read.Record, qPrintable(read.Problem));
+    CompareSteps(read.Record->UndoSteps, r.UndoSteps);
+    // Only what the record holds stays cached: its steps and its picture.
+    QCOMPARE(cache.Size(), size_t(3));
     r.UndoSteps.erase(r.UndoSteps.begin());
     RecoveryRecordFormat::Encode(r, &cache);
-    QCOMPARE(cache.Size(), size_t(1));
-    QVERIFY(RecoveryRecordFormat::Decode(cached).Record);
+    QCOMPARE(cache.Size(), size_t(2));
 }
 
 void TestRecoveryRecord::bigPicturesSurvive() {
@@ -317,7 +340,7 @@ void TestRecoveryRecord::unreadableRecordsGiveTheirReason_data() {
     }
     {
         QByteArray b = good;
-        SetLe32(b, BitmapBlob + 8, Le32(b, BitmapBlob + 8) + 1000);
+        SetLe32(b, BitmapBlob + 8, Le32(b, BitmapBlob + 8) + 1000000);
         Reseal(b);
         QTest::newRow("blob longer than the record") << b << QStringLiteral("it is damaged (cut short)");
     }

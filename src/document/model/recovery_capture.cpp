@@ -1,8 +1,8 @@
 #include "document/model/recovery_capture.h"
 
 #include "document/model/image_document.h"
+#include "document/model/recovery_record_format.h"
 #include "image/car_image.h"
-#include "image/image_store.h"
 
 #include <QDateTime>
 
@@ -32,14 +32,9 @@ RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWind
 }
 
 QByteArray SavedBitmap(const QImage& picture, bool carImage, int orientation) {
-    ImageStore store;
-    if (carImage && orientation == 0) {
-        // As a save does; the copy is the writer's, the document's picture stays.
-        QImage stamped = picture;
-        StampReferenceColumn(stamped);
-        store.ReplaceImage(stamped);
-    } else {
-        store.ReplaceImage(picture);
-    }
-    return store.EncodeFile();
+    if (!carImage || orientation != 0) return RecoveryRecordFormat::PictureBitmap(picture);
+    // As a save does; the copy is the writer's, the document's picture stays.
+    QImage stamped = picture;
+    StampReferenceColumn(stamped);
+    return RecoveryRecordFormat::PictureBitmap(stamped);
 }

@@ -1,7 +1,7 @@
 #include "document/model/recovery_record_format.h"
 
 #include "image/bmp_layout.h"
-#include "image/color_match.h"
+#include "image/car_image.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
 
@@ -57,48 +57,51 @@ private:
     QByteArray& out;
 };
 
-// A blob of `raw`: packed with zlib when that makes it smaller.
-QByteArray Blob(const char* raw, qsizetype size) {
-    QByteArray blob;
-    Writer w(blob);
+// Appends a blob of `raw` to `out`: packed with zlib when that makes it
+// smaller, packed straight into `out`.
+void AppendBlob(QByteArray& out, const char* raw, qsizetype size) {
+    const qsizetype at = out.size();
+    Writer w(out);
+    w.Zeros(12); // the blob's header, filled in below
+    bool packed = false;
+    uLongf packedSize = 0;
     if (size >= PackFrom) {
-        uLongf packedSize = compressBound(uLong(size));
-        QByteArray packed(qsizetype(packedSize), Qt::Uninitialized);
+        packedSize = compressBound(uLong(size));
+        out.resize(at + 12 + qsizetype(packedSize));
         // The fastest level: the record is written after every edit, and car
         // pictures of flat colours pack well at any level.
-        if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                      reinterpret_cast<const Bytef*>(raw), uLong(size), Z_BEST_SPEED) == Z_OK &&
-            qsizetype(packedSize) < size) {
-            w.U8(Zlib);
-            w.Zeros(3);
-            w.U32(uint32_t(size));
-            w.U32(uint32_t(packedSize));
-            blob.append(packed.constData(), qsizetype(packedSize));
-            return blob;
-        }
+        packed = compress2(reinterpret_cast<Bytef*>(out.data() + at + 12), &packedSize,
+                           reinterpret_cast<const Bytef*>(raw), uLong(size), Z_BEST_SPEED) == Z_OK &&
+                 qsizetype(packedSize) < size;
     }
-    w.U8(Stored);
-    w.Zeros(3);
-    w.U32(uint32_t(size));
-    w.U32(uint32_t(size));
-    blob.append(raw, size);
+    const qsizetype stored = packed ? qsizetype(packedSize) : size;
+    out.resize(at + 12 + stored);
+    if (!packed) std::memcpy(out.data() + at + 12, raw, size_t(size));
+    uchar* header = reinterpret_cast<uchar*>(out.data() + at);
+    header[0] = packed ? Zlib : Stored;
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = uchar(uint32_t(size) >> (8 * i));
+        header[8 + i] = uchar(uint32_t(stored) >> (8 * i));
+    }
+}
+
+QByteArray Blob(const char* raw, qsizetype size) {
+    QByteArray blob;
+    AppendBlob(blob, raw, size);
     return blob;
 }
 
-// A step's picture as rows of game indices without padding.
-QImage GameIndexed(const QImage& picture) {
-    if (picture.format() == QImage::Format_Indexed8) return picture;
-    return ColorMatcher::Instance().ToGameIndexed(picture);
-}
-
-QByteArray PixelBlob(const QImage& picture) {
-    const int w = picture.width(), h = picture.height();
-    if (picture.bytesPerLine() == w)
-        return Blob(reinterpret_cast<const char*>(picture.constBits()), qsizetype(w) * h);
-    QByteArray rows(qsizetype(w) * h, Qt::Uninitialized);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(rows.data() + qsizetype(y) * w, picture.constScanLine(y), size_t(w));
-    return Blob(rows.constData(), rows.size());
+// Whether the saved bytes of `record` are those of its picture as it is:
+// only a car in orientation 0 without its reference column gets one added.
+bool SavedAsItIs(const RecoveryRecord& record) {
+    const QImage& p = record.Picture;
+    if (!record.CarImage || record.Orientation != 0) return true;
+    if (p.format() != QImage::Format_Indexed8 || p.width() < 1 ||
+        p.height() < ReferenceColumnTop + int(ReferenceColumn.size()))
+        return true;
+    for (size_t i = 0; i < ReferenceColumn.size(); ++i)
+        if (p.constScanLine(ReferenceColumnTop + int(i))[0] != ReferenceColumn[i]) return false;
+    return true;
 }
 
 // --- Reading ---
@@ -259,8 +262,13 @@ QString TooLarge(qint64 size) {
 } // namespace
 
 QByteArray RecoveryRecordFormat::Encode(const RecoveryRecord& record, StepCache* cache) {
-    QByteArray payload;
-    Writer w(payload);
+    // The header first, its length and checksum filled in at the end.
+    QByteArray bytes;
+    bytes.reserve(HeaderBytes + record.Bitmap.size() + 4096);
+    bytes.append(Magic, qsizetype(sizeof Magic - 1));
+    Writer w(bytes);
+    w.U32(Version);
+    w.Zeros(12);
     w.U64(uint64_t(record.LastEditMs));
     uint32_t flags = 0;
     if (record.Unnamed) flags |= FlagUnnamed;
@@ -285,26 +293,34 @@ QByteArray RecoveryRecordFormat::Encode(const RecoveryRecord& record, StepCache*
     w.Zeros(3);
     w.U32(uint32_t(record.Window.Zoom));
     w.Text(record.FileName);
-    w.Bytes(Blob(record.Bitmap.constData(), record.Bitmap.size()));
+    std::unordered_map<qint64, QByteArray> used;
+    const qsizetype pictureAt = bytes.size();
+    AppendBlob(bytes, record.Bitmap.constData(), record.Bitmap.size());
+    // After the next edit this picture is the newest undo step: packed once.
+    if (cache && !record.Picture.isNull() && SavedAsItIs(record))
+        used.emplace(record.Picture.cacheKey(), bytes.mid(pictureAt));
     w.U32(uint32_t(record.UndoSteps.size()));
     w.U32(uint32_t(record.RedoSteps.size()));
 
-    std::unordered_map<qint64, QByteArray> used;
     const auto step = [&](const RecoveryStep& s) {
-        const QImage picture = GameIndexed(s.Picture);
-        w.U32(uint32_t(picture.width()));
-        w.U32(uint32_t(picture.height()));
+        w.U32(uint32_t(s.Picture.width()));
+        w.U32(uint32_t(s.Picture.height()));
         w.U16(uint16_t(s.Orientation));
         w.U8(s.CarImage ? 1 : 0);
         w.U8(0);
         w.Text(s.Name);
-        const qint64 key = picture.cacheKey();
+        const qint64 key = s.Picture.cacheKey();
         QByteArray blob;
         if (cache) {
-            const auto found = cache->entries.find(key);
-            if (found != cache->entries.end()) blob = found->second;
+            if (const auto found = used.find(key); found != used.end())
+                blob = found->second;
+            else if (const auto kept = cache->entries.find(key); kept != cache->entries.end())
+                blob = kept->second;
         }
-        if (blob.isNull()) blob = PixelBlob(picture);
+        if (blob.isNull()) {
+            const QByteArray bitmap = PictureBitmap(s.Picture);
+            blob = Blob(bitmap.constData(), bitmap.size());
+        }
         w.Bytes(blob);
         if (cache) used.emplace(key, std::move(blob));
     };
@@ -314,15 +330,14 @@ QByteArray RecoveryRecordFormat::Encode(const RecoveryRecord& record, StepCache*
         step(s);
     if (cache) cache->entries = std::move(used);
 
-    QByteArray bytes;
-    bytes.reserve(HeaderBytes + payload.size());
-    Writer h(bytes);
-    bytes.append(Magic, qsizetype(sizeof Magic - 1));
-    h.U32(Version);
-    h.U32(uint32_t(payload.size()));
-    h.U32(uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(payload.constData()), size_t(payload.size()))));
-    h.U32(0);
-    bytes.append(payload);
+    const qsizetype payload = bytes.size() - HeaderBytes;
+    const uint32_t crc = uint32_t(
+        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData() + HeaderBytes), size_t(payload)));
+    uchar* header = reinterpret_cast<uchar*>(bytes.data());
+    for (int i = 0; i < 4; ++i) {
+        header[12 + i] = uchar(uint32_t(payload) >> (8 * i));
+        header[16 + i] = uchar(crc >> (8 * i));
+    }
     return bytes;
 }
 
@@ -391,13 +406,12 @@ RecoveryRecordFormat::ReadResult RecoveryRecordFormat::Decode(const QByteArray& 
         const std::optional<QString> name = r.Text(MaxNameBytes);
         if (!name) return Damaged("bad step name");
         s.Name = *name;
-        QByteArray pixels;
-        if (const char* bad = ReadBlob(r, qint64(w) * h, budget, pixels)) return Damaged(bad);
-        s.Picture = QImage(int(w), int(h), QImage::Format_Indexed8);
-        if (s.Picture.isNull()) return Problem(QStringLiteral("there is not enough memory for its pictures"));
-        s.Picture.setColorTable(GameColorTable());
-        for (int y = 0; y < int(h); ++y)
-            std::memcpy(s.Picture.scanLine(y), pixels.constData() + qsizetype(y) * w, w);
+        QByteArray bitmap;
+        const qint64 fileSize = bmp::StandardPixelOffset + qint64(ImageStore::RowStride(w)) * h;
+        if (const char* bad = ReadBlob(r, fileSize, budget, bitmap)) return Damaged(bad);
+        s.Picture = DecodeSavedBitmap(bitmap);
+        if (s.Picture.size() != QSize(int(w), int(h)))
+            return Damaged("a step's picture is no bitmap of the program");
         (i < undoCount ? rec.UndoSteps : rec.RedoSteps).push_back(std::move(s));
     }
     if (r.Left() != 0) return Damaged("bytes after its last step");
@@ -431,6 +445,12 @@ RecoveryRecordFormat::ReadResult RecoveryRecordFormat::ReadFile(const QString& p
     if (!ReadFully(file.fd, bytes.data() + HeaderBytes, size - HeaderBytes))
         return Problem(QStringLiteral("it is cut short"));
     return Decode(bytes);
+}
+
+QByteArray RecoveryRecordFormat::PictureBitmap(const QImage& picture) {
+    ImageStore store;
+    store.ReplaceImage(picture);
+    return store.EncodeFile();
 }
 
 QImage RecoveryRecordFormat::DecodeSavedBitmap(const QByteArray& bytes) {

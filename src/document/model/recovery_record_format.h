@@ -21,8 +21,9 @@
 //     u32  undo steps U, u32 redo steps R
 //     U + R steps, undo steps oldest first, then redo steps next first:
 //       u32 width, u32 height, i16 orientation, u8 car image, u8 0,
-//       str name, blob pixels (height rows of width game indices, top row
-//       first, no padding)
+//       str name, blob the step's picture as a BMP file of the store's
+//       encoding (as a save writes it, but never with a reference column
+//       added)
 //   str:  u32 byte count, UTF-8
 //   blob: u8 encoding (0 stored, 1 zlib), u8[3] 0, u32 decoded length,
 //         u32 stored length, the stored bytes
@@ -57,10 +58,10 @@ public:
     // claims more is damaged, whatever its checksum.
     static constexpr qint64 MaxPackRatio = 1032;
 
-    // Compressed step pictures by their picture's cache key: a record of a
-    // document is written again after every edit, and all but the newest
-    // step are the same pictures as last time. Encode() keeps the entries it
-    // used and drops the others.
+    // Packed step pictures by their picture's cache key: a record of a
+    // document is written again after every edit, and its steps are the
+    // same pictures as last time, the newest one being last time's shown
+    // picture. Encode() keeps the entries it used and drops the others.
     class StepCache {
     public:
         void Clear() { entries.clear(); }
@@ -71,7 +72,8 @@ public:
         std::unordered_map<qint64, QByteArray> entries;
     };
 
-    // The record's bytes. Record.Bitmap must hold the saved BMP bytes.
+    // The record's bytes. Record.Bitmap must hold the saved BMP bytes of
+    // Record.Picture (when that is set).
     static QByteArray Encode(const RecoveryRecord& record, StepCache* cache = nullptr);
 
     struct ReadResult {
@@ -84,6 +86,8 @@ public:
     // header before its body is read.
     static ReadResult ReadFile(const QString& path);
 
+    // The BMP file the image store writes for `picture`, as it is.
+    static QByteArray PictureBitmap(const QImage& picture);
     // The picture of a BMP file as the program writes it (8 bits, 1078-byte
     // headers, rows bottom-up) as canonical game indices; a null picture
     // when the bytes are no such file.
