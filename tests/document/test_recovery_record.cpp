@@ -96,6 +96,7 @@ private slots:
     void bigPicturesSurvive();
     void unreadableRecordsGiveTheirReason_data();
     void unreadableRecordsGiveTheirReason();
+    void farWindowPlaceKeepsThePictures();
     void hugeRecordIsRefusedUnread();
     void foreignFilesAreRefused_data();
     void foreignFilesAreRefused();
@@ -364,6 +365,24 @@ void TestRecoveryRecord::unreadableRecordsGiveTheirReason() {
     const RecoveryRecordFormat::ReadResult read = RecoveryRecordFormat::ReadFile(path);
     QVERIFY(!read.Record);
     QCOMPARE(read.Problem, reason);
+}
+
+void TestRecoveryRecord::farWindowPlaceKeepsThePictures() {
+    RecoveryRecord r = SmallRecord();
+    r.Window.Geometry = QRect(5, 6, 70, 80);
+    QByteArray b = RecoveryRecordFormat::Encode(r);
+    // The window's left edge and width (after the time, flags, orientation
+    // and file stamp) at the ends of the 32-bit range.
+    constexpr int Window = RecoveryRecordFormat::HeaderBytes + 56;
+    QCOMPARE(Le32(b, Window + 8), 70u);
+    SetLe32(b, Window, 0x80000000u);
+    SetLe32(b, Window + 8, 0x7FFFFFFFu);
+    Reseal(b);
+    const RecoveryRecordFormat::ReadResult read = RecoveryRecordFormat::Decode(b);
+    QVERIFY2(read.Record, qPrintable(read.Problem));
+    QVERIFY(read.Record->Window.Geometry.isNull());
+    COMPARE_PICTURES(read.Record->Picture, r.Picture);
+    CompareSteps(read.Record->UndoSteps, r.UndoSteps);
 }
 
 void TestRecoveryRecord::hugeRecordIsRefusedUnread() {

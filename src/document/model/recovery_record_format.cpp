@@ -375,7 +375,12 @@ RecoveryRecordFormat::ReadResult RecoveryRecordFormat::Decode(const QByteArray& 
     const int left = int(r.U32()), top = int(r.U32()), width = int(r.U32()), height = int(r.U32());
     const uint8_t state = r.U8();
     if (!r.Zeros(3) || state > 2) return Damaged("bad window state");
-    rec.Window.Geometry = QRect(left, top, width, height);
+    // A place beyond any screen is no reason to lose the pictures: the
+    // window then takes a place of its own.
+    constexpr int Far = 1 << 24;
+    const auto near = [](int v, int low) { return v >= low && v <= Far; };
+    if (near(left, -Far) && near(top, -Far) && near(width, 0) && near(height, 0))
+        rec.Window.Geometry = QRect(left, top, width, height);
     rec.Window.WindowState = RecoveryWindow::State(state);
     rec.Window.Zoom = int(r.U32());
     if (r.Failed()) return Problem(QStringLiteral("it is cut short"));
