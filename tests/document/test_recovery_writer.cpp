@@ -245,6 +245,8 @@ void TestRecoveryWriter::cleanEndRemovesTheFolder() {
         // Nothing is written after the end.
         writer.Schedule(1, Capture(QStringLiteral("/a.bmp"), 3));
         QVERIFY(writer.Flush());
+        // Nor is a folder made again.
+        QVERIFY(writer.FolderPath().isEmpty());
     }
     QVERIFY(!QFileInfo::exists(removed));
     QCOMPARE(Programs(base), QStringList{QFileInfo(kept).fileName()});

@@ -112,6 +112,7 @@ void RecoveryWriter::Finish() {
     const std::lock_guard lock(folderMutex);
     if (folder) folder->Remove();
     folder.reset();
+    folderClosed = true;
 }
 
 QString RecoveryWriter::FolderPath() {
@@ -154,6 +155,10 @@ std::optional<uint64_t> RecoveryWriter::Adopt(const QString& recordPath, QString
 
 RecoveryFolder* RecoveryWriter::Folder(QString* error) {
     const std::lock_guard lock(folderMutex);
+    if (folderClosed) {
+        if (error) *error = QStringLiteral("The recovery folder is closed: the program is ending");
+        return nullptr;
+    }
     if (!folder) {
         QString why;
         folder = RecoveryFolder::Create(base, &why);

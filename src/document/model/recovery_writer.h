@@ -111,6 +111,7 @@ private:
 
     std::mutex folderMutex;
     std::unique_ptr<RecoveryFolder> folder;
+    bool folderClosed = false; // after Finish(): no folder is made again
 
     // The writer thread's own.
     struct DocumentState;
