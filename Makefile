@@ -60,10 +60,11 @@ test-asan: deps
 
 fuzz-smoke: deps
 	@[ -f $(FUZZ_BUILD)/CMakeCache.txt ] || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRADUZUZI_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_bmp_reader fuzz_picture_reader fuzz_recovery_record
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/picture_corpus $(FUZZ_BUILD)/record-corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_bmp_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/corpus fuzz/corpus
 	./$(FUZZ_BUILD)/fuzz/fuzz_picture_reader -max_total_time=20 -max_len=70000 $(FUZZ_BUILD)/picture_corpus fuzz/picture_corpus
+	./$(FUZZ_BUILD)/fuzz/fuzz_recovery_record -max_total_time=10 -max_len=20000 -rss_limit_mb=4096 $(FUZZ_BUILD)/record-corpus
 
 test: test-plain test-asan fuzz-smoke
 

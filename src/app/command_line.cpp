@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/car_check_command.h"
+#include "app/recover_list_command.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -120,12 +121,18 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         QStringLiteral("orientation"),
         QStringLiteral("With --check or --fix: takes each FILE for a car of orientation N (0 to 7)."),
         QStringLiteral("N"));
+    const QCommandLineOption recoverList(
+        QStringLiteral("recover-list"),
+        QStringLiteral("Lists the pictures kept for recovery (caption, time of the last edit, whether their "
+                       "program still runs); opens no window. Exit status 0, 1 when a record cannot be "
+                       "read, 2 when the recovery folder cannot be read."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(check);
     parser.addOption(fix);
     parser.addOption(keepIndices);
     parser.addOption(orientation);
+    parser.addOption(recoverList);
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
         QStringLiteral(
@@ -145,12 +152,22 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& workin
         return line;
     }
     // The checker's own options make a console run too: they mean nothing to a window.
-    line.Console =
-        parser.isSet(check) || parser.isSet(fix) || parser.isSet(keepIndices) || parser.isSet(orientation);
+    line.Console = parser.isSet(check) || parser.isSet(fix) || parser.isSet(keepIndices) ||
+                   parser.isSet(orientation) || parser.isSet(recoverList);
     if (!parsed) {
         line.What = CommandLine::Action::Error;
         line.Text = QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n")
                         .arg(CalledAs(arguments), parser.errorText());
+        return line;
+    }
+    if (parser.isSet(recoverList)) {
+        if (parser.isSet(check) || parser.isSet(fix) || !parser.positionalArguments().isEmpty()) {
+            line.What = CommandLine::Action::Error;
+            line.Text = QStringLiteral("Usage: raduzuzi --recover-list\n");
+            line.ErrorStatus = RecoverListFolderFailed;
+            return line;
+        }
+        line.What = CommandLine::Action::Recover;
         return line;
     }
     if (line.Console) {
@@ -223,6 +240,8 @@ std::optional<int> AnswerWithoutWindows(int& argc, char** argv) {
         return RunCarCheckCommand(line.What == CommandLine::Action::Check ? CarCheckMode::Check
                                                                           : CarCheckMode::Fix,
                                   line.Files, CarCheckOptions{line.KeepIndices, line.Orientation});
+    case CommandLine::Action::Recover:
+        return RunRecoverListCommand();
     case CommandLine::Action::Error: {
         // A console run has no second look: Qt's own options mean nothing to it.
         if (line.Console) return PrintAnswer(line);

@@ -2,8 +2,9 @@
 
 // The program's command line: `raduzuzi [FILE...]`, with --help and
 // --version, and the car-file checker `raduzuzi --check FILE...` and
-// `raduzuzi --fix FILE...` (with --keep-indices and --orientation N). All but the plain start are answered
-// before the window system is reached, so they work without a display.
+// `raduzuzi --fix FILE...` (with --keep-indices and --orientation N), and
+// `raduzuzi --recover-list`. All but the plain start are answered before the
+// window system is reached, so they work without a display.
 
 #include <QString>
 #include <QStringList>
@@ -17,13 +18,14 @@ struct CommandLine {
         Error,   // print Text on standard error and end with ErrorStatus
         Check,   // check Files as car files on the console
         Fix,     // rewrite Files as the program saves car files
+        Recover, // list the recovery records on the console (--recover-list)
     };
     Action What = Action::Run;
     // The files to open, absolute and in the order given; for Check and Fix
     // as given, since their lines name each file as the user typed it.
     QStringList Files;
-    // The run is a console one (--check or --fix was given), also when the
-    // rest of the line is wrong: it is answered without windows.
+    // The run is a console one (--check, --fix or --recover-list was given),
+    // also when the rest of the line is wrong: it is answered without windows.
     bool Console = false;
     int ErrorStatus = 1;
     // Check and Fix: --keep-indices, and the orientation of --orientation N

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "app/recover_pictures_dialog.h"
 #include "app/session_logout.h"
 #include "app/splash_screen.h"
 #include "app/start_warmup.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(QCoreApplication::arguments(), QDir::currentPath());
     if (line.What != CommandLine::Action::Run) return PrintAnswer(line);
     warmup.ApplicationCreated();
+    Dialogs::SetRecoverPicturesDialog(&RecoverPicturesDialog::Ask);
 
     // The splash stays up for the whole construction of the main window and
     // goes away also when the construction throws.

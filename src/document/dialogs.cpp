@@ -57,6 +57,11 @@ constexpr std::array<NamedColor, 16> FontColors = {{
     {"White", 0xFFFFFF},
 }};
 
+Dialogs::RecoverPicturesFunction& RecoverDialogSlot() {
+    static Dialogs::RecoverPicturesFunction dialog;
+    return dialog;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     void Error(QWidget* parent, const QString& text) override {
@@ -233,6 +238,13 @@ public:
         return FontChoice{fonts->currentFont(), colour()};
     }
 
+    RecoverChoice RecoverPictures(QWidget* parent, const std::vector<RecoverItem>& items) override {
+        if (const RecoverPicturesFunction& dialog = RecoverDialogSlot()) return dialog(parent, items);
+        RecoverChoice later;
+        later.Chosen.assign(items.size(), false);
+        return later;
+    }
+
 private:
     static QIcon Swatch(QRgb rgb) {
         QPixmap pixmap(16, 16);
@@ -274,6 +286,10 @@ Dialogs& Dialogs::Current() {
     auto& slot = Slot();
     if (!slot) slot = std::make_unique<QtDialogs>();
     return *slot;
+}
+
+void Dialogs::SetRecoverPicturesDialog(RecoverPicturesFunction dialog) {
+    RecoverDialogSlot() = std::move(dialog);
 }
 
 void Dialogs::Install(std::unique_ptr<Dialogs> dialogs) {

@@ -3,7 +3,9 @@
 // Every modal question the program asks goes through this one interface, so
 // that tests can answer it and a GUI test never hangs on a modal window.
 
+#include <QDateTime>
 #include <QFont>
+#include <QImage>
 #include <QRgb>
 #include <QSize>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -94,6 +97,27 @@ public:
     // colour the user tries before closing it (live preview).
     virtual std::optional<FontChoice> Font(QWidget* parent, const QFont& initial, QRgb initialColor,
                                            const std::function<void(const QFont&, QRgb)>& preview) = 0;
+
+    // "Recover Pictures", at start when records of a program that stopped
+    // were found: one row per document, each with a checkbox.
+    struct RecoverItem {
+        QString Caption;
+        QDateTime LastEdit;
+        QImage Picture;           // shown small; null for a record that cannot be read
+        bool FileChanged = false; // its file changed on disk since the record was written
+        QString Problem;          // why the record cannot be read (it can only be discarded)
+    };
+    struct RecoverChoice {
+        enum class Action { Recover, Discard, Later };
+        Action What = Action::Later;
+        std::vector<bool> Chosen; // one per item: its checkbox when the dialog closed
+    };
+    virtual RecoverChoice RecoverPictures(QWidget* parent, const std::vector<RecoverItem>& items) = 0;
+
+    // The real "Recover Pictures" dialog is the application's; it hands it in
+    // at start. Without one the real dialogs answer Later, which keeps every record.
+    using RecoverPicturesFunction = std::function<RecoverChoice(QWidget*, const std::vector<RecoverItem>&)>;
+    static void SetRecoverPicturesDialog(RecoverPicturesFunction dialog);
 
     // The program-wide instance: real Qt dialogs unless a test installed its own.
     static Dialogs& Current();

@@ -40,6 +40,13 @@ check "--version writes nothing on stderr" test ! -s "$tmp/version.err"
 
 check "no settings written" test ! -e "$tmp/config"
 
+XDG_STATE_HOME="$tmp/state" run_bare --recover-list >"$tmp/recover.out" 2>"$tmp/recover.err"
+check "--recover-list exits 0 without a display" test $? -eq 0
+check "--recover-list says there is nothing" grep -qx "No recovery records in $tmp/state/RadUzuzi/recovery." "$tmp/recover.out"
+check "--recover-list writes nothing on stderr" test ! -s "$tmp/recover.err"
+check "--recover-list makes no folder" test ! -e "$tmp/state"
+check "--help names --recover-list" grep -q -- '--recover-list' "$tmp/help.out"
+
 # Without a display an unknown option gets the same usage error as with one,
 # also beside Qt's own options, and the run ends before any window system.
 run_bare --bogus >"$tmp/bare.out" 2>"$tmp/bare.err"

@@ -132,3 +132,19 @@ Dialogs::PieceSizeChoice ScriptedDialogs::PieceSize(QWidget*, QSize size, bool k
     PieceSizeAnswers.pop_front();
     return c;
 }
+
+Dialogs::RecoverChoice ScriptedDialogs::RecoverPictures(QWidget*, const std::vector<RecoverItem>& items) {
+    QStringList captions;
+    for (const RecoverItem& item : items)
+        captions << item.Caption;
+    Log.push_back({"recover", captions.join(QLatin1Char('\n')), {}});
+    LastRecoverItems = items;
+    RecoverChoice choice;
+    choice.Chosen.assign(items.size(), false);
+    if (RecoverAnswers.empty()) return choice;
+    choice = RecoverAnswers.front();
+    RecoverAnswers.pop_front();
+    if (choice.Chosen.empty()) choice.Chosen.assign(items.size(), true);
+    choice.Chosen.resize(items.size(), false);
+    return choice;
+}

@@ -14,7 +14,7 @@ public:
     static ScriptedDialogs& Install();
 
     struct Asked {
-        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", "piece size", ...
+        QString Kind; // "error", "warning", "confirm", "ask", "open", "save", "font", "import", "scale", "car image", "piece size", "recover", ...
         QString Text; // message text, or the dialog's title
         QString Directory;
     };
@@ -67,6 +67,12 @@ public:
 
     // Logged as "piece size" with the title "Piece Size".
     PieceSizeChoice PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) override;
+
+    // Logged as "recover" with the captions joined by "\n"; the items it was
+    // shown are kept. An answer's Chosen may be empty: every item chosen.
+    std::deque<RecoverChoice> RecoverAnswers; // default when empty: Later, nothing chosen
+    std::vector<RecoverItem> LastRecoverItems;
+    RecoverChoice RecoverPictures(QWidget*, const std::vector<RecoverItem>& items) override;
 
     QString LastFilter, LastSuffix, LastFileName;
 

@@ -2,15 +2,18 @@
 
 #include <QtGlobal>
 
-TempConfigHome::TempConfigHome() : oldConfigHome(Save("XDG_CONFIG_HOME")), oldHome(Save("HOME")) {
+TempConfigHome::TempConfigHome()
+    : oldConfigHome(Save("XDG_CONFIG_HOME")), oldHome(Save("HOME")), oldStateHome(Save("XDG_STATE_HOME")) {
     if (!dir.isValid()) return; // the test checks isValid() before it goes on
     SetConfigHome(dir.path() + QStringLiteral("/config"));
     qputenv("HOME", (dir.path() + QStringLiteral("/home")).toUtf8());
+    qputenv("XDG_STATE_HOME", (dir.path() + QStringLiteral("/state")).toUtf8());
 }
 
 TempConfigHome::~TempConfigHome() {
     Restore(oldConfigHome);
     Restore(oldHome);
+    Restore(oldStateHome);
 }
 
 void TempConfigHome::SetConfigHome(const QString& path) {

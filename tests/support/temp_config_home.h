@@ -3,7 +3,8 @@
 // A fresh temporary directory as the home of one test, so no test reads or
 // writes the real user's settings: XDG_CONFIG_HOME points to <root>/config
 // and HOME to <root>/home (neither is made; the program must make what it
-// writes into). The previous values come back when it is destroyed.
+// writes into), and XDG_STATE_HOME (the recovery records) to <root>/state.
+// The previous values come back when it is destroyed.
 //
 // Keep it in a std::optional and emplace() it in init(), then QVERIFY
 // isValid(): the old one must be gone before the new one saves the
@@ -41,6 +42,7 @@ private:
 
     SavedVariable oldConfigHome;
     SavedVariable oldHome;
+    SavedVariable oldStateHome;
     QTemporaryDir dir;
     QString configHome;
 };

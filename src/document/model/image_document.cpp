@@ -133,6 +133,11 @@ int ImageDocument::Write() {
     return 0;
 }
 
+void ImageDocument::SetKnownFile(const QString& name, const FileStamp& stamp) {
+    stampedName = name;
+    diskStamp = stamp;
+}
+
 bool ImageDocument::FileChangedOnDisk() const {
     if (stampedName.isEmpty() || stampedName != fileName) return false;
     const FileStamp now = FileStamp::Of(fileName);

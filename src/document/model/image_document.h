@@ -125,6 +125,13 @@ public:
     // False for a file that is gone and for a name the document has not
     // read or written yet (Save As).
     bool FileChangedOnDisk() const;
+    // The file as this document read or wrote it last, and its name then
+    // (empty when it has read or written none). A document brought back from
+    // its crash recovery record takes the stamp the record kept, so that the
+    // first save over a file changed since asks.
+    const FileStamp& KnownFileStamp() const { return diskStamp; }
+    const QString& KnownFileName() const { return stampedName; }
+    void SetKnownFile(const QString& name, const FileStamp& stamp);
 
     // Paste As New Image: `piece` becomes the picture, unnamed and modified;
     // a piece the car rule takes for a car in orientation 0 is a car image.

@@ -1,0 +1,21 @@
+#pragma once
+
+// Taking what a recovery record needs from a document, on the input thread
+// and at almost no cost (picture handles are shared, not copied), and the
+// part of writing it that the writer does away from the input thread.
+
+#include "document/model/recovery_record.h"
+
+#include <QByteArray>
+#include <QImage>
+
+class ImageDocument;
+
+// The document as it is now with its window's place; the time of the last
+// edit is now. Step names are left empty and each step's car flag is the
+// document's current one: the history keeps neither.
+RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWindow& window);
+
+// The bytes a save writes for `picture` (game indices) of a document with
+// this car state: in orientation 0 a car carries the reference column.
+QByteArray SavedBitmap(const QImage& picture, bool carImage, int orientation);
