@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     theWindow = &window;
     const int result = bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
         // Per file: a batch 16 times as large may cost no more per file than twice as much.
-        const auto small = r.ItemsPerSecond("BM_OpenFiles/25/iterations:3");
-        const auto large = r.ItemsPerSecond("BM_OpenFiles/400/iterations:3");
+        const auto small = r.ItemsPerSecond("BM_OpenFiles/25");
+        const auto large = r.ItemsPerSecond("BM_OpenFiles/400");
         if (small && large)
             std::printf("%-58s %6.2fx  (goal <= 2x: %s)\n", "time per file, 400 files / 25 files",
                         *small / *large, *small / *large <= 2 ? "met" : "NOT met");

@@ -121,6 +121,19 @@ void MainWindow::OpenTurn() {
     const WaitCursor hourglass;
     QElapsedTimer clock;
     clock.start();
+    // Each window that opens deactivates every other one, and each of those
+    // asks for its frame to be painted again: with updates held until the
+    // turn ends the area paints once a turn, not once a file.
+    struct HeldUpdates {
+        QWidget* area;
+        const bool held;
+        explicit HeldUpdates(QWidget* area) : area(area), held(area->updatesEnabled()) {
+            if (held) area->setUpdatesEnabled(false);
+        }
+        ~HeldUpdates() {
+            if (held) area->setUpdatesEnabled(true);
+        }
+    } heldUpdates(mdiArea);
     while (!batch.Pending.empty() && !batch.Cancelled) {
         const OpenRequest request = batch.Pending.front();
         batch.Pending.pop_front();
