@@ -98,7 +98,7 @@ private:
         QLabel* textLabel = nullptr;                 // "Enter Text :"
         QComboBox* textField = nullptr;
         QFrame* previewFrame = nullptr;               // frame of the preview
-        QLabel* measuringLabel = nullptr;             // measures the text, under PreviewLabel
+        QLabel* measuringLabel = nullptr;             // measures the text, under previewLabel
         StyledTextLabel* previewLabel = nullptr;      // the preview and renderer
         QPushButton* pasteIntoImageButton = nullptr;  // "&Paste Into Image"
         QPushButton* pasteAsNewImageButton = nullptr; // "Paste As &New Image"
