@@ -19,18 +19,18 @@ AboutBox::AboutBox(QWidget* parent)
     setWindowIcon(ProgramIcon());
     setModal(true);
 
-    ui.Panel1 = MakeTitlePanel(this, &ui.CstBitmap1, &ui.CstBitmap2, &ui.CstStatic1);
-    ui.Panel1->setFixedHeight(ui.Panel1->height() + 48); // room for the credit and contact lines
+    ui.titlePanel = MakeTitlePanel(this, &ui.carLabel, &ui.brushLabel, &ui.titleLabel);
+    ui.titlePanel->setFixedHeight(ui.titlePanel->height() + 48); // room for the credit and contact lines
 
-    ui.Credit = new QLabel(QStringLiteral("Paint program for racing car liveries"), ui.Panel1);
+    ui.Credit = new QLabel(QStringLiteral("Paint program for racing car liveries"), ui.titlePanel);
     ui.Credit->setObjectName(QStringLiteral("Credit"));
-    ui.Contact = new QLabel(QStringLiteral("Built with C++ and Qt 6"), ui.Panel1);
+    ui.Contact = new QLabel(QStringLiteral("Built with C++ and Qt 6"), ui.titlePanel);
     ui.Contact->setObjectName(QStringLiteral("Contact"));
     for (QLabel* l : {ui.Credit, ui.Contact}) {
         l->setAlignment(Qt::AlignCenter);
     }
-    ui.Credit->setGeometry(8, 104, ui.Panel1->width() - 16, 20);
-    ui.Contact->setGeometry(8, 126, ui.Panel1->width() - 16, 20);
+    ui.Credit->setGeometry(8, 104, ui.titlePanel->width() - 16, 20);
+    ui.Contact->setGeometry(8, 126, ui.titlePanel->width() - 16, 20);
 
     ui.OkButton = new QPushButton(QStringLiteral("Ok"), this);
     ui.OkButton->setObjectName(QStringLiteral("OkButton"));
@@ -38,7 +38,7 @@ AboutBox::AboutBox(QWidget* parent)
     connect(ui.OkButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(ui.Panel1, 0, Qt::AlignHCenter);
+    layout->addWidget(ui.titlePanel, 0, Qt::AlignHCenter);
     layout->addWidget(ui.OkButton, 0, Qt::AlignHCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

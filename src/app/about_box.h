@@ -13,20 +13,20 @@ class AboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit AboutBox(QWidget* parent = nullptr);
-    QFrame* Panel1() const { return ui.Panel1; }
-    QLabel* CstBitmap1() const { return ui.CstBitmap1; }
-    QLabel* CstBitmap2() const { return ui.CstBitmap2; }
-    ShadowLabel* CstStatic1() const { return ui.CstStatic1; }
+    QFrame* TitlePanel() const { return ui.titlePanel; }
+    QLabel* CarLabel() const { return ui.carLabel; }
+    QLabel* BrushLabel() const { return ui.brushLabel; }
+    ShadowLabel* TitleLabel() const { return ui.titleLabel; }
     QLabel* Credit() const { return ui.Credit; }
     QLabel* Contact() const { return ui.Contact; }
     QPushButton* OkButton() const { return ui.OkButton; }
 
 private:
     struct Controls {
-        QFrame* Panel1 = nullptr;
-        QLabel* CstBitmap1 = nullptr;
-        QLabel* CstBitmap2 = nullptr;
-        ShadowLabel* CstStatic1 = nullptr;
+        QFrame* titlePanel = nullptr;
+        QLabel* carLabel = nullptr;
+        QLabel* brushLabel = nullptr;
+        ShadowLabel* titleLabel = nullptr;
         QLabel* Credit = nullptr;
         QLabel* Contact = nullptr;
         QPushButton* OkButton = nullptr;

@@ -141,7 +141,7 @@ void MainWindow::BuildControls() {
     commands->BindButton(openButton, CommandId::Open);
     commands->BindButton(exitButton, CommandId::Exit);
 
-    topBar = new PanelBar(QStringLiteral("ReservedPanel"), this);
+    topBar = new PanelBar(QStringLiteral("Top Panel"), this);
     topBar->setObjectName(QStringLiteral("topBar"));
     topBar->setContentsMargins(0, 0, 0, 0);
     topBar->layout()->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +157,7 @@ void MainWindow::BuildControls() {
     commands->BindButton(toolPanel->ClearButton(), CommandId::Clear);
     toolPanel->ForegroundWell()->SetOnPaint([this] { UpdateColorPanel(); });
 
-    toolBar = new PanelBar(QStringLiteral("PCXTool"), this);
+    toolBar = new PanelBar(QStringLiteral("Tool Panel"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setContentsMargins(0, 0, 0, 0);
     toolBar->layout()->setContentsMargins(0, 0, 0, 0);

@@ -18,21 +18,21 @@ constexpr int Rows = 16;
 
 // The paint box covering the whole client area; its events go to the
 // palette window's handlers.
-class PalettePaintBox : public QWidget {
+class PaletteGridBox : public QWidget {
 public:
-    explicit PalettePaintBox(PaletteWindow* palette) : QWidget(palette), palette(palette) {
-        setObjectName(QStringLiteral("PalPaintBox"));
+    explicit PaletteGridBox(PaletteWindow* palette) : QWidget(palette), palette(palette) {
+        setObjectName(QStringLiteral("gridBox"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        palette->PalPaintBoxPaint(p);
+        palette->PaintGrid(p);
     }
     void mousePressEvent(QMouseEvent* event) override {
-        palette->PalPaintBoxMouseDown(event->button(), event->modifiers(),
-                                      PointerPixel(PointerPosition(this, *event)));
+        palette->PickColorAt(event->button(), event->modifiers(),
+                             PointerPixel(PointerPosition(this, *event)));
     }
 
 private:
@@ -74,16 +74,16 @@ PaletteWindow::PaletteWindow(QWidget* owner, Platform platform)
     // The palette never takes the keyboard from the document windows.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    palPaintBox = new PalettePaintBox(this);
+    gridBox = new PaletteGridBox(this);
     if (platform == Platform::Wayland) {
         setFixedSize(ClientWidth + 2 * OwnBorder, ClientHeight + OwnCaptionHeight + 2 * OwnBorder);
-        palPaintBox->setGeometry(OwnBorder, OwnBorder + OwnCaptionHeight, ClientWidth, ClientHeight);
+        gridBox->setGeometry(OwnBorder, OwnBorder + OwnCaptionHeight, ClientWidth, ClientHeight);
     } else {
         setFixedSize(ClientWidth, ClientHeight);
-        palPaintBox->setGeometry(0, 0, ClientWidth, ClientHeight);
+        gridBox->setGeometry(0, 0, ClientWidth, ClientHeight);
     }
     if (owner) owner->installEventFilter(this);
-    FormCreate();
+    BuildGrid();
 }
 
 QRect PaletteWindow::CaptionRect() const {
@@ -139,7 +139,7 @@ bool PaletteWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void PaletteWindow::FormCreate() {
+void PaletteWindow::BuildGrid() {
     cellWidth = 13;
     cellHeight = 8;
     foreMark = CellRect(1);
@@ -169,7 +169,7 @@ uint8_t PaletteWindow::IndexAt(QPoint pos) const {
     return uint8_t(Rows * column + row);
 }
 
-void PaletteWindow::PalPaintBoxPaint(QPainter& painter) {
+void PaletteWindow::PaintGrid(QPainter& painter) {
     // On a palette device the grid's colour table would be realised here;
     // true-colour surfaces show its colours as they are.
     painter.drawPixmap(0, 0, gridPixmap);
@@ -178,9 +178,9 @@ void PaletteWindow::PalPaintBoxPaint(QPainter& painter) {
     FrameRect(painter, transparentMark, TransparentMarkColor);
 }
 
-void PaletteWindow::PalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos) {
+void PaletteWindow::PickColorAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {
     if (button == Qt::LeftButton)
-        emit ColorChosen(shift.testFlag(Qt::ShiftModifier) ? PickedColor::Transparent : PickedColor::Fore,
+        emit ColorChosen(modifiers.testFlag(Qt::ShiftModifier) ? PickedColor::Transparent : PickedColor::Fore,
                          IndexAt(pos));
     else if (button == Qt::RightButton)
         emit ColorChosen(PickedColor::Back, IndexAt(pos));
@@ -220,7 +220,7 @@ void PaletteWindow::paintEvent(QPaintEvent*) {
     if (platform == Platform::Wayland)
         PaintOwnFrame(p);
     else
-        PalPaintBoxPaint(p);
+        PaintGrid(p);
 }
 
 void PaletteWindow::PaintOwnFrame(QPainter& painter) {
@@ -237,7 +237,7 @@ void PaletteWindow::mousePressEvent(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
         return;
     }
-    PalPaintBoxMouseDown(event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
+    PickColorAt(event->button(), event->modifiers(), PointerPixel(PointerPosition(this, *event)));
 }
 
 void PaletteWindow::closeEvent(QCloseEvent* event) {
@@ -251,5 +251,5 @@ void PaletteWindow::closeEvent(QCloseEvent* event) {
 
 void PaletteWindow::RepaintAll() {
     update();
-    palPaintBox->update();
+    gridBox->update();
 }

@@ -71,8 +71,12 @@ public:
     // The palette index of the cell that holds (x, y).
     uint8_t IndexAt(QPoint pos) const;
 
-    void PalPaintBoxPaint(QPainter& painter);
-    void PalPaintBoxMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    // The grid with its three markers, in the grid box's coordinates.
+    void PaintGrid(QPainter& painter);
+    // A press at `pos` of the grid box: the left button chooses the cell's
+    // colour as foreground (with Shift as transparent), the right button as
+    // background; other buttons choose nothing.
+    void PickColorAt(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
 
     // Move a marker to the cell of `index` and repaint; no index changes.
     void MarkForeIndex(uint8_t index);
@@ -82,7 +86,8 @@ public:
 
     // The grid picture: 156 x 128, 8 bits per pixel with the game palette.
     const QImage& GridPicture() const { return gridPicture; }
-    QWidget* PalPaintBox() const { return palPaintBox; }
+    // The child that shows the grid and takes the clicks.
+    QWidget* GridBox() const { return gridBox; }
 
 signals:
     // A click chose `index` as colour `which`; whoever owns the colours sets
@@ -96,7 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void BuildGrid();
     void RepaintAll();
     bool OwnerOnScreen() const;
     void PaintOwnFrame(QPainter& painter);
@@ -108,7 +113,7 @@ private:
     int cellWidth = 13;
     int cellHeight = 8;
     QRect foreMark, backMark, transparentMark;
-    QWidget* palPaintBox = nullptr;
+    QWidget* gridBox = nullptr;
     QImage gridPicture;
     QPixmap gridPixmap;
 };

@@ -17,56 +17,60 @@ PreferencesDialog::PreferencesDialog(QWidget* owner)
     setModal(true);
     setFixedSize(251, 221);
 
-    ui.CstGroupBox1 = new QGroupBox(QStringLiteral("Autosave"), this);
-    ui.CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
-    ui.CstGroupBox1->setGeometry(8, 8, 235, 105);
+    ui.autoSaveGroup = new QGroupBox(QStringLiteral("Autosave"), this);
+    ui.autoSaveGroup->setObjectName(QStringLiteral("autoSaveGroup"));
+    ui.autoSaveGroup->setGeometry(8, 8, 235, 105);
 
     // Radio buttons with one parent form one exclusive group.
-    ui.CstRadioButton1 = new QRadioButton(QStringLiteral("&None"), ui.CstGroupBox1);
-    ui.CstRadioButton1->setObjectName(QStringLiteral("CstRadioButton1"));
-    ui.CstRadioButton2 = new QRadioButton(QStringLiteral("&Desktop"), ui.CstGroupBox1);
-    ui.CstRadioButton2->setObjectName(QStringLiteral("CstRadioButton2"));
-    ui.CstRadioButton3 = new QRadioButton(QStringLiteral("Desktop and &Files"), ui.CstGroupBox1);
-    ui.CstRadioButton3->setObjectName(QStringLiteral("CstRadioButton3"));
+    ui.autoSaveNoneButton = new QRadioButton(QStringLiteral("&None"), ui.autoSaveGroup);
+    ui.autoSaveNoneButton->setObjectName(QStringLiteral("autoSaveNoneButton"));
+    ui.autoSaveDesktopButton = new QRadioButton(QStringLiteral("&Desktop"), ui.autoSaveGroup);
+    ui.autoSaveDesktopButton->setObjectName(QStringLiteral("autoSaveDesktopButton"));
+    ui.autoSaveDesktopAndFilesButton =
+        new QRadioButton(QStringLiteral("Desktop and &Files"), ui.autoSaveGroup);
+    ui.autoSaveDesktopAndFilesButton->setObjectName(QStringLiteral("autoSaveDesktopAndFilesButton"));
     int y = 24;
-    for (QRadioButton* b : {ui.CstRadioButton1, ui.CstRadioButton2, ui.CstRadioButton3}) {
+    for (QRadioButton* b :
+         {ui.autoSaveNoneButton, ui.autoSaveDesktopButton, ui.autoSaveDesktopAndFilesButton}) {
         b->setGeometry(16, y, 205, 22);
         y += 25;
     }
-    ui.CstRadioButton1->setChecked(true);
+    ui.autoSaveNoneButton->setChecked(true);
 
-    ui.CstCheckBox1 = new QCheckBox(QStringLiteral("Show Grid on &Zoom"), this);
-    ui.CstCheckBox1->setObjectName(QStringLiteral("CstCheckBox1"));
-    ui.CstCheckBox1->setGeometry(16, 122, 221, 22);
+    ui.showGridCheckBox = new QCheckBox(QStringLiteral("Show Grid on &Zoom"), this);
+    ui.showGridCheckBox->setObjectName(QStringLiteral("showGridCheckBox"));
+    ui.showGridCheckBox->setGeometry(16, 122, 221, 22);
 
-    ui.Bevel1 = new QFrame(this);
-    ui.Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    ui.Bevel1->setFrameShape(QFrame::HLine);
-    ui.Bevel1->setFrameShadow(QFrame::Sunken);
-    ui.Bevel1->setGeometry(8, 156, 235, 2);
+    ui.separator = new QFrame(this);
+    ui.separator->setObjectName(QStringLiteral("separator"));
+    ui.separator->setFrameShape(QFrame::HLine);
+    ui.separator->setFrameShadow(QFrame::Sunken);
+    ui.separator->setGeometry(8, 156, 235, 2);
 
-    ui.CstButton1 = new QPushButton(QStringLiteral("Ok"), this);
-    ui.CstButton1->setObjectName(QStringLiteral("CstButton1"));
-    ui.CstButton1->setDefault(true);
-    ui.CstButton1->setGeometry(40, 174, 75, 27);
-    connect(ui.CstButton1, &QPushButton::clicked, this, &QDialog::accept);
+    ui.okButton = new QPushButton(QStringLiteral("Ok"), this);
+    ui.okButton->setObjectName(QStringLiteral("okButton"));
+    ui.okButton->setDefault(true);
+    ui.okButton->setGeometry(40, 174, 75, 27);
+    connect(ui.okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     // Escape and the close box reject the dialog as well (QDialog does both).
-    ui.CstButton2 = new QPushButton(QStringLiteral("Cancel"), this);
-    ui.CstButton2->setObjectName(QStringLiteral("CstButton2"));
-    ui.CstButton2->setAutoDefault(false);
-    ui.CstButton2->setGeometry(136, 174, 75, 27);
-    connect(ui.CstButton2, &QPushButton::clicked, this, &QDialog::reject);
+    ui.cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    ui.cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    ui.cancelButton->setAutoDefault(false);
+    ui.cancelButton->setGeometry(136, 174, 75, 27);
+    connect(ui.cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void PreferencesDialog::SetAutoSave(uint8_t mode) {
-    QRadioButton* b = mode == 1 ? ui.CstRadioButton2 : mode == 2 ? ui.CstRadioButton3 : ui.CstRadioButton1;
+    QRadioButton* b = mode == 1   ? ui.autoSaveDesktopButton
+                      : mode == 2 ? ui.autoSaveDesktopAndFilesButton
+                                  : ui.autoSaveNoneButton;
     b->setChecked(true);
 }
 
 uint8_t PreferencesDialog::AutoSaveMode() const {
-    if (ui.CstRadioButton1->isChecked()) return 0;
-    if (ui.CstRadioButton2->isChecked()) return 1;
+    if (ui.autoSaveNoneButton->isChecked()) return 0;
+    if (ui.autoSaveDesktopButton->isChecked()) return 1;
     return 2;
 }
 
@@ -76,11 +80,11 @@ bool RunPreferences(QWidget* owner, uint8_t& autoSave, bool& showGrid,
     // On the stack: destroyed on every way out, also when showing it throws.
     PreferencesDialog dialog(owner);
     dialog.SetAutoSave(autoSave);
-    dialog.CstCheckBox1()->setChecked(showGrid);
+    dialog.ShowGridCheckBox()->setChecked(showGrid);
     if (exec(dialog) != QDialog::Accepted) return false;
 
     const uint8_t mode = dialog.AutoSaveMode();
-    const bool grid = dialog.CstCheckBox1()->isChecked();
+    const bool grid = dialog.ShowGridCheckBox()->isChecked();
     SettingsFile ini;
     ini.WriteInteger(QStringLiteral("Options"), QStringLiteral("AutoSave"), mode);
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), grid);

@@ -20,25 +20,25 @@ public:
     // 0 None, 1 Desktop, 2 Desktop and Files; any other value selects None.
     void SetAutoSave(uint8_t mode);
     uint8_t AutoSaveMode() const;
-    QGroupBox* CstGroupBox1() const { return ui.CstGroupBox1; }
-    QRadioButton* CstRadioButton1() const { return ui.CstRadioButton1; }
-    QRadioButton* CstRadioButton2() const { return ui.CstRadioButton2; }
-    QRadioButton* CstRadioButton3() const { return ui.CstRadioButton3; }
-    QCheckBox* CstCheckBox1() const { return ui.CstCheckBox1; }
-    QFrame* Bevel1() const { return ui.Bevel1; }
-    QPushButton* CstButton1() const { return ui.CstButton1; }
-    QPushButton* CstButton2() const { return ui.CstButton2; }
+    QGroupBox* AutoSaveGroup() const { return ui.autoSaveGroup; }
+    QRadioButton* AutoSaveNoneButton() const { return ui.autoSaveNoneButton; }
+    QRadioButton* AutoSaveDesktopButton() const { return ui.autoSaveDesktopButton; }
+    QRadioButton* AutoSaveDesktopAndFilesButton() const { return ui.autoSaveDesktopAndFilesButton; }
+    QCheckBox* ShowGridCheckBox() const { return ui.showGridCheckBox; }
+    QFrame* Separator() const { return ui.separator; }
+    QPushButton* OkButton() const { return ui.okButton; }
+    QPushButton* CancelButton() const { return ui.cancelButton; }
 
 private:
     struct Controls {
-        QGroupBox* CstGroupBox1 = nullptr;
-        QRadioButton* CstRadioButton1 = nullptr; // "&None"
-        QRadioButton* CstRadioButton2 = nullptr; // "&Desktop"
-        QRadioButton* CstRadioButton3 = nullptr; // "Desktop and &Files"
-        QCheckBox* CstCheckBox1 = nullptr;       // "Show Grid on &Zoom"
-        QFrame* Bevel1 = nullptr;
-        QPushButton* CstButton1 = nullptr; // "Ok", default
-        QPushButton* CstButton2 = nullptr; // "Cancel", also Escape
+        QGroupBox* autoSaveGroup = nullptr;
+        QRadioButton* autoSaveNoneButton = nullptr;            // "&None"
+        QRadioButton* autoSaveDesktopButton = nullptr;         // "&Desktop"
+        QRadioButton* autoSaveDesktopAndFilesButton = nullptr; // "Desktop and &Files"
+        QCheckBox* showGridCheckBox = nullptr;                 // "Show Grid on &Zoom"
+        QFrame* separator = nullptr;
+        QPushButton* okButton = nullptr;     // "Ok", default
+        QPushButton* cancelButton = nullptr; // "Cancel", also Escape
     };
     Controls ui;
 };

@@ -16,9 +16,9 @@ constexpr int PanelWidth = 299;
 constexpr int PanelHeight = 127;
 } // namespace
 
-QFrame* MakeTitlePanel(QWidget* parent, QLabel** bitmap1, QLabel** bitmap2, ShadowLabel** title) {
+QFrame* MakeTitlePanel(QWidget* parent, QLabel** carLabel, QLabel** brushLabel, ShadowLabel** titleLabel) {
     auto* panel = new QFrame(parent);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("titlePanel"));
     panel->setFrameStyle(QFrame::Box | QFrame::Plain);
     panel->setLineWidth(1);
     panel->setAutoFillBackground(true);
@@ -29,34 +29,34 @@ QFrame* MakeTitlePanel(QWidget* parent, QLabel** bitmap1, QLabel** bitmap2, Shad
     panel->setFixedSize(PanelWidth, PanelHeight);
 
     auto* car = new QLabel(panel);
-    car->setObjectName(QStringLiteral("CstBitmap1"));
+    car->setObjectName(QStringLiteral("carLabel"));
     car->setPixmap(CarPicture());
     car->setGeometry(66, 14, PictureWidth, PictureHeight);
     auto* brush = new QLabel(panel);
-    brush->setObjectName(QStringLiteral("CstBitmap2"));
+    brush->setObjectName(QStringLiteral("brushLabel"));
     brush->setPixmap(BrushPicture());
     brush->setGeometry(160, 14, PictureWidth, PictureHeight);
 
     auto* text = new ShadowLabel(QString::fromLatin1(ProgramTitle), panel);
-    text->setObjectName(QStringLiteral("CstStatic1"));
+    text->setObjectName(QStringLiteral("titleLabel"));
     text->setFont(TitleFont());
     text->SetTextColor(Qt::black);
     text->SetShadow(Qt::gray, 2);
     text->setGeometry(8, 56, PanelWidth - 16, 44);
 
-    if (bitmap1) *bitmap1 = car;
-    if (bitmap2) *bitmap2 = brush;
-    if (title) *title = text;
+    if (carLabel) *carLabel = car;
+    if (brushLabel) *brushLabel = brush;
+    if (titleLabel) *titleLabel = text;
     return panel;
 }
 
 SplashScreen::SplashScreen() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("Intro"));
+    setObjectName(QStringLiteral("SplashScreen"));
     setWindowTitle(QStringLiteral("Intro"));
-    ui.Panel1 = MakeTitlePanel(this, &ui.CstBitmap1, &ui.CstBitmap2, &ui.CstStatic1);
-    ui.Panel1->move(0, 0);
+    ui.titlePanel = MakeTitlePanel(this, &ui.carLabel, &ui.brushLabel, &ui.titleLabel);
+    ui.titlePanel->move(0, 0);
     // Without border and caption the window is just the panel.
-    setFixedSize(ui.Panel1->size());
+    setFixedSize(ui.titlePanel->size());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         move(avail.center() - rect().center());
@@ -67,7 +67,7 @@ void SplashScreen::ShowAndPaint() {
     // The title's font is loaded before the window shows: the show waits for
     // the session bus, whose connection may be made meanwhile on a thread of
     // its own (StartWarmup).
-    (void)QFontMetrics(ui.CstStatic1->font()).ascent();
+    (void)QFontMetrics(ui.titleLabel->font()).ascent();
     show();
     raise();
     repaint();

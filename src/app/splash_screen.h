@@ -15,24 +15,24 @@ public:
 
     // Shows the window and paints it at once: the event loop is not running yet.
     void ShowAndPaint();
-    QFrame* Panel1() const { return ui.Panel1; }
-    QLabel* CstBitmap1() const { return ui.CstBitmap1; }
-    QLabel* CstBitmap2() const { return ui.CstBitmap2; }
-    ShadowLabel* CstStatic1() const { return ui.CstStatic1; }
+    QFrame* TitlePanel() const { return ui.titlePanel; }
+    QLabel* CarLabel() const { return ui.carLabel; }
+    QLabel* BrushLabel() const { return ui.brushLabel; }
+    ShadowLabel* TitleLabel() const { return ui.titleLabel; }
 
 private:
     struct Controls {
-        QFrame* Panel1 = nullptr;
-        QLabel* CstBitmap1 = nullptr;
-        QLabel* CstBitmap2 = nullptr;
-        ShadowLabel* CstStatic1 = nullptr;
+        QFrame* titlePanel = nullptr;
+        QLabel* carLabel = nullptr;
+        QLabel* brushLabel = nullptr;
+        ShadowLabel* titleLabel = nullptr;
     };
     Controls ui;
 };
 
 // The silver panel shared by the splash window and the about box: the two
 // pictures side by side at the top and the shadowed title below them.
-// Returns the panel; `bitmap1`, `bitmap2` and `title` receive its controls.
-QFrame* MakeTitlePanel(QWidget* parent, QLabel** bitmap1, QLabel** bitmap2, ShadowLabel** title);
+// Returns the panel; `carLabel`, `brushLabel` and `titleLabel` receive its controls.
+QFrame* MakeTitlePanel(QWidget* parent, QLabel** carLabel, QLabel** brushLabel, ShadowLabel** titleLabel);
 
 extern const char* const ProgramTitle; // "RADUZUZI V 1.3"

@@ -55,6 +55,9 @@ QPushButton* MakeButton(const QString& name, const QString& caption, QStyle::Sta
 
 constexpr std::array<const char*, 6> StyleCaptions = {"&Flat",  "&Lowered",     "Raised",
                                                       "Border", "BorderShadow", "Shadow"};
+constexpr std::array<const char*, 6> StyleButtonNames = {"flatStyleButton",         "loweredStyleButton",
+                                                         "raisedStyleButton",       "borderStyleButton",
+                                                         "borderShadowStyleButton", "shadowStyleButton"};
 
 } // namespace
 
@@ -72,182 +75,184 @@ TextDialog::TextDialog(QWidget* owner, const SharedState& state)
     setFixedSize(456, 305);
 
     // Font group: the font button, the shadow width and the colours.
-    ui.CstGroupBox3 = new ShadowGroupBox(QStringLiteral("Font :"), this);
-    ui.CstGroupBox3->setObjectName(QStringLiteral("CstGroupBox3"));
-    ui.CstGroupBox3->setGeometry(8, 9, 243, 127);
+    ui.fontGroup = new ShadowGroupBox(QStringLiteral("Font :"), this);
+    ui.fontGroup->setObjectName(QStringLiteral("fontGroup"));
+    ui.fontGroup->setGeometry(8, 9, 243, 127);
 
-    ui.CstButton3 = new QPushButton(QStringLiteral("Select"), ui.CstGroupBox3);
-    ui.CstButton3->setObjectName(QStringLiteral("CstButton3"));
-    ui.CstButton3->setGeometry(9, 22, 111, 25);
-    ui.CstButton3->setToolTip(QStringLiteral("Select a new Font"));
-    connect(ui.CstButton3, &QPushButton::clicked, this, [this] { CstButton3Click(); });
+    ui.fontButton = new QPushButton(QStringLiteral("Select"), ui.fontGroup);
+    ui.fontButton->setObjectName(QStringLiteral("fontButton"));
+    ui.fontButton->setGeometry(9, 22, 111, 25);
+    ui.fontButton->setToolTip(QStringLiteral("Select a new Font"));
+    connect(ui.fontButton, &QPushButton::clicked, this, [this] { ChooseFont(); });
 
-    ui.Label2 = new QLabel(QStringLiteral("Shadow :"), ui.CstGroupBox3);
-    ui.Label2->setObjectName(QStringLiteral("Label2"));
-    ui.Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui.Label2->setGeometry(13, 65, 52, 15);
+    ui.shadowWidthLabel = new QLabel(QStringLiteral("Shadow :"), ui.fontGroup);
+    ui.shadowWidthLabel->setObjectName(QStringLiteral("shadowWidthLabel"));
+    ui.shadowWidthLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.shadowWidthLabel->setGeometry(13, 65, 52, 15);
 
-    ui.SpinEdit1 = new QSpinBox(ui.CstGroupBox3);
-    ui.SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    ui.SpinEdit1->setRange(MinShadowWidth, MaxShadowWidth);
-    ui.SpinEdit1->setValue(1);
-    ui.SpinEdit1->setGeometry(71, 61, 50, 24);
-    ui.SpinEdit1->setToolTip(QStringLiteral("Change the Shadowwidth of the Font"));
-    ui.Label2->setBuddy(ui.SpinEdit1);
-    connect(ui.SpinEdit1, &QSpinBox::valueChanged, this, [this] { SpinEdit1Change(); });
+    ui.shadowWidthBox = new QSpinBox(ui.fontGroup);
+    ui.shadowWidthBox->setObjectName(QStringLiteral("shadowWidthBox"));
+    ui.shadowWidthBox->setRange(MinShadowWidth, MaxShadowWidth);
+    ui.shadowWidthBox->setValue(1);
+    ui.shadowWidthBox->setGeometry(71, 61, 50, 24);
+    ui.shadowWidthBox->setToolTip(QStringLiteral("Change the Shadowwidth of the Font"));
+    ui.shadowWidthLabel->setBuddy(ui.shadowWidthBox);
+    connect(ui.shadowWidthBox, &QSpinBox::valueChanged, this, [this] { ApplyShadowWidth(); });
 
-    ui.ColorGrid1 = new ColorGrid(ui.CstGroupBox3);
-    ui.ColorGrid1->setObjectName(QStringLiteral("ColorGrid1"));
-    ui.ColorGrid1->setGeometry(130, 19, 100, 96);
+    ui.lightShadowGrid = new ColorGrid(ui.fontGroup);
+    ui.lightShadowGrid->setObjectName(QStringLiteral("lightShadowGrid"));
+    ui.lightShadowGrid->setGeometry(130, 19, 100, 96);
     {
         // The form's settings, before the preview they would act on exists.
-        const QSignalBlocker quiet(ui.ColorGrid1);
-        ui.ColorGrid1->SetForegroundIndex(15);
+        const QSignalBlocker quiet(ui.lightShadowGrid);
+        ui.lightShadowGrid->SetForegroundIndex(15);
     }
-    ui.ColorGrid1->setToolTip(
+    ui.lightShadowGrid->setToolTip(
         QStringLiteral("border/highlight = foreground colour  shadow = background colour"));
-    connect(ui.ColorGrid1, &ColorGrid::Changed, this, [this] { ColorGrid1Change(); });
+    connect(ui.lightShadowGrid, &ColorGrid::Changed, this, [this] { ApplyGridColors(); });
 
     // Style group: one radio button per style code.
-    ui.CstGroupBox1 = new ShadowGroupBox(QStringLiteral("Style :"), this);
-    ui.CstGroupBox1->setObjectName(QStringLiteral("CstGroupBox1"));
-    ui.CstGroupBox1->setGeometry(259, 9, 188, 127);
-    for (size_t i = 0; i < ui.CstRadioButtons.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(StyleCaptions[i]), ui.CstGroupBox1);
-        b->setObjectName(QStringLiteral("CstRadioButton%1").arg(i + 1));
+    ui.styleGroup = new ShadowGroupBox(QStringLiteral("Style :"), this);
+    ui.styleGroup->setObjectName(QStringLiteral("styleGroup"));
+    ui.styleGroup->setGeometry(259, 9, 188, 127);
+    for (size_t i = 0; i < ui.styleButtons.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromLatin1(StyleCaptions[i]), ui.styleGroup);
+        b->setObjectName(QString::fromLatin1(StyleButtonNames[i]));
         b->setGeometry(16, 22 + int(i) * 17, 160, 17);
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
-            if (on) CstRadioButtonsClick();
+            if (on) ApplyCheckedStyle();
         });
-        ui.CstRadioButtons[i] = b;
+        ui.styleButtons[i] = b;
     }
     {
-        const QSignalBlocker quiet(ui.CstRadioButtons[0]);
-        ui.CstRadioButtons[0]->setChecked(true);
+        const QSignalBlocker quiet(ui.styleButtons[0]);
+        ui.styleButtons[0]->setChecked(true);
     }
 
     // Preview group: the text and its picture.
-    ui.CstGroupBox2 = new ShadowGroupBox(QStringLiteral("Preview :"), this);
-    ui.CstGroupBox2->setObjectName(QStringLiteral("CstGroupBox2"));
-    ui.CstGroupBox2->setGeometry(8, 141, 439, 121);
+    ui.previewGroup = new ShadowGroupBox(QStringLiteral("Preview :"), this);
+    ui.previewGroup->setObjectName(QStringLiteral("previewGroup"));
+    ui.previewGroup->setGeometry(8, 141, 439, 121);
 
-    ui.Label1 = new QLabel(QStringLiteral("Enter Text :"), ui.CstGroupBox2);
-    ui.Label1->setObjectName(QStringLiteral("Label1"));
-    ui.Label1->setGeometry(28, 23, 64, 15);
+    ui.textLabel = new QLabel(QStringLiteral("Enter Text :"), ui.previewGroup);
+    ui.textLabel->setObjectName(QStringLiteral("textLabel"));
+    ui.textLabel->setGeometry(28, 23, 64, 15);
 
-    ui.Edit1 = new QComboBox(ui.CstGroupBox2);
-    ui.Edit1->setObjectName(QStringLiteral("Edit1"));
-    ui.Edit1->setEditable(true);
-    // The list grows only when the text field is left (Edit1Exit), not on Return.
-    ui.Edit1->setInsertPolicy(QComboBox::NoInsert);
-    ui.Edit1->lineEdit()->setMaxLength(SettingsFile::MaxTextLength);
-    ui.Edit1->setItemDelegate(new FixedRowDelegate(15, ui.Edit1));
-    ui.Edit1->setGeometry(96, 17, 267, 23);
-    ui.Edit1->setEditText(QStringLiteral("Sample"));
-    ui.Label1->setBuddy(ui.Edit1);
-    connect(ui.Edit1, &QComboBox::editTextChanged, this, [this] { Edit1Change(); });
-    ui.Edit1->installEventFilter(this);
+    ui.textField = new QComboBox(ui.previewGroup);
+    ui.textField->setObjectName(QStringLiteral("textField"));
+    ui.textField->setEditable(true);
+    // The list grows only when the text field is left (AddTextToList), not on Return.
+    ui.textField->setInsertPolicy(QComboBox::NoInsert);
+    ui.textField->lineEdit()->setMaxLength(SettingsFile::MaxTextLength);
+    ui.textField->setItemDelegate(new FixedRowDelegate(15, ui.textField));
+    ui.textField->setGeometry(96, 17, 267, 23);
+    ui.textField->setEditText(QStringLiteral("Sample"));
+    ui.textLabel->setBuddy(ui.textField);
+    connect(ui.textField, &QComboBox::editTextChanged, this, [this] { ShowEditedText(); });
+    ui.textField->installEventFilter(this);
 
-    ui.CstStatic2 = new QFrame(ui.CstGroupBox2);
-    ui.CstStatic2->setObjectName(QStringLiteral("CstStatic2"));
-    ui.CstStatic2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    ui.CstStatic2->setLineWidth(1);
-    ui.CstStatic2->setGeometry(15, 48, 415, 60);
-    ui.CstStatic2->setAutoFillBackground(true);
+    ui.previewFrame = new QFrame(ui.previewGroup);
+    ui.previewFrame->setObjectName(QStringLiteral("previewFrame"));
+    ui.previewFrame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ui.previewFrame->setLineWidth(1);
+    ui.previewFrame->setGeometry(15, 48, 415, 60);
+    ui.previewFrame->setAutoFillBackground(true);
     {
-        QPalette silver = ui.CstStatic2->palette();
+        QPalette silver = ui.previewFrame->palette();
         silver.setColor(QPalette::Window, QColor::fromRgb(TextBackgroundColor));
-        ui.CstStatic2->setPalette(silver);
+        ui.previewFrame->setPalette(silver);
     }
 
-    // ui.Label3 only measures the text; ui.CstStatic1 lies over it and is what shows.
-    ui.Label3 = new QLabel(QStringLiteral("Sample"), ui.CstStatic2);
-    ui.Label3->setObjectName(QStringLiteral("Label3"));
-    ui.Label3->setFont(ArialBold(16));
-    ui.Label3->setTextFormat(Qt::PlainText);
-    ui.Label3->move(0, 0);
-    ui.Label3->resize(TextExtent(ui.Label3->text(), ui.Label3->font()));
-    ui.Label3->hide();
+    // ui.measuringLabel only measures the text; ui.previewLabel lies over it and is what shows.
+    ui.measuringLabel = new QLabel(QStringLiteral("Sample"), ui.previewFrame);
+    ui.measuringLabel->setObjectName(QStringLiteral("measuringLabel"));
+    ui.measuringLabel->setFont(ArialBold(16));
+    ui.measuringLabel->setTextFormat(Qt::PlainText);
+    ui.measuringLabel->move(0, 0);
+    ui.measuringLabel->resize(TextExtent(ui.measuringLabel->text(), ui.measuringLabel->font()));
+    ui.measuringLabel->hide();
 
-    ui.CstStatic1 = new StyledTextLabel(QStringLiteral("Sample"), ui.CstStatic2);
-    ui.CstStatic1->setObjectName(QStringLiteral("CstStatic1"));
-    ui.CstStatic1->SetTextFont(ArialBold(16));
-    ui.CstStatic1->SetTextColor(0x000000);
-    ui.CstStatic1->SetLightColor(0xFFFFFF);
-    ui.CstStatic1->SetShadowColor(0x808080);
-    ui.CstStatic1->setGeometry(0, 0, 415, 60);
+    ui.previewLabel = new StyledTextLabel(QStringLiteral("Sample"), ui.previewFrame);
+    ui.previewLabel->setObjectName(QStringLiteral("previewLabel"));
+    ui.previewLabel->SetTextFont(ArialBold(16));
+    ui.previewLabel->SetTextColor(0x000000);
+    ui.previewLabel->SetLightColor(0xFFFFFF);
+    ui.previewLabel->SetShadowColor(0x808080);
+    ui.previewLabel->setGeometry(0, 0, 415, 60);
 
     fontDialogFont = ArialBold(16);
 
-    ui.BitBtn1 = MakeButton(QStringLiteral("BitBtn1"), QStringLiteral("&Paste Into Image"),
-                            QStyle::SP_DialogOkButton, this);
-    ui.BitBtn1->setGeometry(10, 270, 145, 29);
-    ui.BitBtn1->setDefault(true);
-    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
+    ui.pasteIntoImageButton =
+        MakeButton(QStringLiteral("pasteIntoImageButton"), QStringLiteral("&Paste Into Image"),
+                   QStyle::SP_DialogOkButton, this);
+    ui.pasteIntoImageButton->setGeometry(10, 270, 145, 29);
+    ui.pasteIntoImageButton->setDefault(true);
+    connect(ui.pasteIntoImageButton, &QPushButton::clicked, this, [this] { done(PasteIntoImageResult); });
 
-    ui.BitBtn2 = MakeButton(QStringLiteral("BitBtn2"), QStringLiteral("Paste As &New Image"),
-                            QStyle::SP_BrowserReload, this);
-    ui.BitBtn2->setGeometry(156, 270, 145, 29);
-    connect(ui.BitBtn2, &QPushButton::clicked, this, [this] { done(mrRetry); });
+    ui.pasteAsNewImageButton =
+        MakeButton(QStringLiteral("pasteAsNewImageButton"), QStringLiteral("Paste As &New Image"),
+                   QStyle::SP_BrowserReload, this);
+    ui.pasteAsNewImageButton->setGeometry(156, 270, 145, 29);
+    connect(ui.pasteAsNewImageButton, &QPushButton::clicked, this, [this] { done(PasteAsNewImageResult); });
 
-    ui.BitBtn3 =
-        MakeButton(QStringLiteral("BitBtn3"), QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, this);
-    ui.BitBtn3->setGeometry(302, 270, 145, 29);
-    connect(ui.BitBtn3, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    ui.cancelButton = MakeButton(QStringLiteral("cancelButton"), QStringLiteral("Cancel"),
+                                 QStyle::SP_DialogCancelButton, this);
+    ui.cancelButton->setGeometry(302, 270, 145, 29);
+    connect(ui.cancelButton, &QPushButton::clicked, this, [this] { done(CancelResult); });
 
     // The text field first, so that typing replaces the text at once.
-    setTabOrder(ui.Edit1, ui.BitBtn1);
-    setTabOrder(ui.BitBtn1, ui.BitBtn2);
-    setTabOrder(ui.BitBtn2, ui.BitBtn3);
-    setTabOrder(ui.BitBtn3, ui.CstButton3);
-    setTabOrder(ui.CstButton3, ui.SpinEdit1);
-    setTabOrder(ui.SpinEdit1, ui.CstRadioButtons[0]);
-    ui.Edit1->setFocus(Qt::OtherFocusReason);
+    setTabOrder(ui.textField, ui.pasteIntoImageButton);
+    setTabOrder(ui.pasteIntoImageButton, ui.pasteAsNewImageButton);
+    setTabOrder(ui.pasteAsNewImageButton, ui.cancelButton);
+    setTabOrder(ui.cancelButton, ui.fontButton);
+    setTabOrder(ui.fontButton, ui.shadowWidthBox);
+    setTabOrder(ui.shadowWidthBox, ui.styleButtons[0]);
+    ui.textField->setFocus(Qt::OtherFocusReason);
 
     // Centred on the screen (set here, so Qt does not centre it on the owner).
     if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FormCreate(state);
+    TakeSettings(state);
 }
 
-void TextDialog::FormCreate(const SharedState& state) {
+void TextDialog::TakeSettings(const SharedState& state) {
     StyleFromButtons();
     SizePreview();
     fontDialogColor = state.TextColor & 0xFFFFFF;
-    ui.CstStatic1->SetTextColor(fontDialogColor);
-    ui.CstStatic1->SetLightColor(state.TextLightColor);
-    ui.CstStatic1->SetShadowColor(state.TextShadowColor);
+    ui.previewLabel->SetTextColor(fontDialogColor);
+    ui.previewLabel->SetLightColor(state.TextLightColor);
+    ui.previewLabel->SetShadowColor(state.TextShadowColor);
     {
         // Choosing the entries must not take their colours before both are
         // set: a colour that is no grid colour keeps the state's value.
-        const QSignalBlocker quiet(ui.ColorGrid1);
-        ui.ColorGrid1->SetForegroundIndex(ColorGridIndexOf(state.TextLightColor));
-        ui.ColorGrid1->SetBackgroundIndex(ColorGridIndexOf(state.TextShadowColor));
+        const QSignalBlocker quiet(ui.lightShadowGrid);
+        ui.lightShadowGrid->SetForegroundIndex(ColorGridIndexOf(state.TextLightColor));
+        ui.lightShadowGrid->SetBackgroundIndex(ColorGridIndexOf(state.TextShadowColor));
     }
     if (IsTextStyleCode(state.TextStyleCode)) {
-        ui.CstStatic1->SetStyle(StyleOfCode(state.TextStyleCode));
-        ui.CstRadioButtons[size_t(state.TextStyleCode - 1)]->setChecked(true);
+        ui.previewLabel->SetStyle(StyleOfCode(state.TextStyleCode));
+        ui.styleButtons[size_t(state.TextStyleCode - 1)]->setChecked(true);
     }
     emit PreviewChanged();
 }
 
 void TextDialog::AddHistory(const QStringList& history) {
     // Adding the first entry of an empty list would make it the text.
-    const QString text = ui.Edit1->currentText();
+    const QString text = ui.textField->currentText();
     {
-        const QSignalBlocker quiet(ui.Edit1);
+        const QSignalBlocker quiet(ui.textField);
         for (const QString& entry : history)
-            ui.Edit1->addItem(entry);
-        ui.Edit1->setCurrentIndex(-1);
-        ui.Edit1->setEditText(text);
+            ui.textField->addItem(entry);
+        ui.textField->setCurrentIndex(-1);
+        ui.textField->setEditText(text);
     }
 }
 
 QStringList TextDialog::History() const {
     QStringList list;
-    for (int i = 0; i < ui.Edit1->count(); ++i)
-        list.append(ui.Edit1->itemText(i));
+    for (int i = 0; i < ui.textField->count(); ++i)
+        list.append(ui.textField->itemText(i));
     return list;
 }
 
@@ -255,121 +260,121 @@ void TextDialog::SetTextAndFont(const QString& text, const QFont& font) {
     fontDialogFont = font;
     SetPreviewFont(font);
     {
-        const QSignalBlocker quiet(ui.Edit1);
-        ui.Edit1->setEditText(text);
+        const QSignalBlocker quiet(ui.textField);
+        ui.textField->setEditText(text);
     }
     SetCaption(text);
     SizePreview();
 }
 
 QString TextDialog::Text() const {
-    return ui.Label3->text().left(SettingsFile::MaxTextLength);
+    return ui.measuringLabel->text().left(SettingsFile::MaxTextLength);
 }
 
 int TextDialog::SelectedStyleCode() const {
-    for (size_t i = 0; i < ui.CstRadioButtons.size(); ++i)
-        if (ui.CstRadioButtons[i]->isChecked()) return int(i) + 1;
+    for (size_t i = 0; i < ui.styleButtons.size(); ++i)
+        if (ui.styleButtons[i]->isChecked()) return int(i) + 1;
     return 0;
 }
 
 QImage TextDialog::Picture() const {
-    return ui.CstStatic1->Picture();
+    return ui.previewLabel->Picture();
 }
 
 void TextDialog::SetPreviewFont(const QFont& font) {
-    ui.Label3->setFont(font);
-    ui.CstStatic1->SetTextFont(font);
-    ui.Label3->resize(TextExtent(ui.Label3->text(), font));
+    ui.measuringLabel->setFont(font);
+    ui.previewLabel->SetTextFont(font);
+    ui.measuringLabel->resize(TextExtent(ui.measuringLabel->text(), font));
 }
 
 void TextDialog::SetCaption(const QString& text) {
-    ui.CstStatic1->SetCaption(text);
-    ui.Label3->setText(text);
-    ui.Label3->resize(TextExtent(text, ui.Label3->font()));
+    ui.previewLabel->SetCaption(text);
+    ui.measuringLabel->setText(text);
+    ui.measuringLabel->resize(TextExtent(text, ui.measuringLabel->font()));
 }
 
 void TextDialog::SizePreview() {
-    const int w = ui.SpinEdit1->value();
-    ui.CstStatic1->resize(ui.Label3->width() + w + 6, ui.Label3->height() + w + 6);
+    const int w = ui.shadowWidthBox->value();
+    ui.previewLabel->resize(ui.measuringLabel->width() + w + 6, ui.measuringLabel->height() + w + 6);
     emit PreviewChanged();
 }
 
 void TextDialog::StyleFromButtons() {
     const int code = SelectedStyleCode();
-    if (code != 0) ui.CstStatic1->SetStyle(StyleOfCode(code));
+    if (code != 0) ui.previewLabel->SetStyle(StyleOfCode(code));
 }
 
-void TextDialog::Edit1Change() {
-    SetCaption(ui.Edit1->currentText());
+void TextDialog::ShowEditedText() {
+    SetCaption(ui.textField->currentText());
     SizePreview();
 }
 
-void TextDialog::Edit1Exit() {
-    const QString text = ui.Edit1->currentText();
+void TextDialog::AddTextToList() {
+    const QString text = ui.textField->currentText();
     QStringList list = History();
     if (!AddTextToHistory(list, text)) return;
-    const QSignalBlocker quiet(ui.Edit1);
-    ui.Edit1->addItem(text);
-    ui.Edit1->setCurrentIndex(-1);
-    ui.Edit1->setEditText(text);
+    const QSignalBlocker quiet(ui.textField);
+    ui.textField->addItem(text);
+    ui.textField->setCurrentIndex(-1);
+    ui.textField->setEditText(text);
 }
 
-void TextDialog::SpinEdit1Change() {
-    ui.CstStatic1->SetShadowWidth(ui.SpinEdit1->value());
+void TextDialog::ApplyShadowWidth() {
+    ui.previewLabel->SetShadowWidth(ui.shadowWidthBox->value());
     SizePreview();
 }
 
-void TextDialog::CstRadioButtonsClick() {
+void TextDialog::ApplyCheckedStyle() {
     StyleFromButtons();
     SizePreview();
 }
 
-void TextDialog::CstButton3Click() {
+void TextDialog::ChooseFont() {
     // Every font and colour tried in the font dialog shows at once; leaving it
     // without a choice brings back the font and colour the preview had before.
-    const QFont before = ui.CstStatic1->TextFont();
-    const QRgb beforeColor = ui.CstStatic1->TextColor();
+    const QFont before = ui.previewLabel->TextFont();
+    const QRgb beforeColor = ui.previewLabel->TextColor();
     const std::optional<Dialogs::FontChoice> chosen =
         Dialogs::Current().Font(this, fontDialogFont, fontDialogColor,
-                                [this](const QFont& font, QRgb color) { FontDialogApply(font, color); });
+                                [this](const QFont& font, QRgb color) { ShowTriedFont(font, color); });
     if (chosen) {
         fontDialogFont = chosen->Font;
         fontDialogColor = chosen->Color & 0xFFFFFF;
         SetPreviewFont(fontDialogFont);
-        ui.CstStatic1->SetTextColor(fontDialogColor);
+        ui.previewLabel->SetTextColor(fontDialogColor);
     } else {
         SetPreviewFont(before);
-        ui.CstStatic1->SetTextColor(beforeColor);
+        ui.previewLabel->SetTextColor(beforeColor);
     }
     SizePreview();
 }
 
-void TextDialog::FontDialogApply(const QFont& font, QRgb color) {
+void TextDialog::ShowTriedFont(const QFont& font, QRgb color) {
     SetPreviewFont(font);
-    ui.CstStatic1->SetTextColor(color & 0xFFFFFF);
+    ui.previewLabel->SetTextColor(color & 0xFFFFFF);
     SizePreview();
 }
 
-void TextDialog::ColorGrid1Change() {
-    const int fg = ui.ColorGrid1->ForegroundIndex();
-    const int bg = ui.ColorGrid1->BackgroundIndex();
+void TextDialog::ApplyGridColors() {
+    const int fg = ui.lightShadowGrid->ForegroundIndex();
+    const int bg = ui.lightShadowGrid->BackgroundIndex();
     if (fg >= 0 && fg < int(ColorGridColors.size()))
-        ui.CstStatic1->SetLightColor(ColorGridColors[size_t(fg)]);
+        ui.previewLabel->SetLightColor(ColorGridColors[size_t(fg)]);
     if (bg >= 0 && bg < int(ColorGridColors.size()))
-        ui.CstStatic1->SetShadowColor(ColorGridColors[size_t(bg)]);
+        ui.previewLabel->SetShadowColor(ColorGridColors[size_t(bg)]);
     emit PreviewChanged();
 }
 
 void TextDialog::reject() {
-    done(mrCancel);
+    done(CancelResult);
 }
 
 bool TextDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui.Edit1 && event->type() == QEvent::FocusOut) {
+    if (watched == ui.textField && event->type() == QEvent::FocusOut) {
         // Only a move to another control of the dialog leaves the field; its
         // own drop-down list or another window taking the focus does not.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit1Exit();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) AddTextToList();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -382,12 +387,13 @@ TextDialogResult RunTextDialog(QWidget* owner, SharedState& state, QImage* gameP
     dialog.SetTextAndFont(state.TextString, state.TextFont);
 
     const int result = exec(dialog);
-    if (result != TextDialog::mrOk && result != TextDialog::mrRetry) return TextDialogResult::Cancel;
+    if (result != TextDialog::PasteIntoImageResult && result != TextDialog::PasteAsNewImageResult)
+        return TextDialogResult::Cancel;
 
     // The text being pasted joins the list also when the dialog was closed
     // from the keyboard, without the text field losing the focus first.
-    dialog.Edit1Exit();
-    dialog.ColorGrid1Change();
+    dialog.AddTextToList();
+    dialog.ApplyGridColors();
     const QImage picture = dialog.Picture();
     if (picture.isNull()) {
         Dialogs::Current().Error(owner, QStringLiteral("The text is too large for a picture."));
@@ -397,12 +403,13 @@ TextDialogResult RunTextDialog(QWidget* owner, SharedState& state, QImage* gameP
     state.TextString = dialog.Text();
     state.TextFont = dialog.SelectedFont();
     state.TextColor = dialog.SelectedColor();
-    state.TextLightColor = dialog.CstStatic1()->LightColor();
-    state.TextShadowColor = dialog.CstStatic1()->ShadowColor();
+    state.TextLightColor = dialog.PreviewLabel()->LightColor();
+    state.TextShadowColor = dialog.PreviewLabel()->ShadowColor();
     QString error;
     if (!SaveTextHistory(dialog.History(), &error)) Dialogs::Current().Error(owner, error);
     if (const int code = dialog.SelectedStyleCode(); code != 0) state.TextStyleCode = int16_t(code);
 
     if (gamePicture) *gamePicture = TextPictureToGame(picture);
-    return result == TextDialog::mrOk ? TextDialogResult::PasteIntoImage : TextDialogResult::PasteAsNewImage;
+    return result == TextDialog::PasteIntoImageResult ? TextDialogResult::PasteIntoImage
+                                                      : TextDialogResult::PasteAsNewImage;
 }

@@ -29,60 +29,54 @@ class TextDialog : public QDialog {
     Q_OBJECT
 public:
     // Modal results of the three buttons.
-    static constexpr int mrOk = 1;     // "&Paste Into Image"
-    static constexpr int mrCancel = 2; // Cancel, also Escape and the close box
-    static constexpr int mrRetry = 4;  // "Paste As &New Image"
+    static constexpr int PasteIntoImageResult = 1;  // "&Paste Into Image"
+    static constexpr int CancelResult = 2;          // Cancel, also Escape and the close box
+    static constexpr int PasteAsNewImageResult = 4; // "Paste As &New Image"
 
     // Builds the dialog and takes the style and colours (also the font's colour)
-    // from `state` (FormCreate).
+    // from `state`.
     TextDialog(QWidget* owner, const SharedState& state);
 
-    // Appends the earlier texts to the list of Edit1.
+    // Appends the earlier texts to the text field's list.
     void AddHistory(const QStringList& history);
-    // The entries of Edit1's list in order.
+    // The entries of the text field's list in order.
     QStringList History() const;
 
     // The text and font the dialog opens with (also the font dialog's font).
     void SetTextAndFont(const QString& text, const QFont& font);
 
     // What the dialog gives back.
-    QString Text() const; // Label3's caption
+    QString Text() const; // the measuring label's caption
     QFont SelectedFont() const { return fontDialogFont; }
     QRgb SelectedColor() const { return fontDialogColor; } // the font's colour
     int SelectedStyleCode() const;                         // 1..6, 0 when no button is selected
-    QImage Picture() const;                                // CstStatic1's picture, Format_RGB32
+    QImage Picture() const;                                // the preview's picture, Format_RGB32
 
-    // Handlers, named after the controls they serve.
-    void FormCreate(const SharedState& state);
-    void Edit1Change();
-    void Edit1Exit();
-    void SpinEdit1Change();
-    void CstRadioButtonsClick();
-    void CstButton3Click();
-    void FontDialogApply(const QFont& font, QRgb color);
-    void ColorGrid1Change();
-    void SizePreview();
-    void StyleFromButtons();
+    // Adds the text field's text to its list as a used text (AddTextToHistory);
+    // leaving the field does this.
+    void AddTextToList();
+    // Gives the preview the light and shadow colours of the grid's entries.
+    void ApplyGridColors();
 
-    void reject() override; // Escape and the close box give mrCancel
+    void reject() override; // Escape and the close box give CancelResult
 
-    // Controls (designer names).
-    ShadowGroupBox* CstGroupBox3() const { return ui.CstGroupBox3; }
-    QLabel* Label2() const { return ui.Label2; }
-    QSpinBox* SpinEdit1() const { return ui.SpinEdit1; }
-    QPushButton* CstButton3() const { return ui.CstButton3; }
-    ColorGrid* ColorGrid1() const { return ui.ColorGrid1; }
-    ShadowGroupBox* CstGroupBox1() const { return ui.CstGroupBox1; }
-    const std::array<QRadioButton*, 6>& CstRadioButtons() const { return ui.CstRadioButtons; }
-    ShadowGroupBox* CstGroupBox2() const { return ui.CstGroupBox2; }
-    QLabel* Label1() const { return ui.Label1; }
-    QComboBox* Edit1() const { return ui.Edit1; }
-    QFrame* CstStatic2() const { return ui.CstStatic2; }
-    QLabel* Label3() const { return ui.Label3; }
-    StyledTextLabel* CstStatic1() const { return ui.CstStatic1; }
-    QPushButton* BitBtn1() const { return ui.BitBtn1; }
-    QPushButton* BitBtn2() const { return ui.BitBtn2; }
-    QPushButton* BitBtn3() const { return ui.BitBtn3; }
+    // Controls.
+    ShadowGroupBox* FontGroup() const { return ui.fontGroup; }
+    QLabel* ShadowWidthLabel() const { return ui.shadowWidthLabel; }
+    QSpinBox* ShadowWidthBox() const { return ui.shadowWidthBox; }
+    QPushButton* FontButton() const { return ui.fontButton; }
+    ColorGrid* LightShadowGrid() const { return ui.lightShadowGrid; }
+    ShadowGroupBox* StyleGroup() const { return ui.styleGroup; }
+    const std::array<QRadioButton*, 6>& StyleButtons() const { return ui.styleButtons; } // style codes 1..6
+    ShadowGroupBox* PreviewGroup() const { return ui.previewGroup; }
+    QLabel* TextLabel() const { return ui.textLabel; }
+    QComboBox* TextField() const { return ui.textField; }
+    QFrame* PreviewFrame() const { return ui.previewFrame; }
+    QLabel* MeasuringLabel() const { return ui.measuringLabel; }
+    StyledTextLabel* PreviewLabel() const { return ui.previewLabel; }
+    QPushButton* PasteIntoImageButton() const { return ui.pasteIntoImageButton; }
+    QPushButton* PasteAsNewImageButton() const { return ui.pasteAsNewImageButton; }
+    QPushButton* CancelButton() const { return ui.cancelButton; }
 
 signals:
     // The preview was sized or drawn anew.
@@ -93,26 +87,36 @@ protected:
 
 private:
     struct Controls {
-        ShadowGroupBox* CstGroupBox3 = nullptr; // "Font :"
-        QLabel* Label2 = nullptr;               // "Shadow :"
-        QSpinBox* SpinEdit1 = nullptr;
-        QPushButton* CstButton3 = nullptr; // "Select"
-        ColorGrid* ColorGrid1 = nullptr;
-        ShadowGroupBox* CstGroupBox1 = nullptr;         // "Style :"
-        std::array<QRadioButton*, 6> CstRadioButtons{}; // CstRadioButton1 .. CstRadioButton6
-        ShadowGroupBox* CstGroupBox2 = nullptr;         // "Preview :"
-        QLabel* Label1 = nullptr;                       // "Enter Text :"
-        QComboBox* Edit1 = nullptr;
-        QFrame* CstStatic2 = nullptr;          // frame of the preview
-        QLabel* Label3 = nullptr;              // measures the text, under CstStatic1
-        StyledTextLabel* CstStatic1 = nullptr; // the preview and renderer
-        QPushButton* BitBtn1 = nullptr;        // "&Paste Into Image"
-        QPushButton* BitBtn2 = nullptr;        // "Paste As &New Image"
-        QPushButton* BitBtn3 = nullptr;        // Cancel
+        ShadowGroupBox* fontGroup = nullptr; // "Font :"
+        QLabel* shadowWidthLabel = nullptr;  // "Shadow :"
+        QSpinBox* shadowWidthBox = nullptr;
+        QPushButton* fontButton = nullptr; // "Select"
+        ColorGrid* lightShadowGrid = nullptr;
+        ShadowGroupBox* styleGroup = nullptr;        // "Style :"
+        std::array<QRadioButton*, 6> styleButtons{}; // Flat .. Shadow
+        ShadowGroupBox* previewGroup = nullptr;      // "Preview :"
+        QLabel* textLabel = nullptr;                 // "Enter Text :"
+        QComboBox* textField = nullptr;
+        QFrame* previewFrame = nullptr;               // frame of the preview
+        QLabel* measuringLabel = nullptr;             // measures the text, under previewLabel
+        StyledTextLabel* previewLabel = nullptr;      // the preview and renderer
+        QPushButton* pasteIntoImageButton = nullptr;  // "&Paste Into Image"
+        QPushButton* pasteAsNewImageButton = nullptr; // "Paste As &New Image"
+        QPushButton* cancelButton = nullptr;          // Cancel
     };
     Controls ui;
     QFont fontDialogFont;            // the font dialog's font
     QRgb fontDialogColor = 0x000000; // and its colour, the colour of the letters
+
+    // The handlers of the controls.
+    void TakeSettings(const SharedState& state);
+    void ShowEditedText();
+    void ApplyShadowWidth();
+    void ApplyCheckedStyle();
+    void ChooseFont();
+    void ShowTriedFont(const QFont& font, QRgb color);
+    void SizePreview();
+    void StyleFromButtons();
 
     void SetPreviewFont(const QFont& font);
     void SetCaption(const QString& text);

@@ -852,20 +852,20 @@ private slots:
         QCOMPARE(intro.windowTitle(), QStringLiteral("Intro"));
         QVERIFY(intro.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(intro.size(), QSize(299, 127));
-        QCOMPARE(intro.Panel1()->size(), QSize(299, 127));
-        QCOMPARE(intro.CstStatic1()->Text(), QStringLiteral("RADUZUZI V 1.3"));
-        QCOMPARE(intro.CstStatic1()->font().pixelSize(), 27);
-        QVERIFY(intro.CstStatic1()->font().bold());
-        const QImage car = intro.CstBitmap1()->pixmap().toImage();
-        const QImage brush = intro.CstBitmap2()->pixmap().toImage();
+        QCOMPARE(intro.TitlePanel()->size(), QSize(299, 127));
+        QCOMPARE(intro.TitleLabel()->Text(), QStringLiteral("RADUZUZI V 1.3"));
+        QCOMPARE(intro.TitleLabel()->font().pixelSize(), 27);
+        QVERIFY(intro.TitleLabel()->font().bold());
+        const QImage car = intro.CarLabel()->pixmap().toImage();
+        const QImage brush = intro.BrushLabel()->pixmap().toImage();
         QCOMPARE(car.size(), QSize(73, 32));
         QCOMPARE(brush.size(), QSize(73, 32));
         // The car's silver pixels are transparent, the brush keeps its silver ground.
         QCOMPARE(qAlpha(car.pixel(0, 0)), 0);
         QVERIFY(qAlpha(car.pixel(30, 20)) == 255);
         QCOMPARE(brush.pixel(72, 0) & 0xFFFFFF, 0xC0C0C0u);
-        QVERIFY(intro.CstBitmap1()->geometry().right() < intro.CstBitmap2()->geometry().left());
-        QVERIFY(intro.CstBitmap1()->geometry().bottom() < intro.CstStatic1()->geometry().top());
+        QVERIFY(intro.CarLabel()->geometry().right() < intro.BrushLabel()->geometry().left());
+        QVERIFY(intro.CarLabel()->geometry().bottom() < intro.TitleLabel()->geometry().top());
         const QImage shot = intro.grab().toImage();
         // Black text over its gray shadow on silver.
         bool black = false, gray = false;
@@ -887,7 +887,7 @@ private slots:
             if (!box) return;
             seen = true;
             QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-            QCOMPARE(box->CstStatic1()->Text(), QStringLiteral("RADUZUZI V 1.3"));
+            QCOMPARE(box->TitleLabel()->Text(), QStringLiteral("RADUZUZI V 1.3"));
             QCOMPARE(box->OkButton()->text(), QStringLiteral("Ok"));
             QVERIFY(box->OkButton()->isDefault());
             QTest::mouseClick(box->OkButton(), Qt::LeftButton);

@@ -428,7 +428,7 @@ private slots:
             QStringList listed{"<not shown>"};
             f.SetTextDialogExec([&listed](TextDialog& d) {
                 listed = d.History();
-                return int(TextDialog::mrCancel);
+                return int(TextDialog::CancelResult);
             });
             f.ToolButton(ToolKind::PlaceText)->click();
             QCOMPARE(listed, history);
@@ -557,7 +557,7 @@ private slots:
         MainWindow& f = Start();
         QCOMPARE(f.DocumentCount(), 3);
         f.SetPreferencesExec([](PreferencesDialog& d) {
-            d.CstRadioButton1()->click();
+            d.AutoSaveNoneButton()->click();
             return int(QDialog::Accepted);
         });
         f.Commands().Action(CommandId::Preferences)->trigger();
@@ -640,7 +640,7 @@ private slots:
             n = 0;
 
         f.SetPreferencesExec([ok](PreferencesDialog& d) {
-            d.CstCheckBox1()->click();
+            d.ShowGridCheckBox()->click();
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
         });
         f.Commands().Action(CommandId::Preferences)->trigger();
@@ -669,10 +669,10 @@ private slots:
             if (!d) return;
             answer.stop();
             seen = d->windowTitle() == QStringLiteral("RadUzuzi - Preferences") &&
-                   d->CstRadioButton2()->isChecked() && d->CstCheckBox1()->isChecked();
-            d->CstRadioButton3()->click();
-            d->CstCheckBox1()->click();
-            QTest::mouseClick(d->CstButton1(), Qt::LeftButton);
+                   d->AutoSaveDesktopButton()->isChecked() && d->ShowGridCheckBox()->isChecked();
+            d->AutoSaveDesktopAndFilesButton()->click();
+            d->ShowGridCheckBox()->click();
+            QTest::mouseClick(d->OkButton(), Qt::LeftButton);
         });
         answer.start();
         f.Commands().Action(CommandId::Preferences)->trigger();

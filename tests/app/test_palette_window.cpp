@@ -63,7 +63,7 @@ class TestPaletteWindow : public QObject {
     std::unique_ptr<MainWindow> form;
     PaletteWindow* pal = nullptr;
 
-    QImage Grab() const { return pal->PalPaintBox()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Grab() const { return pal->GridBox()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 private slots:
     void init() {
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(pal->pos(), QPoint(468, 315));
         QCOMPARE(pal->size(), QSize(156, 128));
         QCOMPARE(pal->minimumSize(), pal->maximumSize());
-        QCOMPARE(pal->PalPaintBox()->geometry(), QRect(0, 0, 156, 128));
+        QCOMPARE(pal->GridBox()->geometry(), QRect(0, 0, 156, 128));
         const Qt::WindowFlags flags = pal->windowFlags();
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
         // Above its owner alone: never above the program's dialogs or other programs.
@@ -152,7 +152,7 @@ private slots:
         QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
         QCOMPARE(wayland.size(), QSize(158, 140));
         QCOMPARE(wayland.minimumSize(), wayland.maximumSize());
-        QCOMPARE(wayland.PalPaintBox()->geometry(), QRect(1, 11, 156, 128));
+        QCOMPARE(wayland.GridBox()->geometry(), QRect(1, 11, 156, 128));
         QCOMPARE(wayland.CaptionRect(), QRect(1, 1, 156, 10));
 
         const QImage image = wayland.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -178,7 +178,7 @@ private slots:
         for (const QPointF at : {QPointF(5, 5), QPointF(80, 1), QPointF(0, 60), QPointF(157.5, 60)})
             Press(&wayland, Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(chosen.size(), 0);
-        Press(wayland.PalPaintBox(), Qt::LeftButton, Qt::NoModifier, QPointF(13.5, 8.5));
+        Press(wayland.GridBox(), Qt::LeftButton, Qt::NoModifier, QPointF(13.5, 8.5));
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.at(0).at(1).value<uint8_t>(), uint8_t(17));
     }
@@ -323,7 +323,7 @@ private slots:
         const QImage foreBefore = form->ForegroundWell()->grab().toImage();
         const QImage backBefore = form->BackgroundWell()->grab().toImage();
 
-        Press(pal->PalPaintBox(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
+        Press(pal->GridBox(), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
 
         const SharedState& s = form->State();
         QCOMPARE(int(s.ForeIndex), fore);
@@ -352,7 +352,7 @@ private slots:
         DocumentWindow* first = form->NewDocumentWindow();
         DocumentWindow* second = form->NewDocumentWindow();
         QCOMPARE(form->ActiveDocument(), second);
-        QTest::mouseClick(pal->PalPaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+        QTest::mouseClick(pal->GridBox(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
         QCOMPARE(int(second->Document().ForeIndex()), 16 * 3 + 2);
         QCOMPARE(int(first->Document().ForeIndex()), 1);
         // The other window takes the main window's colours when it becomes active.
@@ -363,9 +363,9 @@ private slots:
     void clickWithoutDocumentDoesNothing() {
         QCOMPARE(form->DocumentCount(), 0);
         for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton}) {
-            QTest::mouseClick(pal->PalPaintBox(), b, Qt::NoModifier, QPoint(13, 8));
-            Press(pal->PalPaintBox(), b, Qt::NoModifier, QPoint(0, 0));
-            QTest::mouseClick(pal->PalPaintBox(), b, Qt::ShiftModifier, QPoint(100, 100));
+            QTest::mouseClick(pal->GridBox(), b, Qt::NoModifier, QPoint(13, 8));
+            Press(pal->GridBox(), b, Qt::NoModifier, QPoint(0, 0));
+            QTest::mouseClick(pal->GridBox(), b, Qt::ShiftModifier, QPoint(100, 100));
         }
         QCOMPARE(int(form->State().ForeIndex), 1);
         QCOMPARE(int(form->State().BackIndex), 31);
@@ -378,7 +378,7 @@ private slots:
 
     void clickRepaintsMarkers() {
         form->NewDocumentWindow();
-        QTest::mouseClick(pal->PalPaintBox(), Qt::RightButton, Qt::NoModifier, QPoint(13 * 4 + 6, 8 * 9 + 3));
+        QTest::mouseClick(pal->GridBox(), Qt::RightButton, Qt::NoModifier, QPoint(13 * 4 + 6, 8 * 9 + 3));
         const QImage image = Grab();
         const QRect cell = pal->CellRect(16 * 4 + 9);
         for (const QPoint p : FramePixels(cell))

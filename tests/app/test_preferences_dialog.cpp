@@ -55,26 +55,28 @@ private slots:
         QCOMPARE(d.maximumSize(), QSize(251, 221));
         QCOMPARE(d.parentWidget(), &owner);
         QVERIFY(d.isModal());
-        QCOMPARE(d.CstGroupBox1()->title(), QString("Autosave"));
-        QCOMPARE(d.CstRadioButton1()->text(), QString("&None"));
-        QCOMPARE(d.CstRadioButton2()->text(), QString("&Desktop"));
-        QCOMPARE(d.CstRadioButton3()->text(), QString("Desktop and &Files"));
-        QCOMPARE(d.CstCheckBox1()->text(), QString("Show Grid on &Zoom"));
-        QCOMPARE(d.CstButton1()->text(), QString("Ok"));
-        QCOMPARE(d.CstButton2()->text(), QString("Cancel"));
-        QVERIFY(d.CstButton1()->isDefault());
-        QVERIFY(!d.CstButton2()->isDefault());
-        for (QRadioButton* b : {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()})
-            QCOMPARE(b->parentWidget(), d.CstGroupBox1());
-        for (const char* name : {"CstGroupBox1", "CstRadioButton1", "CstRadioButton2", "CstRadioButton3",
-                                 "CstCheckBox1", "Bevel1", "CstButton1", "CstButton2"})
+        QCOMPARE(d.AutoSaveGroup()->title(), QString("Autosave"));
+        QCOMPARE(d.AutoSaveNoneButton()->text(), QString("&None"));
+        QCOMPARE(d.AutoSaveDesktopButton()->text(), QString("&Desktop"));
+        QCOMPARE(d.AutoSaveDesktopAndFilesButton()->text(), QString("Desktop and &Files"));
+        QCOMPARE(d.ShowGridCheckBox()->text(), QString("Show Grid on &Zoom"));
+        QCOMPARE(d.OkButton()->text(), QString("Ok"));
+        QCOMPARE(d.CancelButton()->text(), QString("Cancel"));
+        QVERIFY(d.OkButton()->isDefault());
+        QVERIFY(!d.CancelButton()->isDefault());
+        for (QRadioButton* b :
+             {d.AutoSaveNoneButton(), d.AutoSaveDesktopButton(), d.AutoSaveDesktopAndFilesButton()})
+            QCOMPARE(b->parentWidget(), d.AutoSaveGroup());
+        for (const char* name :
+             {"autoSaveGroup", "autoSaveNoneButton", "autoSaveDesktopButton", "autoSaveDesktopAndFilesButton",
+              "showGridCheckBox", "separator", "okButton", "cancelButton"})
             QVERIFY2(d.findChild<QWidget*>(name), name);
 
         // The three buttons are one exclusive choice.
-        d.CstRadioButton3()->click();
-        QVERIFY(!d.CstRadioButton1()->isChecked());
-        d.CstRadioButton2()->click();
-        QVERIFY(!d.CstRadioButton3()->isChecked());
+        d.AutoSaveDesktopAndFilesButton()->click();
+        QVERIFY(!d.AutoSaveNoneButton()->isChecked());
+        d.AutoSaveDesktopButton()->click();
+        QVERIFY(!d.AutoSaveDesktopAndFilesButton()->isChecked());
         QCOMPARE(d.AutoSaveMode(), uint8_t(1));
     }
 
@@ -100,10 +102,11 @@ private slots:
         const bool taken = RunPreferences(&owner, mode, grid, {}, [&](PreferencesDialog& d) {
             seen = &d;
             parent = d.parentWidget();
-            const QRadioButton* buttons[] = {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()};
+            const QRadioButton* buttons[] = {d.AutoSaveNoneButton(), d.AutoSaveDesktopButton(),
+                                             d.AutoSaveDesktopAndFilesButton()};
             for (int i = 0; i < 3; ++i)
                 if (buttons[i]->isChecked()) checkedSeen = checkedSeen ? -1 : i + 1;
-            gridSeen = d.CstCheckBox1()->isChecked();
+            gridSeen = d.ShowGridCheckBox()->isChecked();
             return int(QDialog::Rejected);
         });
         QCOMPARE(parent, &owner);
@@ -166,13 +169,14 @@ private slots:
             &owner, mode, grid, [&] { ++invalidated; },
             [&](PreferencesDialog& d) {
                 d.show();
-                QRadioButton* buttons[] = {d.CstRadioButton1(), d.CstRadioButton2(), d.CstRadioButton3()};
+                QRadioButton* buttons[] = {d.AutoSaveNoneButton(), d.AutoSaveDesktopButton(),
+                                           d.AutoSaveDesktopAndFilesButton()};
                 if (choose > 0) buttons[choose - 1]->click();
-                if (toggleGrid) d.CstCheckBox1()->click();
+                if (toggleGrid) d.ShowGridCheckBox()->click();
                 if (close == "ok")
-                    QTest::mouseClick(d.CstButton1(), Qt::LeftButton);
+                    QTest::mouseClick(d.OkButton(), Qt::LeftButton);
                 else if (close == "cancel")
-                    QTest::mouseClick(d.CstButton2(), Qt::LeftButton);
+                    QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
                 else if (close == "enter")
                     QTest::keyClick(&d, Qt::Key_Return);
                 else if (close == "escape")
@@ -215,8 +219,8 @@ private slots:
         const bool taken = RunPreferences(
             nullptr, mode, grid, [&] { ++invalidated; },
             [](PreferencesDialog& d) {
-                d.CstRadioButton3()->click();
-                d.CstCheckBox1()->click();
+                d.AutoSaveDesktopAndFilesButton()->click();
+                d.ShowGridCheckBox()->click();
                 return int(QDialog::Accepted);
             });
         QVERIFY(!taken);

@@ -97,33 +97,33 @@ private slots:
         QCOMPARE(d.font().pixelSize(), 12);
         QVERIFY(d.font().bold());
 
-        QCOMPARE(d.SpinEdit1()->minimum(), 1);
-        QCOMPARE(d.SpinEdit1()->maximum(), 20);
-        QCOMPARE(d.SpinEdit1()->value(), 1);
-        QCOMPARE(d.SpinEdit1()->toolTip(), QString("Change the Shadowwidth of the Font"));
-        QCOMPARE(d.CstButton3()->toolTip(), QString("Select a new Font"));
-        QCOMPARE(d.ColorGrid1()->toolTip(),
+        QCOMPARE(d.ShadowWidthBox()->minimum(), 1);
+        QCOMPARE(d.ShadowWidthBox()->maximum(), 20);
+        QCOMPARE(d.ShadowWidthBox()->value(), 1);
+        QCOMPARE(d.ShadowWidthBox()->toolTip(), QString("Change the Shadowwidth of the Font"));
+        QCOMPARE(d.FontButton()->toolTip(), QString("Select a new Font"));
+        QCOMPARE(d.LightShadowGrid()->toolTip(),
                  QString("border/highlight = foreground colour  shadow = background colour"));
-        QCOMPARE(d.Label2()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        QVERIFY(d.Edit1()->isEditable());
-        QCOMPARE(d.Edit1()->currentText(), QString("Sample"));
-        QCOMPARE(d.Edit1()->count(), 0);
-        QVERIFY(d.BitBtn1()->isDefault());
-        QVERIFY(!d.BitBtn2()->isDefault());
-        QVERIFY(!d.BitBtn3()->isDefault());
-        QVERIFY(d.CstRadioButtons()[0]->isChecked());
+        QCOMPARE(d.ShadowWidthLabel()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QVERIFY(d.TextField()->isEditable());
+        QCOMPARE(d.TextField()->currentText(), QString("Sample"));
+        QCOMPARE(d.TextField()->count(), 0);
+        QVERIFY(d.PasteIntoImageButton()->isDefault());
+        QVERIFY(!d.PasteAsNewImageButton()->isDefault());
+        QVERIFY(!d.CancelButton()->isDefault());
+        QVERIFY(d.StyleButtons()[0]->isChecked());
         QCOMPARE(d.SelectedStyleCode(), 1);
-        QCOMPARE(d.Label3()->font().pixelSize(), 16);
-        QCOMPARE(d.CstStatic1()->TextFont().pixelSize(), 16);
+        QCOMPARE(d.MeasuringLabel()->font().pixelSize(), 16);
+        QCOMPARE(d.PreviewLabel()->TextFont().pixelSize(), 16);
         QCOMPARE(d.SelectedFont().pixelSize(), 16);
-        QCOMPARE(d.CstStatic2()->frameShape(), QFrame::Panel);
-        QCOMPARE(d.CstStatic2()->frameShadow(), QFrame::Raised);
-        QCOMPARE(d.CstStatic2()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(d.PreviewFrame()->frameShape(), QFrame::Panel);
+        QCOMPARE(d.PreviewFrame()->frameShadow(), QFrame::Raised);
+        QCOMPARE(d.PreviewFrame()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         // The preview lies over the measuring label, at the frame's corner.
-        QCOMPARE(d.CstStatic1()->parentWidget(), d.CstStatic2());
-        QCOMPARE(d.Label3()->parentWidget(), d.CstStatic2());
-        QCOMPARE(d.CstStatic1()->pos(), QPoint(0, 0));
-        QCOMPARE(d.Label3()->pos(), QPoint(0, 0));
+        QCOMPARE(d.PreviewLabel()->parentWidget(), d.PreviewFrame());
+        QCOMPARE(d.MeasuringLabel()->parentWidget(), d.PreviewFrame());
+        QCOMPARE(d.PreviewLabel()->pos(), QPoint(0, 0));
+        QCOMPARE(d.MeasuringLabel()->pos(), QPoint(0, 0));
     }
 
     // Every control: its name, parent, caption and place.
@@ -135,25 +135,25 @@ private slots:
         auto row = [](const char* name, const char* parent, const char* caption, QRect place) {
             QTest::newRow(name) << QString(name) << QString(parent) << QString(caption) << place;
         };
-        row("CstGroupBox3", "TextDialog", "Font :", QRect(8, 9, 243, 127));
-        row("Label2", "CstGroupBox3", "Shadow :", QRect(13, 65, 52, 15));
-        row("SpinEdit1", "CstGroupBox3", "", QRect(71, 61, 50, 24));
-        row("CstButton3", "CstGroupBox3", "Select", QRect(9, 22, 111, 25));
-        row("ColorGrid1", "CstGroupBox3", "", QRect(130, 19, 100, 96));
-        row("CstGroupBox1", "TextDialog", "Style :", QRect(259, 9, 188, 127));
-        row("CstGroupBox2", "TextDialog", "Preview :", QRect(8, 141, 439, 121));
-        row("Label1", "CstGroupBox2", "Enter Text :", QRect(28, 23, 64, 15));
-        row("Edit1", "CstGroupBox2", "", QRect(96, 17, 267, 23));
-        row("CstStatic2", "CstGroupBox2", "", QRect(15, 48, 415, 60));
-        row("BitBtn1", "TextDialog", "&Paste Into Image", QRect(10, 270, 145, 29));
-        row("BitBtn2", "TextDialog", "Paste As &New Image", QRect(156, 270, 145, 29));
-        row("BitBtn3", "TextDialog", "Cancel", QRect(302, 270, 145, 29));
+        row("fontGroup", "TextDialog", "Font :", QRect(8, 9, 243, 127));
+        row("shadowWidthLabel", "fontGroup", "Shadow :", QRect(13, 65, 52, 15));
+        row("shadowWidthBox", "fontGroup", "", QRect(71, 61, 50, 24));
+        row("fontButton", "fontGroup", "Select", QRect(9, 22, 111, 25));
+        row("lightShadowGrid", "fontGroup", "", QRect(130, 19, 100, 96));
+        row("styleGroup", "TextDialog", "Style :", QRect(259, 9, 188, 127));
+        row("previewGroup", "TextDialog", "Preview :", QRect(8, 141, 439, 121));
+        row("textLabel", "previewGroup", "Enter Text :", QRect(28, 23, 64, 15));
+        row("textField", "previewGroup", "", QRect(96, 17, 267, 23));
+        row("previewFrame", "previewGroup", "", QRect(15, 48, 415, 60));
+        row("pasteIntoImageButton", "TextDialog", "&Paste Into Image", QRect(10, 270, 145, 29));
+        row("pasteAsNewImageButton", "TextDialog", "Paste As &New Image", QRect(156, 270, 145, 29));
+        row("cancelButton", "TextDialog", "Cancel", QRect(302, 270, 145, 29));
         const char* styles[] = {"&Flat", "&Lowered", "Raised", "Border", "BorderShadow", "Shadow"};
-        for (int i = 0; i < 6; ++i) {
-            const QByteArray name = "CstRadioButton" + QByteArray::number(i + 1);
-            QTest::newRow(name.constData())
-                << QString(name) << QString("CstGroupBox1") << QString(styles[i]) << QRect();
-        }
+        const char* names[] = {"flatStyleButton",   "loweredStyleButton",      "raisedStyleButton",
+                               "borderStyleButton", "borderShadowStyleButton", "shadowStyleButton"};
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(names[i]) << QString(names[i]) << QString("styleGroup") << QString(styles[i])
+                                    << QRect();
     }
     void controls() {
         QFETCH(QString, name);
@@ -199,22 +199,24 @@ private slots:
     // Left button chooses the light colour, right button the shadow colour.
     void colorGridClicks() {
         TextDialog d(nullptr, StartState());
-        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 15);
-        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 8);
-        QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(9).center());
-        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 9);
-        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(0xFF0000));
-        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(0x808080));
-        QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(12).center());
-        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 12);
-        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(0x0000FF));
-        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(0xFF0000));
-        QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(9).center());
-        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), 9);
-        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), 9);
+        QCOMPARE(d.LightShadowGrid()->ForegroundIndex(), 15);
+        QCOMPARE(d.LightShadowGrid()->BackgroundIndex(), 8);
+        QTest::mouseClick(d.LightShadowGrid(), Qt::LeftButton, {}, d.LightShadowGrid()->CellRect(9).center());
+        QCOMPARE(d.LightShadowGrid()->ForegroundIndex(), 9);
+        QCOMPARE(d.PreviewLabel()->LightColor(), QRgb(0xFF0000));
+        QCOMPARE(d.PreviewLabel()->ShadowColor(), QRgb(0x808080));
+        QTest::mouseClick(d.LightShadowGrid(), Qt::RightButton, {},
+                          d.LightShadowGrid()->CellRect(12).center());
+        QCOMPARE(d.LightShadowGrid()->BackgroundIndex(), 12);
+        QCOMPARE(d.PreviewLabel()->ShadowColor(), QRgb(0x0000FF));
+        QCOMPARE(d.PreviewLabel()->LightColor(), QRgb(0xFF0000));
+        QTest::mouseClick(d.LightShadowGrid(), Qt::RightButton, {},
+                          d.LightShadowGrid()->CellRect(9).center());
+        QCOMPARE(d.LightShadowGrid()->BackgroundIndex(), 9);
+        QCOMPARE(d.LightShadowGrid()->ForegroundIndex(), 9);
     }
 
-    // FormCreate takes the style and colours from the main window.
+    // The dialog takes the style and colours from the main window.
     void initialValues_data() {
         QTest::addColumn<int>("styleCode");
         QTest::addColumn<uint>("light");
@@ -246,11 +248,11 @@ private slots:
         s.TextShadowColor = shadow;
         TextDialog d(nullptr, s);
         QCOMPARE(d.SelectedStyleCode(), checked);
-        QCOMPARE(int(d.CstStatic1()->Style()), checked);
-        QCOMPARE(d.CstStatic1()->LightColor(), QRgb(light));
-        QCOMPARE(d.CstStatic1()->ShadowColor(), QRgb(shadow));
-        QCOMPARE(d.ColorGrid1()->ForegroundIndex(), foreground);
-        QCOMPARE(d.ColorGrid1()->BackgroundIndex(), background);
+        QCOMPARE(int(d.PreviewLabel()->Style()), checked);
+        QCOMPARE(d.PreviewLabel()->LightColor(), QRgb(light));
+        QCOMPARE(d.PreviewLabel()->ShadowColor(), QRgb(shadow));
+        QCOMPARE(d.LightShadowGrid()->ForegroundIndex(), foreground);
+        QCOMPARE(d.LightShadowGrid()->BackgroundIndex(), background);
         QCOMPARE(d.Picture(), Expected("Sample", ArialBold(16), TextStyle(checked), light, shadow, 1));
     }
 
@@ -265,26 +267,26 @@ private slots:
         QFont font;
         QImage picture;
         QSize previewSize;
-        QString label3, caption;
-        QFont label3Font, dialogFont;
+        QString measured, caption;
+        QFont measuredFont, dialogFont;
         QRgb dialogColor = 0;
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
-            text = d.Edit1()->currentText();
-            font = d.CstStatic1()->TextFont();
+            text = d.TextField()->currentText();
+            font = d.PreviewLabel()->TextFont();
             picture = d.Picture();
-            previewSize = d.CstStatic1()->size();
-            label3 = d.Label3()->text();
-            caption = d.CstStatic1()->Caption();
-            label3Font = d.Label3()->font();
+            previewSize = d.PreviewLabel()->size();
+            measured = d.MeasuringLabel()->text();
+            caption = d.PreviewLabel()->Caption();
+            measuredFont = d.MeasuringLabel()->font();
             dialogFont = d.SelectedFont();
             dialogColor = d.SelectedColor();
-            return TextDialog::mrCancel;
+            return TextDialog::CancelResult;
         });
         QCOMPARE(text, s.TextString);
-        QCOMPARE(label3, s.TextString);
+        QCOMPARE(measured, s.TextString);
         QCOMPARE(caption, s.TextString);
         QCOMPARE(font, s.TextFont);
-        QCOMPARE(label3Font, s.TextFont);
+        QCOMPARE(measuredFont, s.TextFont);
         QCOMPARE(dialogFont, s.TextFont);
         QCOMPARE(dialogColor, s.TextColor);
         QCOMPARE(picture,
@@ -319,47 +321,49 @@ private slots:
         QFETCH(int, shadow);
         QFETCH(int, expectedWidth);
         TextDialog d(nullptr, StartState());
-        d.Edit1()->lineEdit()->selectAll();
+        d.TextField()->lineEdit()->selectAll();
         if (text.isEmpty())
-            QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Delete);
+            QTest::keyClick(d.TextField()->lineEdit(), Qt::Key_Delete);
         else
-            QTest::keyClicks(d.Edit1()->lineEdit(), text);
-        if (style > 0) d.CstRadioButtons()[size_t(style - 1)]->click();
-        d.SpinEdit1()->selectAll();
-        QTest::keyClicks(d.SpinEdit1(), QString::number(width));
+            QTest::keyClicks(d.TextField()->lineEdit(), text);
+        if (style > 0) d.StyleButtons()[size_t(style - 1)]->click();
+        d.ShadowWidthBox()->selectAll();
+        QTest::keyClicks(d.ShadowWidthBox(), QString::number(width));
         if (light >= 0)
-            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(light).center());
+            QTest::mouseClick(d.LightShadowGrid(), Qt::LeftButton, {},
+                              d.LightShadowGrid()->CellRect(light).center());
         if (shadow >= 0)
-            QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(shadow).center());
+            QTest::mouseClick(d.LightShadowGrid(), Qt::RightButton, {},
+                              d.LightShadowGrid()->CellRect(shadow).center());
 
         const TextStyle expectedStyle = style > 0 ? TextStyle(style) : TextStyle::Flat;
         const QRgb l = light >= 0 ? ColorGridColors[size_t(light)] : 0xFFFFFF;
         const QRgb s = shadow >= 0 ? ColorGridColors[size_t(shadow)] : 0x808080;
-        QCOMPARE(d.Label3()->text(), text);
-        QCOMPARE(d.CstStatic1()->Caption(), text);
-        QCOMPARE(d.SpinEdit1()->value(), expectedWidth);
-        QCOMPARE(d.CstStatic1()->ShadowWidth(), expectedWidth);
+        QCOMPARE(d.MeasuringLabel()->text(), text);
+        QCOMPARE(d.PreviewLabel()->Caption(), text);
+        QCOMPARE(d.ShadowWidthBox()->value(), expectedWidth);
+        QCOMPARE(d.PreviewLabel()->ShadowWidth(), expectedWidth);
         const QImage expected = Expected(text, ArialBold(16), expectedStyle, l, s, expectedWidth);
         QCOMPARE(d.Picture(), expected);
-        QCOMPARE(d.CstStatic1()->size(), expected.size());
-        QCOMPARE(d.CstStatic1()->size(), SizePreview(TextExtent(text, ArialBold(16)), expectedWidth));
+        QCOMPARE(d.PreviewLabel()->size(), expected.size());
+        QCOMPARE(d.PreviewLabel()->size(), SizePreview(TextExtent(text, ArialBold(16)), expectedWidth));
         // What the control shows is the picture itself (cut to the frame).
-        const QImage shown = d.CstStatic1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = d.PreviewLabel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, expected);
     }
 
     // The spin field keeps 1..20; the control ignores widths below 1.
     void shadowWidthLimits() {
         TextDialog d(nullptr, StartState());
-        d.SpinEdit1()->setValue(0);
-        QCOMPARE(d.SpinEdit1()->value(), 1);
-        d.SpinEdit1()->setValue(25);
-        QCOMPARE(d.SpinEdit1()->value(), 20);
-        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
-        d.CstStatic1()->SetShadowWidth(0);
-        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
-        d.CstStatic1()->SetShadowWidth(-3);
-        QCOMPARE(d.CstStatic1()->ShadowWidth(), 20);
+        d.ShadowWidthBox()->setValue(0);
+        QCOMPARE(d.ShadowWidthBox()->value(), 1);
+        d.ShadowWidthBox()->setValue(25);
+        QCOMPARE(d.ShadowWidthBox()->value(), 20);
+        QCOMPARE(d.PreviewLabel()->ShadowWidth(), 20);
+        d.PreviewLabel()->SetShadowWidth(0);
+        QCOMPARE(d.PreviewLabel()->ShadowWidth(), 20);
+        d.PreviewLabel()->SetShadowWidth(-3);
+        QCOMPARE(d.PreviewLabel()->ShadowWidth(), 20);
     }
 
     // Choosing an earlier text from the list makes it the text.
@@ -368,10 +372,10 @@ private slots:
         QImage picture;
         QString caption;
         RunTextDialog(nullptr, *std::make_unique<SharedState>(StartState()), nullptr, [&](TextDialog& d) {
-            d.Edit1()->setCurrentIndex(1);
-            caption = d.CstStatic1()->Caption();
+            d.TextField()->setCurrentIndex(1);
+            caption = d.PreviewLabel()->Caption();
             picture = d.Picture();
-            return TextDialog::mrCancel;
+            return TextDialog::CancelResult;
         });
         QCOMPARE(caption, QString("Two words"));
         QCOMPARE(picture, Expected("Two words", ArialBold(16), TextStyle::Flat, 0xFFFFFF, 0x808080, 1));
@@ -398,8 +402,8 @@ private slots:
         QString text;
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
             seen = d.History();
-            text = d.Edit1()->currentText();
-            return TextDialog::mrCancel;
+            text = d.TextField()->currentText();
+            return TextDialog::CancelResult;
         });
         QCOMPARE(seen, list);
         QCOMPARE(text, QString("Sample")); // the list does not change the text
@@ -414,23 +418,23 @@ private slots:
         SharedState s = StartState();
         const TextDialogResult r = RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1()->setFocus();
+            d.TextField()->setFocus();
             auto typeAndLeave = [&](const QString& t) {
-                d.Edit1()->lineEdit()->selectAll();
-                QTest::keyClicks(d.Edit1()->lineEdit(), t);
-                d.SpinEdit1()->setFocus(Qt::TabFocusReason);
-                QVERIFY(d.SpinEdit1()->hasFocus());
-                d.Edit1()->setFocus(Qt::TabFocusReason);
+                d.TextField()->lineEdit()->selectAll();
+                QTest::keyClicks(d.TextField()->lineEdit(), t);
+                d.ShadowWidthBox()->setFocus(Qt::TabFocusReason);
+                QVERIFY(d.ShadowWidthBox()->hasFocus());
+                d.TextField()->setFocus(Qt::TabFocusReason);
             };
             typeAndLeave("Two");   // already there
             typeAndLeave("two");   // other case
             typeAndLeave("one");   // already there
             typeAndLeave("Fifth"); // new
             [&] { QCOMPARE(d.History(), (QStringList{"one", "Two", "two", "Fifth"})); }();
-            d.Edit1()->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1()->lineEdit(), "Last");
+            d.TextField()->lineEdit()->selectAll();
+            QTest::keyClicks(d.TextField()->lineEdit(), "Last");
             // Enter closes with the default button while the field has the focus.
-            QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(d.TextField()->lineEdit(), Qt::Key_Return);
             return d.isVisible() ? -1 : d.result();
         });
         QCOMPARE(r, TextDialogResult::PasteIntoImage);
@@ -449,10 +453,14 @@ private slots:
         WriteBytes(home->IniPath(), file);
         SharedState s = StartState();
         RunTextDialog(nullptr, s, nullptr, [&](TextDialog& d) {
-            d.Edit1()->setEditText(QString());
-            d.Edit1Exit();
-            d.Edit1()->setEditText("new");
-            return TextDialog::mrRetry;
+            ShowAndActivate(d);
+            const QStringList loaded = d.History();
+            d.TextField()->setFocus();
+            d.TextField()->setEditText(QString());
+            d.ShadowWidthBox()->setFocus(Qt::TabFocusReason); // leaves the empty field
+            [&] { QCOMPARE(d.History(), loaded); }();
+            d.TextField()->setEditText("new");
+            return TextDialog::PasteAsNewImageResult;
         });
         const SettingsFile ini;
         QCOMPARE(MaxTextHistory, 100);
@@ -482,20 +490,22 @@ private slots:
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1()->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1()->lineEdit(), "No 7");
-            d.CstRadioButtons()[4]->click();
-            d.SpinEdit1()->selectAll();
-            QTest::keyClicks(d.SpinEdit1(), "3");
-            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(11).center());
-            QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {}, d.ColorGrid1()->CellRect(4).center());
-            d.CstButton3()->click();
+            d.TextField()->lineEdit()->selectAll();
+            QTest::keyClicks(d.TextField()->lineEdit(), "No 7");
+            d.StyleButtons()[4]->click();
+            d.ShadowWidthBox()->selectAll();
+            QTest::keyClicks(d.ShadowWidthBox(), "3");
+            QTest::mouseClick(d.LightShadowGrid(), Qt::LeftButton, {},
+                              d.LightShadowGrid()->CellRect(11).center());
+            QTest::mouseClick(d.LightShadowGrid(), Qt::RightButton, {},
+                              d.LightShadowGrid()->CellRect(4).center());
+            d.FontButton()->click();
             if (close == "into")
-                QTest::mouseClick(d.BitBtn1(), Qt::LeftButton);
+                QTest::mouseClick(d.PasteIntoImageButton(), Qt::LeftButton);
             else if (close == "new")
-                QTest::mouseClick(d.BitBtn2(), Qt::LeftButton);
+                QTest::mouseClick(d.PasteAsNewImageButton(), Qt::LeftButton);
             else if (close == "enter")
-                QTest::keyClick(d.Edit1()->lineEdit(), Qt::Key_Return);
+                QTest::keyClick(d.TextField()->lineEdit(), Qt::Key_Return);
             else {
                 // A mnemonic clicks its button with a short animation.
                 QTest::keyClick(d.windowHandle(), Qt::Key_N, Qt::AltModifier);
@@ -545,14 +555,15 @@ private slots:
         int seenResult = 0;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [&](TextDialog& d) {
             ShowAndActivate(d);
-            d.Edit1()->lineEdit()->selectAll();
-            QTest::keyClicks(d.Edit1()->lineEdit(), "Typed");
-            d.SpinEdit1()->setFocus(Qt::TabFocusReason); // adds "Typed" to the list
-            d.CstRadioButtons()[5]->click();
-            QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {}, d.ColorGrid1()->CellRect(2).center());
-            d.CstButton3()->click();
+            d.TextField()->lineEdit()->selectAll();
+            QTest::keyClicks(d.TextField()->lineEdit(), "Typed");
+            d.ShadowWidthBox()->setFocus(Qt::TabFocusReason); // adds "Typed" to the list
+            d.StyleButtons()[5]->click();
+            QTest::mouseClick(d.LightShadowGrid(), Qt::LeftButton, {},
+                              d.LightShadowGrid()->CellRect(2).center());
+            d.FontButton()->click();
             if (close == "cancel")
-                QTest::mouseClick(d.BitBtn3(), Qt::LeftButton);
+                QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
             else if (close == "escape")
                 QTest::keyClick(&d, Qt::Key_Escape);
             else
@@ -560,7 +571,7 @@ private slots:
             seenResult = d.result();
             return d.isVisible() ? -1 : d.result();
         });
-        QCOMPARE(seenResult, TextDialog::mrCancel);
+        QCOMPARE(seenResult, TextDialog::CancelResult);
         QCOMPARE(r, TextDialogResult::Cancel);
         QVERIFY(SameTextState(s, before));
         QCOMPARE(game, gameBefore);
@@ -589,10 +600,10 @@ private slots:
         std::vector<QSize> sizes;
         std::vector<QImage> pictures;
         connect(&d, &TextDialog::PreviewChanged, &d, [&] {
-            sizes.push_back(d.CstStatic1()->size());
+            sizes.push_back(d.PreviewLabel()->size());
             pictures.push_back(d.Picture());
         });
-        d.CstButton3()->click();
+        d.FontButton()->click();
         QCOMPARE(dialogs->Texts("font"), QStringList{"Arial"});
         QCOMPARE(dialogs->LastFontColor, QRgb(0x008000));
 
@@ -607,13 +618,13 @@ private slots:
         QCOMPARE(pictures[1], Expected("Live", small, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, 0x0000FF));
         const QFont after = confirm ? small : s.TextFont;
         const QRgb afterColor = confirm ? 0x0000FF : 0x008000;
-        QCOMPARE(d.CstStatic1()->TextFont(), after);
-        QCOMPARE(d.Label3()->font(), after);
+        QCOMPARE(d.PreviewLabel()->TextFont(), after);
+        QCOMPARE(d.MeasuringLabel()->font(), after);
         QCOMPARE(d.SelectedFont(), after);
         QCOMPARE(d.SelectedFont(), after);
         QCOMPARE(d.SelectedColor(), afterColor);
-        QCOMPARE(d.CstStatic1()->TextColor(), afterColor);
-        QCOMPARE(d.CstStatic1()->size(), SizePreview(TextExtent("Live", after), 1));
+        QCOMPARE(d.PreviewLabel()->TextColor(), afterColor);
+        QCOMPARE(d.PreviewLabel()->size(), SizePreview(TextExtent("Live", after), 1));
         QCOMPARE(d.Picture(), Expected("Live", after, TextStyle::Flat, 0xFFFFFF, 0x808080, 1, afterColor));
     }
 
@@ -624,8 +635,8 @@ private slots:
         SharedState s = StartState();
         s.TextFont = courier;
         RunTextDialog(nullptr, s, nullptr, [](TextDialog& d) {
-            d.CstButton3()->click();
-            return TextDialog::mrCancel;
+            d.FontButton()->click();
+            return TextDialog::CancelResult;
         });
         QCOMPARE(dialogs->Texts("font"), QStringList{"Courier New"});
     }
@@ -656,8 +667,8 @@ private slots:
         SharedState s = StartState();
         QImage game;
         const TextDialogResult r = RunTextDialog(nullptr, s, &game, [](TextDialog& d) {
-            d.Edit1()->setEditText("Kept");
-            return TextDialog::mrOk;
+            d.TextField()->setEditText("Kept");
+            return TextDialog::PasteIntoImageResult;
         });
         QCOMPARE(r, TextDialogResult::PasteIntoImage);
         QCOMPARE(s.TextString, QString("Kept"));

@@ -143,7 +143,7 @@ struct DialogScript {
     int lightCell = -1;  // grid cell for the light colour (left click), -1 none
     int shadowCell = -1; // grid cell for the shadow colour (right click)
     int shadowWidth = 1;
-    int result = TextDialog::mrOk;
+    int result = TextDialog::PasteIntoImageResult;
 };
 
 } // namespace
@@ -181,15 +181,15 @@ class TestTextTool : public QObject {
     void Script(const DialogScript& script) {
         form->SetTextDialogExec([this, script](TextDialog& d) {
             ++dialogRuns;
-            if (!script.text.isNull()) d.Edit1()->setEditText(script.text);
-            if (script.styleButton >= 0) d.CstRadioButtons()[size_t(script.styleButton)]->click();
+            if (!script.text.isNull()) d.TextField()->setEditText(script.text);
+            if (script.styleButton >= 0) d.StyleButtons()[size_t(script.styleButton)]->click();
             if (script.lightCell >= 0)
-                QTest::mouseClick(d.ColorGrid1(), Qt::LeftButton, {},
-                                  d.ColorGrid1()->CellRect(script.lightCell).center());
+                QTest::mouseClick(d.LightShadowGrid(), Qt::LeftButton, {},
+                                  d.LightShadowGrid()->CellRect(script.lightCell).center());
             if (script.shadowCell >= 0)
-                QTest::mouseClick(d.ColorGrid1(), Qt::RightButton, {},
-                                  d.ColorGrid1()->CellRect(script.shadowCell).center());
-            d.SpinEdit1()->setValue(script.shadowWidth);
+                QTest::mouseClick(d.LightShadowGrid(), Qt::RightButton, {},
+                                  d.LightShadowGrid()->CellRect(script.shadowCell).center());
+            d.ShadowWidthBox()->setValue(script.shadowWidth);
             return script.result;
         });
     }
@@ -216,7 +216,7 @@ private slots:
         Open(Pattern(120, 80));
         QVERIFY(f.ToolButton(ToolKind::PlaceText)->isEnabled());
         QCOMPARE(f.ToolButton(ToolKind::PlaceText)->toolTip(), QStringLiteral("Text"));
-        Script({QString(), -1, -1, -1, 1, TextDialog::mrCancel});
+        Script({QString(), -1, -1, -1, 1, TextDialog::CancelResult});
         QTest::mouseClick(f.ToolButton(ToolKind::PlaceText), Qt::LeftButton);
         QCOMPARE(dialogRuns, 1);
         // The group shows the Arrow pressed again.
@@ -228,7 +228,7 @@ private slots:
     void noDocument() {
         MainWindow& f = MakeForm();
         QVERIFY(!f.Tools()->isEnabled());
-        Script({QStringLiteral("X"), 0, -1, -1, 1, TextDialog::mrOk});
+        Script({QStringLiteral("X"), 0, -1, -1, 1, TextDialog::PasteIntoImageResult});
         f.ChooseTextTool();
         QCOMPARE(dialogRuns, 0);
         QCOMPARE(f.DocumentCount(), 0);
@@ -260,7 +260,7 @@ private slots:
         QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
         QCOMPARE(int(f.State().CurrentTool), int(ToolKind::Pen));
 
-        Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TextDialog::mrOk});
+        Script({QStringLiteral("Hi"), style, lightCell, 8, 1, TextDialog::PasteIntoImageResult});
         f.ChooseTextTool();
         QCOMPARE(dialogRuns, 1);
 
@@ -327,7 +327,7 @@ private slots:
         MainWindow& f = MakeForm();
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
-        Script({QStringLiteral("W"), 3, 7, 8, 1, TextDialog::mrOk});
+        Script({QStringLiteral("W"), 3, 7, 8, 1, TextDialog::PasteIntoImageResult});
         f.ChooseTextTool();
         MouseMove(d->PaintBox(), QPoint(50, 40));
         MouseClick(d->PaintBox(), QPoint(50, 40));
@@ -347,19 +347,19 @@ private slots:
         QSet<QRgb> previewColours;
         form->SetTextDialogExec([&](TextDialog& dialog) {
             ++dialogRuns;
-            dialog.Edit1()->setEditText(QStringLiteral("W"));
+            dialog.TextField()->setEditText(QStringLiteral("W"));
             // Border in silver, the background: only the letters are drawn.
-            dialog.CstRadioButtons()[3]->click();
-            QTest::mouseClick(dialog.ColorGrid1(), Qt::LeftButton, {},
-                              dialog.ColorGrid1()->CellRect(7).center());
+            dialog.StyleButtons()[3]->click();
+            QTest::mouseClick(dialog.LightShadowGrid(), Qt::LeftButton, {},
+                              dialog.LightShadowGrid()->CellRect(7).center());
             connect(&dialog, &TextDialog::PreviewChanged, &dialog, [&] {
                 const QImage p = dialog.Picture();
                 for (int y = 0; y < p.height(); ++y)
                     for (int x = 0; x < p.width(); ++x)
                         previewColours.insert(p.pixel(x, y) & 0xFFFFFF);
             });
-            dialog.CstButton3()->click();
-            return int(TextDialog::mrOk);
+            dialog.FontButton()->click();
+            return int(TextDialog::PasteIntoImageResult);
         });
         f.ChooseTextTool();
         QCOMPARE(dialogRuns, 1);
@@ -382,7 +382,7 @@ private slots:
         const QImage original = Pattern(120, 80);
         DocumentWindow* d = Open(original);
         QTest::mouseClick(f.ToolButton(ToolKind::Line), Qt::LeftButton);
-        Script({QStringLiteral("New"), 5, 14, 4, 3, TextDialog::mrRetry});
+        Script({QStringLiteral("New"), 5, 14, 4, 3, TextDialog::PasteAsNewImageResult});
         f.ChooseTextTool();
 
         const QImage piece = GameText("New", f.State().TextFont, TextStyle::Shadow, 0x00FFFF, 0x000080, 3);
@@ -444,13 +444,19 @@ private slots:
         form->SetTextDialogExec([this, close](TextDialog& dialog) {
             ++dialogRuns;
             dialog.show();
-            dialog.Edit1()->setEditText(QStringLiteral("Typed"));
-            dialog.Edit1Exit(); // the list grows, but must not be written
-            dialog.CstRadioButtons()[5]->click();
-            QTest::mouseClick(dialog.ColorGrid1(), Qt::LeftButton, {},
-                              dialog.ColorGrid1()->CellRect(2).center());
+            dialog.activateWindow();
+            // The activation comes through the event loop; wait until the dialog has the keyboard.
+            [&] { QVERIFY(QTest::qWaitFor([&] { return dialog.isActiveWindow(); })); }();
+            dialog.TextField()->setFocus();
+            dialog.TextField()->setEditText(QStringLiteral("Typed"));
+            // Leaving the field grows the list, which must not be written.
+            dialog.ShadowWidthBox()->setFocus(Qt::TabFocusReason);
+            [&] { QVERIFY(dialog.History().contains(QStringLiteral("Typed"))); }();
+            dialog.StyleButtons()[5]->click();
+            QTest::mouseClick(dialog.LightShadowGrid(), Qt::LeftButton, {},
+                              dialog.LightShadowGrid()->CellRect(2).center());
             if (close == "cancel")
-                dialog.BitBtn3()->click();
+                dialog.CancelButton()->click();
             else
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             return dialog.result();
@@ -482,7 +488,7 @@ private slots:
         WriteBytes(IniPath(), "[History]\nHistory_0=a\nHistory_1=b\nHistory_3=d\n[Paths]\nWorkDir=/x/\n");
         MainWindow& f = MakeForm();
         DocumentWindow* d = Open(Pattern(120, 80));
-        Script({QStringLiteral("c"), 4, 9, 12, 2, TextDialog::mrOk});
+        Script({QStringLiteral("c"), 4, 9, 12, 2, TextDialog::PasteIntoImageResult});
         f.ChooseTextTool();
         MouseMove(d->PaintBox(), QPoint(40, 40));
         MouseClick(d->PaintBox(), QPoint(40, 40));
@@ -503,10 +509,10 @@ private slots:
         int styleSeen = 0, widthSeen = 0;
         form->SetTextDialogExec([&](TextDialog& dialog) {
             listSeen = dialog.History();
-            textSeen = dialog.Edit1()->currentText();
+            textSeen = dialog.TextField()->currentText();
             styleSeen = dialog.SelectedStyleCode();
-            widthSeen = dialog.SpinEdit1()->value();
-            return int(TextDialog::mrCancel);
+            widthSeen = dialog.ShadowWidthBox()->value();
+            return int(TextDialog::CancelResult);
         });
         f.ChooseTextTool();
         QCOMPARE(listSeen, (QStringList{"a", "b", "c"}));
