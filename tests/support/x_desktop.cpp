@@ -60,6 +60,17 @@ bool XDesktop::Start(QString* why) {
     return false;
 }
 
+void XDesktop::KillServer() {
+    if (server.state() == QProcess::NotRunning) return;
+    // Terminated, not killed: it removes its socket and lock as it goes,
+    // and its clients lose their connection all the same.
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}
+
 bool XDesktop::StartWindowManager(QString* why) {
     const QString openbox = QStandardPaths::findExecutable("openbox");
     if (openbox.isEmpty()) {
