@@ -2,9 +2,11 @@
 // (11 steps), each edit a pen stroke through the real gesture:
 // - one record's write as the writer thread runs it (the saved bitmap, the
 //   record encoded with its steps packed once, written whole to a temporary
-//   file, synced, renamed over the record, the folder synced) against a raw
-//   write of the same bytes plus fsync; goal <= 2x; and the safe write of
-//   those bytes alone, for comparison;
+//   file, synced, renamed over the record) against a raw write of the same
+//   bytes plus fsync; goal <= 2x. The folder is synced once whenever the
+//   writer runs out of work, so a run of quick edits shares it: the same
+//   write with the folder's sync after it, as an edit on its own costs, and
+//   the program's safe write of other files, for comparison;
 // - the time from handing the capture to the writer until the record is on
 //   disk and synced; goal <= 50 ms on a quiet machine;
 // - a step of a pen stroke at 500 % with recovery on (each finished stroke's
@@ -19,6 +21,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -88,6 +91,23 @@ void BM_RecordWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same, each record followed by the sync of its folder.
+void BM_RecordWriteAndFolderSync(benchmark::State& state) {
+    const std::unique_ptr<OpenedCar> car = EditedCar(0);
+    const std::vector<RecoveryRecord> captures = Captures(*car, 64);
+    Folder folder;
+    RecoveryRecordFormat::StepCache cache;
+    size_t i = 0;
+    for (auto _ : state) {
+        RecoveryRecord capture = captures[i++ % captures.size()];
+        const RecoveryWriter::RecordWrite written =
+            RecoveryWriter::WriteRecord(folder.Record(), capture, &cache);
+        if (!written.Written) state.SkipWithError("record not written");
+        if (written.FolderSyncPending) SyncFolder(folder.dir.path());
+    }
+}
+BENCHMARK(BM_RecordWriteAndFolderSync)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The bytes of a record as BM_RecordWrite writes them.
 QByteArray RecordBytes() {
     const std::unique_ptr<OpenedCar> car = EditedCar(0);
@@ -134,12 +154,14 @@ void BM_CaptureToDisk(benchmark::State& state) {
         state.PauseTiming();
         Stroke(*car, i++, 5);
         RecoveryRecord capture = CaptureDocument(car->document, Window);
+        // An edit after a pause, as by hand: quicker ones wait for the writer's gap.
+        QThread::msleep(unsigned(RecoveryWriter::MinimumWriteGap.count()) + 5);
         state.ResumeTiming();
         writer.Schedule(id, std::move(capture));
         writer.Flush();
     }
 }
-BENCHMARK(BM_CaptureToDisk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CaptureToDisk)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // One step of a pen stroke at 500 % (a mark and its repaint). Every 50th
 // step ends the stroke and starts the next; with recovery on (range 1) the
@@ -181,7 +203,10 @@ int main(int argc, char** argv) {
     return bench::RunWithSummary(argc, argv, [](const bench::RatioReporter& r) {
         r.PrintRatio("record write (encode + atomic synced write) / raw write + fsync", "BM_RecordWrite",
                      "BM_RawWriteAndSync", 2, std::to_string(recordBytes) + " bytes");
-        r.PrintRatio("  of it: the safe write alone / raw write + fsync", "BM_SafeWrite",
+        r.PrintRatio("  with the folder's sync after each (an edit on its own)",
+                     "BM_RecordWriteAndFolderSync", "BM_RawWriteAndSync", 0,
+                     "when the writer runs out of work");
+        r.PrintRatio("  the program's safe write of the same bytes / raw write + fsync", "BM_SafeWrite",
                      "BM_RawWriteAndSync", 0, "a new file, two syncs and a rename");
         if (const std::optional<double> ns = r.Nanoseconds("BM_CaptureToDisk"))
             std::printf("%-58s %8.2f ms  (goal <= 50 ms: %s)\n",

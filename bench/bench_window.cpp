@@ -5,9 +5,18 @@
 // paint event, drawn into the window's surface). Against one full repaint of
 // the paint box at 500 % by the same path, with the whole paint box on the
 // screen.
+//
+// The same step with the crash recovery following the window against the
+// step without it (goal <= 1.05x): here the starts of the strokes are timed
+// too, as each release hands the document's state to the recovery writer,
+// which writes it on its own thread while the next stroke runs. And the time
+// from the end of an edit in the window to its record on disk, synced
+// (goal <= 50 ms).
 
+#include "app/document_recovery.h"
 #include "document/document_host.h"
 #include "document/document_window.h"
+#include "document/model/recovery_writer.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
@@ -16,9 +25,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -255,6 +266,77 @@ void BM_FullRepaintAt500InTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaintAt500InTheWindow)->Unit(benchmark::kMicrosecond);
 
+// Steps of strokes, their starts included; with recovery on (range 1) the
+// crash recovery follows the window, writing a record after each stroke.
+void BM_StrokeStepAt500Recovery(benchmark::State& state) {
+    Window& w = TheWindow();
+    QTemporaryDir folder;
+    std::unique_ptr<DocumentRecovery> recovery;
+    if (state.range(0) != 0) {
+        recovery = std::make_unique<DocumentRecovery>(folder.filePath(QStringLiteral("recovery")));
+        recovery->Track(w.document);
+    }
+    const int paintsBefore = w.counter.paints;
+    int64_t starts = 0;
+    for (auto _ : state) {
+        while (w.next == w.stroke.size() || w.runStarts[w.next]) {
+            if (w.next == w.stroke.size())
+                w.StartStroke();
+            else
+                w.StartRun();
+            ++starts;
+        }
+        w.Send(QEvent::MouseMove, w.Spot(w.next), Qt::NoButton, Qt::LeftButton);
+        Window::Settle();
+        ++w.next;
+    }
+    if (w.counter.paints - paintsBefore < int64_t(state.iterations()) + starts)
+        state.SkipWithError("a step did not repaint the paint box");
+    if (recovery) {
+        recovery->Writer().Flush();
+        if (starts > 0 && !QFileInfo::exists(recovery->Writer().RecordPath(*recovery->RecordId(w.document))))
+            state.SkipWithError("no record was written");
+    }
+    state.counters["strokes"] = double(starts);
+}
+// A few per cent are all there is to see, on machines shared with other work:
+// many short runs of each, interleaved, and their medians.
+BENCHMARK(BM_StrokeStepAt500Recovery)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.5)
+    ->Repetitions(12);
+
+// The end of an edit in the window (a pen mark, its step ended) until its
+// record is on disk, synced with its folder: the window's recovery captures
+// the document, its writer encodes and writes the record. Each edit comes
+// after a pause longer than the writer's gap between two records of a
+// document, as edits by hand do (quicker ones wait for the gap).
+void BM_EditToRecordOnDisk(benchmark::State& state) {
+    Window& w = TheWindow();
+    QTemporaryDir folder;
+    DocumentRecovery recovery(folder.filePath(QStringLiteral("recovery")));
+    recovery.Track(w.document);
+    // No stroke is open: the mark is an edit of its own.
+    w.Send(QEvent::MouseButtonRelease, w.Spot(w.next - 1), Qt::LeftButton, Qt::NoButton);
+    Window::Settle();
+    ImageDocument& document = w.document->Document();
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QThread::msleep(unsigned(RecoveryWriter::MinimumWriteGap.count()) + 5);
+        state.ResumeTiming();
+        document.PenDot(QPoint(60 + i % 100, 60 + i / 100 % 40), 2, uint8_t(i % 2 ? 160 : 161));
+        recovery.Writer().Flush();
+        ++i;
+    }
+    if (!QFileInfo::exists(recovery.Writer().RecordPath(*recovery.RecordId(w.document))))
+        state.SkipWithError("no record was written");
+    w.StartStroke();
+}
+BENCHMARK(BM_EditToRecordOnDisk)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 // The offscreen platform's screen, large enough for the whole paint box at
 // 500 %, in a configuration file handed to the platform plugin.
 std::vector<char*> WithLargeScreen(int argc, char** argv, QTemporaryDir& dir, QByteArray& option) {
@@ -282,13 +364,26 @@ int main(int argc, char** argv) {
     QApplication app(appArgc, args.data());
     Window window;
     theWindow = &window;
+    // Repetitions in a random order: a change of the machine's load spreads
+    // over the benchmarks that are compared, rather than hitting one of them.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> benchArgs(argv, argv + argc);
+    benchArgs.insert(benchArgs.begin() + 1, interleave);
+    int benchArgc = int(benchArgs.size());
+    benchArgs.push_back(nullptr);
     return bench::RunWithSummary(
-        argc, argv,
+        benchArgc, benchArgs.data(),
         [](const bench::RatioReporter& r) {
             r.PrintRatio("one step of a pen stroke at 500%, end to end / full repaint at 500%",
                          "BM_StrokeStepAt500", "BM_FullRepaintAt500InTheWindow", 0.2);
             r.PrintRatio("a 24x16 rectangle changed and repainted at 500% / full repaint at 500%",
                          "BM_ChangedRectangleAt500", "BM_FullRepaintAt500InTheWindow");
+            r.PrintRatio("pen stroke step at 500% in the window, recovery on / off",
+                         "BM_StrokeStepAt500Recovery/1", "BM_StrokeStepAt500Recovery/0", 1.05);
+            if (const std::optional<double> ns = r.Nanoseconds("BM_EditToRecordOnDisk"))
+                std::printf("%-70s %8.2f ms  (goal <= 50 ms: %s)\n",
+                            "end of an edit in the window -> record on disk, synced", *ns / 1e6,
+                            *ns / 1e6 <= 50 ? "met" : "MISSED");
         },
         70);
 }

@@ -87,8 +87,9 @@ chmod 700 "$work/runtime"
 HOME="$work/home"
 XDG_CONFIG_HOME="$work/config"
 XDG_CACHE_HOME="$work/cache"
+XDG_STATE_HOME="$work/state"
 XDG_RUNTIME_DIR="$work/runtime"
-export HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR
+export HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
 unset QT_QPA_PLATFORM 2>/dev/null || true
 
 car="$work/car.bmp"

@@ -72,8 +72,9 @@ mkdir -p "$work/home" "$work/config/RadUzuzi" "$work/runtime"
 chmod 700 "$work/runtime"
 HOME="$work/home"
 XDG_CONFIG_HOME="$work/config"
+XDG_STATE_HOME="$work/state"
 XDG_RUNTIME_DIR="$work/runtime"
-export DISPLAY HOME XDG_CONFIG_HOME XDG_RUNTIME_DIR
+export DISPLAY HOME XDG_CONFIG_HOME XDG_STATE_HOME XDG_RUNTIME_DIR
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS 2>/dev/null || true
 
 # Waits until `xdotool search ARGS...` finds a window; prints its id.

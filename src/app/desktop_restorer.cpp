@@ -2,8 +2,8 @@
 
 #include "app/screen_fit.h"
 #include "app/settings_file.h"
-#include "document/window_caption.h"
 #include "document/dialogs.h"
+#include "document/window_caption.h"
 
 #include <QFileInfo>
 #include <QMainWindow>
@@ -259,6 +259,13 @@ void DesktopRestorer::RestoreChildren(QWidget* form, WindowItems items) const {
 
 bool SaveDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_t autoSave) {
     QString error;
+    if (SaveDesktop(restorer, mainWindow, autoSave, &error)) return true;
+    Dialogs::Current().Error(mainWindow, error);
+    return false;
+}
+
+bool SaveDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_t autoSave, QString* failure) {
+    QString error;
     {
         SettingsFile ini(restorer.IniFileName());
         ini.EraseSection(restorer.Section());
@@ -271,7 +278,7 @@ bool SaveDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_t a
     }
     if (error.isEmpty() && autoSave == 2) restorer.SaveChildren(mainWindow, &error);
     if (error.isEmpty()) return true;
-    Dialogs::Current().Error(mainWindow, error);
+    if (failure) *failure = error;
     return false;
 }
 

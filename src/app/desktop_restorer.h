@@ -95,6 +95,8 @@ using OpenDocumentFunction = std::function<void(const QString& fileName)>;
 // (Dialogs) and ends the desktop saving; returns false then. The program
 // should go on closing all the same.
 bool SaveDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_t autoSave);
+// The same without the message box: the failure's message goes into `error`.
+bool SaveDesktop(const DesktopRestorer& restorer, QWidget* mainWindow, uint8_t autoSave, QString* error);
 
 // The desktop part of the main window's first show: reopens the saved
 // documents from the highest index down to 0 (a title that is empty or names

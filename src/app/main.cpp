@@ -4,6 +4,7 @@
 #include "app/session_logout.h"
 #include "app/splash_screen.h"
 #include "app/start_warmup.h"
+#include "app/termination_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +40,12 @@ int main(int argc, char** argv) {
     // A logout asks about the changed documents while the session manager waits.
     SessionLogout logout(*mainForm);
     logout.Attach(app);
+
+    // SIGTERM, SIGINT and SIGHUP keep every changed picture for the next
+    // start and end the program with status 0, asking nothing.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, mainForm.get(),
+                     [form = mainForm.get()] { form->EndWithoutQuestions(); });
 
     mainForm->show();
     const int status = app.exec();

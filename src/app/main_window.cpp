@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/color_well.h"
+#include "app/document_recovery.h"
 #include "app/help_window.h"
 #include "app/open_batch.h"
 #include "app/palette_window.h"
@@ -14,10 +15,11 @@
 #include "document/command_surface.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
-#include "document/model/tools/tool_registry.h"
 #include "document/model/picture_view.h"
-#include "document/pointer_position.h"
+#include "document/model/recovery_scan.h"
+#include "document/model/tools/tool_registry.h"
 #include "document/picture_import_flow.h"
+#include "document/pointer_position.h"
 #include "document/wait_cursor.h"
 #include "document/window_caption.h"
 #include "edit/clipboard_image.h"
@@ -42,9 +44,12 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusTipEvent>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <cstdio>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -79,6 +84,16 @@ MainWindow::MainWindow(QWidget* parent, const QString& programPath)
     };
     preferencesExec = [](PreferencesDialog& dialog) { return dialog.exec(); };
     textDialogExec = [](TextDialog& dialog) { return dialog.exec(); };
+    programEnd = [](int status) {
+        // The code after a modal dialog would go on as its loop unwinds, and
+        // answer a question nobody asked: the records are on disk, so the
+        // process ends here.
+        if (QThread::currentThread()->loopLevel() > 1) {
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+        QCoreApplication::exit(status);
+    };
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("RadUzuzi"));
     // Every window of the program shows its icon: dialogs, and the document
@@ -136,6 +151,11 @@ void MainWindow::ReadSettings() {
 
     // Its file is the settings file when the program has its usual name.
     restorer = std::make_unique<DesktopRestorer>(programFile, false, wiSize | wiLocation | wiState);
+
+    recovery = std::make_unique<DocumentRecovery>();
+    // The writer says so once, and again only after a write has succeeded.
+    connect(recovery.get(), &DocumentRecovery::writeFailed, this,
+            [this](const QString& message) { hintPanel->setText(message); });
 
     state.TextAsImage = false;
     state.TextString = QStringLiteral("Sample");
@@ -201,6 +221,17 @@ void MainWindow::FirstShow() {
     Batch().AtStart = true;
     RestoreDesktop(*restorer, this, state.AutoSave,
                    [this](const QString& fileName) { OpenRestoredFile(fileName); });
+    // Pictures a program that stopped left unsaved are offered once the
+    // window is on the screen; the start files follow the answer.
+    if (FindRecords()) {
+        QMetaObject::invokeMethod(this, &MainWindow::OfferRecords, Qt::QueuedConnection);
+        return;
+    }
+    OpenStartFiles();
+}
+
+void MainWindow::OpenStartFiles() {
+    startDone = true;
     // The files named on the command line; one the restore opened already
     // just becomes active.
     OpenFiles(std::exchange(startFiles, {}), OpenedFrom::CommandLine);
@@ -211,6 +242,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Every changed document was saved or given up: nothing is left to
+    // recover. Only this clean exit removes the records.
+    recovery->Finish();
     StoreDesktopAndSettings();
     event->accept();
     // The palette is a window of its own and would keep the program alive.
@@ -229,11 +263,16 @@ bool MainWindow::AskToSaveChangedDocuments() {
     return true;
 }
 
-void MainWindow::StoreDesktopAndSettings() {
+void MainWindow::StoreDesktopAndSettings(bool quiet) {
     // Every document window is still there. A settings file that cannot be
     // written must not keep the program from ending: after the one message
     // the close goes on without further writes.
-    if (!SaveDesktop(*restorer, this, state.AutoSave)) return;
+    QString error;
+    if (quiet ? !SaveDesktop(*restorer, this, state.AutoSave, &error)
+              : !SaveDesktop(*restorer, this, state.AutoSave)) {
+        if (quiet) std::fprintf(stderr, "raduzuzi: %s\n", qPrintable(error));
+        return;
+    }
     SettingsFile ini;
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("X"), paletteWindow->x());
     ini.WriteInteger(QStringLiteral("Palette"), QStringLiteral("Y"), paletteWindow->y());
@@ -241,7 +280,11 @@ void MainWindow::StoreDesktopAndSettings() {
     ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), state.ShowReserved);
     // Files opened at the start whose window never came on the screen.
     StoreRecentFiles(ini);
-    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
+    if (ini.UpdateFile()) return;
+    if (quiet)
+        std::fprintf(stderr, "raduzuzi: %s\n", qPrintable(ini.LastError()));
+    else
+        Dialogs::Current().Error(this, ini.LastError());
 }
 
 bool MainWindow::event(QEvent* event) {
@@ -274,10 +317,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         commands->ButtonBar()->setGeometry(topPanel->contentsRect());
     if (event->type() == QEvent::MouseMove) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        ForwardMouseMove(watched, me->modifiers(), PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
+        ForwardMouseMove(watched, me->modifiers(),
+                         PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     } else if (event->type() == QEvent::MouseButtonRelease && watched == this) {
         const auto* me = static_cast<QMouseEvent*>(event);
-        ForwardMouseRelease(watched, me->button(), me->modifiers(), PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
+        ForwardMouseRelease(watched, me->button(), me->modifiers(),
+                            PointerPixel(PointerPosition(qobject_cast<QWidget*>(watched), *me)));
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -397,6 +442,7 @@ DocumentWindow* MainWindow::NewDocumentWindow() {
     });
     document->show();
     mdiArea->setActiveSubWindow(document);
+    recovery->Track(document);
     return document;
 }
 

@@ -34,10 +34,12 @@ class QToolBar;
 class QToolButton;
 class ColorWell;
 class CommandSurface;
+class DocumentRecovery;
 class DocumentWindow;
 class HelpWindow;
 class PaletteWindow;
 class PreferencesDialog;
+class RecoveryScan;
 class TextDialog;
 class ToolPanel;
 struct OpenBatch;
@@ -97,6 +99,19 @@ public:
     bool HasChangedDocuments() const override;
     bool AskToSaveChangedDocuments() override;
     void SetChangesAnswered(bool answered) override { changesAnswered = answered; }
+    void WriteRecoveryRecords() override;
+
+    // --- Crash recovery ---
+    // Keeps every changed document recoverable after each edit.
+    DocumentRecovery& Recovery() const { return *recovery; }
+    // The program ends at once, as a termination signal ends it: the record
+    // of every changed document is written and kept for the next start, the
+    // desktop is stored as at the exit (a failure is told on the console, not
+    // in a message box), and the program ends with status 0, asking nothing.
+    void EndWithoutQuestions();
+    // How the program ends there: by default it leaves the event loop, or,
+    // inside a modal dialog's loop, ends the process at once.
+    void SetProgramEnd(std::function<void(int status)> end) { programEnd = std::move(end); }
 
     // --- Documents ---
     // A new document window, made the active MDI child.
@@ -205,8 +220,21 @@ private:
     void ReadSettings();
     // At the first show: the display's depth, the desktop and the start files.
     void FirstShow();
-    // At the close, with every document window still there.
-    void StoreDesktopAndSettings();
+    // At the close, with every document window still there. `quiet` tells a
+    // failure on the console instead of in a message box.
+    void StoreDesktopAndSettings(bool quiet = false);
+    // At the start, after the desktop restore: whether records of a program
+    // that stopped were found (then they are offered once the main window is
+    // on the screen, and the start files are opened after that).
+    bool FindRecords();
+    // The Recover Pictures dialog and what its answer does, then the start files.
+    void OfferRecords();
+    // Opens record `index` of `scan` in a window of its own as it was, in
+    // place of an unchanged window of its file, and takes the record over;
+    // what went wrong goes into `problems`. Nullptr when it did not open.
+    DocumentWindow* RecoverDocument(RecoveryScan& scan, size_t index, QStringList& problems);
+    // The files named on the command line, once the start is through.
+    void OpenStartFiles();
     void InvalidateDocuments();
     void BuildControls();
     void BuildMenuBar();
@@ -231,6 +259,11 @@ private:
     void OpenOne(const OpenRequest& request);
     // A file of the saved desktop, opened at once as the restore needs it.
     void OpenRestoredFile(const QString& fileName);
+    // `document` shows the file `fileName` from now on: a batch being worked
+    // through finds it open.
+    void DocumentOfFile(const QString& fileName, DocumentWindow* document);
+    // The open window of the file `fileName` (through links and ".."), if any.
+    DocumentWindow* WindowOfFile(const QString& fileName) const;
     void FinishBatch();
     // The open dialog starts where `fileName` is from now on.
     void FolderOfOpenedFile(const QString& fileName);
@@ -250,6 +283,11 @@ private:
     SharedState state;
     std::unique_ptr<CursorTable> cursors;
     std::unique_ptr<DesktopRestorer> restorer;
+    std::unique_ptr<DocumentRecovery> recovery;
+    std::unique_ptr<RecoveryScan> foundRecords; // offered at the start, locked until answered
+    std::function<void(int)> programEnd;
+    bool startDone = false; // the desktop restore, the recovery and the start files are through
+    bool ending = false;    // EndWithoutQuestions has begun
     CommandSurface* commands = nullptr;
     PaletteWindow* paletteWindow = nullptr;
     QPointer<HelpWindow> helpWindow;

@@ -108,6 +108,19 @@ void MainWindow::OpenRestoredFile(const QString& fileName) {
     OpenOne({fileName, OpenedFrom::Restore});
 }
 
+void MainWindow::DocumentOfFile(const QString& fileName, DocumentWindow* document) {
+    if (openBatch) openBatch->Open.insert(FileKey(fileName), document);
+}
+
+DocumentWindow* MainWindow::WindowOfFile(const QString& fileName) const {
+    const QString key = FileKey(fileName);
+    for (DocumentWindow* d : DocumentWindows())
+        if (!d->Document().IsUnnamed() && d->Document().HasImage() &&
+            FileKey(d->Document().FileName()) == key)
+            return d;
+    return nullptr;
+}
+
 void MainWindow::OpenTurn() {
     openTurnQueued = false;
     if (!openBatch || openTurnRunning) return;

@@ -107,6 +107,8 @@ void SessionLogout::CommitData(Request& request) {
 
     // What was answered for an earlier request is not an answer to this one.
     Forget();
+    // Before anything is asked: the session may end while the questions wait.
+    host.WriteRecoveryRecords();
     // Nothing to ask: the request is done at once, without taking a turn
     // from the programs that have something to ask.
     if (!host.HasChangedDocuments()) return;

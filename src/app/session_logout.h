@@ -32,6 +32,10 @@ public:
         // While set, closing the main window does not ask about the changed
         // documents again.
         virtual void SetChangesAnswered(bool answered) = 0;
+        // Writes the recovery record of every changed document now and waits
+        // for it: a session that ends without the program's help (killed
+        // after the questions time out) leaves them for the next start.
+        virtual void WriteRecoveryRecords() = 0;
     };
 
     // What the handlers need of a request of the session manager; the

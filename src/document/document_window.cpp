@@ -77,15 +77,14 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->SetOnMouseDown([this](QObject* sender, QMouseEvent* e) {
         MousePressed(sender, e->button(), e->modifiers(),
-                          PointerPixel(PointerPosition(scrollView->viewport(), *e)));
+                     PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     scrollView->SetOnMouseMove([this](QObject* sender, QMouseEvent* e) {
-        MouseMoved(sender, e->modifiers(),
-                          PointerPixel(PointerPosition(scrollView->viewport(), *e)));
+        MouseMoved(sender, e->modifiers(), PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     scrollView->SetOnMouseUp([this](QObject* sender, QMouseEvent* e) {
         MouseReleased(sender, e->button(), e->modifiers(),
-                        PointerPixel(PointerPosition(scrollView->viewport(), *e)));
+                      PointerPixel(PointerPosition(scrollView->viewport(), *e)));
     });
     // Beside the picture the wheel acts as over it.
     scrollView->SetOnWheel([this](QWheelEvent* e) {
@@ -229,6 +228,18 @@ void DocumentWindow::LoadFromClipboard(const ClipboardPiece& piece) {
     setWindowTitle(TitleForCaption(UnnamedDocumentName));
     document.LoadFromClipboard(piece, host->State().TextAsImage);
     UpdateSizePanel();
+}
+
+bool DocumentWindow::RestoreRecovered(const RecoveryRecord& record) {
+    const WaitCursor hourglass;
+    const RepaintScope repaint(*this);
+    setWindowTitle(TitleForCaption(record.Caption()));
+    if (!document.RestoreRecovered(record)) return false;
+    ZoomTo(record.Window.Zoom);
+    emit commandStateChanged();
+    UpdateSizePanel();
+    paintBox->update();
+    return true;
 }
 
 const QImage& DocumentWindow::ComposedPicture() {

@@ -56,6 +56,11 @@ public:
     // Paste As New Image, on a fresh window: shows `piece` (a picture read
     // from the clipboard, or nothing) as the new document "NONAME".
     void LoadFromClipboard(const ClipboardPiece& piece);
+    // On a fresh window: the document as its crash recovery record kept it
+    // (picture, name, car state, undo and redo steps; modified), shown at
+    // the record's zoom. The window's place is the caller's. False, and an
+    // empty window, when the record holds no picture.
+    bool RestoreRecovered(const RecoveryRecord& record);
 
     // --- Showing ---
 

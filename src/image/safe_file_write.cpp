@@ -147,7 +147,9 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
 void SyncDirectory(const QByteArray& directory) {
     const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd); // the rename itself reaches the disk; some file systems cannot say
+    // The rename itself reaches the disk; some file systems cannot say.
+    const FileWriteFaults& f = FileWriteFaultsForTesting();
+    f.syncDirectory ? f.syncDirectory(fd) : ::fsync(fd);
     ::close(fd);
 }
 
@@ -181,6 +183,34 @@ FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) 
 FileWriteFaults& FileWriteFaultsForTesting() {
     static FileWriteFaults faults;
     return faults;
+}
+
+FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes, bool syncFolder) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray directory = DirectoryOf(target);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray temporary = directory + "/." + target.mid(slash + 1) + ".tmp";
+    if (FileWriteFaultsForTesting().refuseTemporary) return FileWriteResult::CannotCreate;
+    // Not followed through a link: the folder is the program's own.
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return FileWriteResult::CannotCreate;
+    // The data and the size reach the disk before the rename can.
+    bool ok = WriteAll(fd, bytes) && SyncCall(fd) == 0;
+    if (CloseCall(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return FileWriteResult::WriteFailed;
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return FileWriteResult::CannotCreate;
+    }
+    if (syncFolder) SyncDirectory(directory);
+    return FileWriteResult::Written;
+}
+
+void SyncFolder(const QString& directory) {
+    SyncDirectory(QFile::encodeName(directory));
 }
 
 QString TemporaryFileName(pid_t pid, quint64 unique) {

@@ -34,6 +34,17 @@ enum class FileWriteResult {
 // Writes `bytes` as the whole content of the file `path` names.
 FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// Replaces the file `path` in a folder of the program's own that nobody else
+// writes into (no links, no other names, one writer at a time): the bytes go
+// to the temporary file ".NAME.tmp" beside it, are synced and renamed over it,
+// so that after a power cut the name holds either the old bytes or all of the
+// new ones. The folder, which holds the rename, is synced only with
+// `syncFolder`: a caller that replaces files often syncs it once for a
+// series of them (SyncFolder), and at once for a file that is new.
+FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes, bool syncFolder);
+// Syncs the folder `directory`: the renames and removals in it reach the disk.
+void SyncFolder(const QString& directory);
+
 // The name (without directory) of a temporary file of process `pid` on this
 // machine; `unique` tells apart the temporaries of one process.
 QString TemporaryFileName(pid_t pid, quint64 unique);
@@ -46,6 +57,7 @@ struct FileWriteFaults {
     std::function<int(int fd, off_t length)> reserve;
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
     std::function<int(int fd)> sync;
-    std::function<int(int fd)> close; // instead of ::close: must still close `fd`
+    std::function<int(int fd)> close;         // instead of ::close: must still close `fd`
+    std::function<int(int fd)> syncDirectory; // instead of fsync of a directory
 };
 FileWriteFaults& FileWriteFaultsForTesting();

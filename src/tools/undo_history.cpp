@@ -60,6 +60,18 @@ void UndoHistory::DropRedo() {
     redoCount = 0;
 }
 
+void UndoHistory::Restore(std::vector<Snapshot> undo, std::vector<Snapshot> redo) {
+    Clear();
+    const size_t undoKept = std::min(undo.size(), size_t(SlotCount));
+    const size_t redoKept = std::min(redo.size(), size_t(SlotCount) - undoKept);
+    for (size_t i = 0; i < undoKept; ++i)
+        states[i] = std::move(undo[undo.size() - undoKept + i]);
+    for (size_t i = 0; i < redoKept; ++i)
+        states[undoKept + i] = std::move(redo[i]);
+    count = int(undoKept);
+    redoCount = int(redoKept);
+}
+
 void UndoHistory::Clear() {
     states.fill(Snapshot{});
     count = 0;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace tools {
 
@@ -66,6 +67,11 @@ public:
 
     // Frees every snapshot.
     void Clear();
+    // The history becomes `undo` (oldest first) and `redo` (the next one Redo
+    // brings first), as a document kept them before the program stopped. What
+    // does not fit into the slots goes: the oldest undo states first, then
+    // the redo states farthest from the picture.
+    void Restore(std::vector<Snapshot> undo, std::vector<Snapshot> redo);
 
 private:
     void DropRedo();

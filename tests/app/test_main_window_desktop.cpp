@@ -161,6 +161,8 @@ private slots:
         images = std::make_unique<QTemporaryDir>();
         QVERIFY(config->isValid() && images->isValid());
         qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
+        // The recovery records of the documents stay in the test's folder too.
+        qputenv("XDG_STATE_HOME", (config->path() + QStringLiteral("/state")).toUtf8());
         savedCurrentDir = QDir::currentPath();
     }
 
@@ -171,6 +173,7 @@ private slots:
         images.reset();
         config.reset();
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
     }
 
     // Each mode: three documents and a moved main window are closed, and the

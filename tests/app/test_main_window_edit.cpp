@@ -86,6 +86,8 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         qputenv("XDG_CONFIG_HOME", dir->filePath("config").toUtf8());
+        // The recovery records of the documents stay in the test's folder too.
+        qputenv("XDG_STATE_HOME", dir->filePath("state").toUtf8());
         QGuiApplication::clipboard()->clear();
     }
     void cleanup() {
@@ -94,6 +96,7 @@ private slots:
         QCoreApplication::processEvents();
         QGuiApplication::clipboard()->clear();
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_STATE_HOME");
     }
 
     void toolButtonEndsThePlacement_data() {

@@ -30,16 +30,20 @@ public:
     int Asked = 0;
     bool AnsweredWhenAsked = false; // the flag while the questions were asked
     bool Answered = false;
+    int RecordsWritten = 0;
+    int RecordsWrittenWhenAsked = -1; // before the questions: the records were written first
     std::function<void()> WhileAsking;
 
     bool HasChangedDocuments() const override { return Changed; }
     bool AskToSaveChangedDocuments() override {
         ++Asked;
         AnsweredWhenAsked = Answered;
+        RecordsWrittenWhenAsked = RecordsWritten;
         if (WhileAsking) WhileAsking();
         return Answer;
     }
     void SetChangesAnswered(bool answered) override { Answered = answered; }
+    void WriteRecoveryRecords() override { ++RecordsWritten; }
 };
 
 class FakeRequest final : public SessionLogout::Request {
@@ -145,6 +149,9 @@ private slots:
         QTEST(request.Released > 0, "released");
         QTEST(host.Answered, "answered");
         QTEST(logout.Answered(), "answered");
+        // Every request writes the recovery records, before any question.
+        QCOMPARE(host.RecordsWritten, 1);
+        if (host.Asked > 0) QCOMPARE(host.RecordsWrittenWhenAsked, 1);
     }
 
     // The session manager went away while the program waited for its turn,

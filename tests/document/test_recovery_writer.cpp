@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -110,6 +111,7 @@ private slots:
     void baseFollowsXdgStateHome();
     void writesIntoALockedFolderOfItsOwn();
     void newestCaptureWinsWhileAWriteIsInFlight();
+    void aRunOfWritesSyncsTheFolderOnce();
     void removedRecordIsGone();
     void cleanEndRemovesTheFolder();
     void fullDiskKeepsTheOldRecord_data();
@@ -204,6 +206,46 @@ void TestRecoveryWriter::newestCaptureWinsWhileAWriteIsInFlight() {
     QVERIFY(r);
     QCOMPARE(r->LastEditMs, 30);
     QCOMPARE(r->Picture.pixelIndex(0, 0), Pattern(32, 24, 30).pixelIndex(0, 0));
+}
+
+// A record that first appears syncs its folder at once (there is no old one
+// to fall back on); records replaced in a quick run share one sync of the
+// folder when the writer has nothing more to do, and are announced after it.
+// No temporary file is left behind.
+void TestRecoveryWriter::aRunOfWritesSyncsTheFolderOnce() {
+    RecoveryWriter writer(base);
+    QSignalSpy written(&writer, &RecoveryWriter::recordWritten);
+    std::atomic<int> folderSyncs{0};
+    FileWriteFaultsForTesting().syncDirectory = [&](int fd) {
+        ++folderSyncs;
+        return ::fsync(fd);
+    };
+    const uint64_t a = writer.NewDocument(), b = writer.NewDocument();
+    writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 1));
+    QVERIFY(writer.Flush());
+    QCOMPARE(folderSyncs.load(), 1);
+    writer.Schedule(b, Capture(QStringLiteral("/b.bmp"), 1));
+    QVERIFY(writer.Flush());
+    QCOMPARE(folderSyncs.load(), 2);
+    QCOMPARE(written.count(), 2);
+    {
+        SyncGate gate;
+        writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 2));
+        QVERIFY(gate.WaitForWrite());
+        writer.Schedule(b, Capture(QStringLiteral("/b.bmp"), 3));
+        writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 4));
+        // Written, but not yet named on disk for sure: not announced.
+        QCOMPARE(written.count(), 2);
+        gate.Release();
+        QVERIFY(writer.Flush());
+    }
+    FileWriteFaultsForTesting().syncDirectory = {};
+    QCOMPARE(folderSyncs.load(), 3);
+    QCOMPARE(written.count(), 5);
+    QCOMPARE(ReadRecord(writer.RecordPath(a))->LastEditMs, 4);
+    QCOMPARE(ReadRecord(writer.RecordPath(b))->LastEditMs, 3);
+    QCOMPARE(Entries(writer.FolderPath()),
+             QStringList({QStringLiteral("1.record"), QStringLiteral("2.record"), QStringLiteral("lock")}));
 }
 
 void TestRecoveryWriter::removedRecordIsGone() {

@@ -132,6 +132,8 @@ bool WestonDesktop::StartProgram(const QString& configHome, const QString& workD
     env.remove("DISPLAY");
     env.insert("XDG_CONFIG_HOME", configHome);
     env.insert("HOME", configHome);
+    // The recovery records too, whatever the caller's environment says.
+    env.insert("XDG_STATE_HOME", configHome + "/.local/state");
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     app.setProcessEnvironment(env);
     app.setWorkingDirectory(workDir);

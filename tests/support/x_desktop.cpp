@@ -60,6 +60,17 @@ bool XDesktop::Start(QString* why) {
     return false;
 }
 
+void XDesktop::KillServer() {
+    if (server.state() == QProcess::NotRunning) return;
+    // Terminated, not killed: it removes its socket and lock as it goes,
+    // and its clients lose their connection all the same.
+    server.terminate();
+    if (!server.waitForFinished(5000)) {
+        server.kill();
+        server.waitForFinished(5000);
+    }
+}
+
 bool XDesktop::StartWindowManager(QString* why) {
     const QString openbox = QStandardPaths::findExecutable("openbox");
     if (openbox.isEmpty()) {
@@ -128,6 +139,8 @@ bool XDesktop::StartProgram(const QString& configHome, const QString& workDir, c
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", configHome);
     env.insert("HOME", configHome);
+    // The recovery records too, whatever the caller's environment says.
+    env.insert("XDG_STATE_HOME", configHome + "/.local/state");
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     app.setProcessEnvironment(env);
     app.setWorkingDirectory(workDir);

@@ -24,6 +24,10 @@ public:
     // xdotool is missing or the server does not come up.
     bool Start(QString* why);
 
+    // Ends the X server at once, as a crash of the display does: the
+    // program loses its connection.
+    void KillServer();
+
     // Starts a window manager (openbox) on the display, with settings and
     // caches in a folder of its own; false with the reason when it is not
     // installed or does not take over the screen.

@@ -243,6 +243,54 @@ private slots:
         QVERIFY(!history.RedoAvailable());
         QVERIFY(!history.Redo(Picture(2, 2, 6), 0).has_value());
     }
+
+    // A history brought back from a record replaces the one there; what does
+    // not fit into the 11 slots goes, the oldest undo states first, then the
+    // redo states farthest from the picture.
+    void restore_data() {
+        QTest::addColumn<int>("undo");
+        QTest::addColumn<int>("redo");
+        QTest::addColumn<int>("undoKept");
+        QTest::addColumn<int>("redoKept");
+        QTest::newRow("empty") << 0 << 0 << 0 << 0;
+        QTest::newRow("both fit") << 4 << 3 << 4 << 3;
+        QTest::newRow("full") << 8 << 3 << 8 << 3;
+        QTest::newRow("too many to redo") << 8 << 6 << 8 << 3;
+        QTest::newRow("too many to undo") << 15 << 2 << 11 << 0;
+        QTest::newRow("only redo, too many") << 0 << 13 << 0 << 11;
+    }
+    void restore() {
+        QFETCH(int, undo);
+        QFETCH(int, redo);
+        QFETCH(int, undoKept);
+        QFETCH(int, redoKept);
+        UndoHistory history;
+        history.TakeSnapshot(Picture(2, 2, 250), 0);
+        // Undo states 1, 2, ... oldest first; redo states 101, 102, ... next first.
+        std::vector<UndoHistory::Snapshot> undoSteps, redoSteps;
+        for (int i = 1; i <= undo; ++i)
+            undoSteps.push_back({Picture(2, 2, uint8_t(i)), int16_t(i % 8), i % 2 == 0, QString::number(i)});
+        for (int i = 1; i <= redo; ++i)
+            redoSteps.push_back({Picture(3, 2, uint8_t(100 + i)), 1, false, QString::number(100 + i)});
+        history.Restore(std::move(undoSteps), std::move(redoSteps));
+        QCOMPARE(int(std::max<int16_t>(history.UndoCount(), 0)), undoKept);
+        QCOMPARE(history.RedoCount(), redoKept);
+        for (int i = 0; i < undoKept; ++i) {
+            const int n = undo - undoKept + 1 + i;
+            QCOMPARE(history.Slot(i).Bitmap.pixelIndex(0, 0), n);
+            QCOMPARE(history.Slot(i).Orientation, int16_t(n % 8));
+            QCOMPARE(history.Slot(i).MaskOn, n % 2 == 0);
+            QCOMPARE(history.Slot(i).Name, QString::number(n));
+        }
+        for (int i = 0; i < redoKept; ++i)
+            QCOMPARE(history.RedoSlot(i).Bitmap.pixelIndex(0, 0), 101 + i);
+        // The restored states work as any others: a redo brings the next one.
+        if (redoKept > 0) {
+            const auto next = history.Redo(Picture(2, 2, 0), 0);
+            QVERIFY(next.has_value());
+            QCOMPARE(next->Bitmap.pixelIndex(0, 0), 101);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUndoHistory)

@@ -151,6 +151,65 @@ void ImageDocument::SetFileName(const QString& name) {
     unnamed = name == UnnamedDocumentName;
 }
 
+namespace {
+
+// A car state kept with a picture fits it: the picture has the size of the
+// orientation's mask.
+bool FitsCar(const QImage& picture, int orientation) {
+    return orientation >= 0 && orientation < OrientationCount &&
+           picture.width() == MaskWidth[size_t(orientation)] &&
+           picture.height() == MaskHeight[size_t(orientation)];
+}
+
+QImage GamePicture(const QImage& picture) {
+    return picture.format() == QImage::Format_Indexed8
+               ? picture
+               : picture.convertToFormat(QImage::Format_Indexed8, GameColorTable());
+}
+
+std::vector<tools::UndoHistory::Snapshot> Snapshots(const std::vector<RecoveryStep>& steps) {
+    std::vector<tools::UndoHistory::Snapshot> snapshots;
+    snapshots.reserve(steps.size());
+    for (const RecoveryStep& s : steps)
+        if (!s.Picture.isNull())
+            snapshots.push_back({GamePicture(s.Picture), s.Orientation,
+                                 s.CarImage && FitsCar(s.Picture, s.Orientation), s.Name});
+    return snapshots;
+}
+
+} // namespace
+
+bool ImageDocument::RestoreRecovered(const RecoveryRecord& record) {
+    if (record.Picture.isNull()) return false;
+    if (stepOpen) EndStep();
+    const bool couldUndo = undo.UndoAvailable(), couldRedo = undo.RedoAvailable();
+    // As the document had it: a pasted picture keeps no name of its own.
+    fileName = record.FileName;
+    unnamed = record.Unnamed || record.FileName.isEmpty() || record.FileName == UnnamedDocumentName;
+    if (unnamed)
+        SetKnownFile({}, {});
+    else
+        // Without a stamp every file found there counts as changed: the first save asks.
+        SetKnownFile(fileName, record.HasFileStamp ? record.File : FileStamp{});
+    hasImage = true;
+    store.ReplaceImage(GamePicture(record.Picture));
+    display = store.Image;
+    work = display.copy();
+    orientation = record.Orientation >= 0 && record.Orientation < OrientationCount ? record.Orientation : 0;
+    maskOn = record.CarImage && FitsCar(display, orientation);
+    hasSelection = false;
+    undo.Restore(Snapshots(record.UndoSteps), Snapshots(record.RedoSteps));
+    SetModified(true);
+    emit sizeChanged();
+    emit maskChanged();
+    if (couldUndo != undo.UndoAvailable()) emit undoAvailableChanged(undo.UndoAvailable());
+    if (couldRedo != undo.RedoAvailable()) emit redoAvailableChanged(undo.RedoAvailable());
+    emit selectionChanged();
+    ChangedAll();
+    emit editFinished();
+    return true;
+}
+
 void ImageDocument::LoadFromClipboard(const ClipboardPiece& piece, bool throughStore) {
     unnamed = true;
     if (!piece.Ok()) {

@@ -14,6 +14,7 @@
 // Pictures are QImage::Format_Indexed8 with the game colour table.
 
 #include "document/model/edit_cycle.h"
+#include "document/model/recovery_record.h"
 #include "edit/clipboard_image.h"
 #include "edit/transforms.h"
 #include "image/file_stamp.h"
@@ -132,6 +133,14 @@ public:
     const FileStamp& KnownFileStamp() const { return diskStamp; }
     const QString& KnownFileName() const { return stampedName; }
     void SetKnownFile(const QString& name, const FileStamp& stamp);
+
+    // A document brought back from its crash recovery record: the picture,
+    // the name (or none), the car state, the undo and redo steps, and the
+    // file as the record knew it, so that the first save over a file that
+    // changed since asks. It counts as modified, so that a save writes it.
+    // A car state that does not fit its picture's size is dropped. False,
+    // and nothing changed, for a record without a picture.
+    bool RestoreRecovered(const RecoveryRecord& record);
 
     // Paste As New Image: `piece` becomes the picture, unnamed and modified;
     // a piece the car rule takes for a car in orientation 0 is a car image.

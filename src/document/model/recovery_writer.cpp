@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 struct RecoveryWriter::DocumentState {
     RecoveryRecordFormat::StepCache Steps;
@@ -17,9 +19,14 @@ struct RecoveryWriter::DocumentState {
     // disk is someone else's.
     bool HasStamp = false;
     FileStamp Stamp;
+    // When its last record was written (or failed).
+    bool Written = false;
+    std::chrono::steady_clock::time_point LastWrite;
 };
 
 namespace {
+
+constexpr std::chrono::milliseconds FolderSyncInterval{1000};
 
 QString ErrorText(int error) {
     return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
@@ -61,15 +68,19 @@ uint64_t RecoveryWriter::NewDocument() {
 
 void RecoveryWriter::Schedule(uint64_t document, RecoveryRecord capture) {
     std::optional<RecoveryRecord> replaced;
+    bool added = false;
     {
         const std::lock_guard lock(mutex);
         if (finished) return;
-        auto [it, added] = pending.try_emplace(document);
+        auto [it, isNew] = pending.try_emplace(document);
+        added = isNew;
         if (added) order.push_back(document);
         // The newest capture wins; the one it replaces is let go outside the lock.
         replaced = std::exchange(it->second.Capture, std::move(capture));
     }
-    wake.notify_one();
+    // A capture that replaces one is found where that one waits: the writer
+    // is not woken for every quick edit.
+    if (added) wake.notify_one();
 }
 
 void RecoveryWriter::Remove(uint64_t document) {
@@ -175,8 +186,25 @@ void RecoveryWriter::Run() {
             if (stopping) return;
             continue;
         }
-        const uint64_t document = order.front();
-        order.pop_front();
+        // The first document whose last record is old enough; a quicker
+        // one waits, its newest capture replacing the others meanwhile.
+        const auto now = std::chrono::steady_clock::now();
+        auto next = order.end();
+        std::chrono::steady_clock::time_point soonest = std::chrono::steady_clock::time_point::max();
+        for (auto o = order.begin(); o != order.end(); ++o) {
+            const auto at = NextWriteAt(*o);
+            if (at <= now || !pending.find(*o)->second.Capture) {
+                next = o;
+                break;
+            }
+            soonest = std::min(soonest, at);
+        }
+        if (next == order.end()) {
+            wake.wait_until(lock, soonest);
+            continue;
+        }
+        const uint64_t document = *next;
+        order.erase(next);
         auto it = pending.find(document);
         Job job = std::move(it->second);
         pending.erase(it);
@@ -184,10 +212,24 @@ void RecoveryWriter::Run() {
         lock.unlock();
         Perform(document, std::move(job));
         lock.lock();
+        // Nothing more to do now: the folder once for the whole run, and
+        // at least once a second while edits keep coming.
+        if (folderSyncPending && (order.empty() || std::chrono::steady_clock::now() - folderSyncPendingSince >
+                                                       FolderSyncInterval)) {
+            lock.unlock();
+            SyncFolderIfNeeded();
+            lock.lock();
+        }
         busy = false;
         idle.notify_all();
         if (stopping && (finished || order.empty())) return;
     }
+}
+
+std::chrono::steady_clock::time_point RecoveryWriter::NextWriteAt(uint64_t document) const {
+    const auto found = documents.find(document);
+    if (found == documents.end() || !found->second->Written) return {};
+    return found->second->LastWrite + MinimumWriteGap;
 }
 
 void RecoveryWriter::Perform(uint64_t document, Job job) {
@@ -197,7 +239,23 @@ void RecoveryWriter::Perform(uint64_t document, Job job) {
     }
     documents.erase(document);
     const std::lock_guard lock(folderMutex);
-    if (folder) ::unlink(QFile::encodeName(folder->RecordPath(document)).constData());
+    if (folder && ::unlink(QFile::encodeName(folder->RecordPath(document)).constData()) == 0) FolderChanged();
+}
+
+void RecoveryWriter::FolderChanged() {
+    if (!folderSyncPending) folderSyncPendingSince = std::chrono::steady_clock::now();
+    folderSyncPending = true;
+}
+
+void RecoveryWriter::SyncFolderIfNeeded() {
+    if (!folderSyncPending) return;
+    folderSyncPending = false;
+    {
+        const std::lock_guard lock(folderMutex);
+        if (folder) SyncFolder(folder->Path());
+    }
+    for (const uint64_t document : std::exchange(writtenUnsynced, {}))
+        emit recordWritten(document);
 }
 
 void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
@@ -218,12 +276,19 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
         record.File = state->Stamp;
     }
     const RecordWrite written = WriteRecord(f->RecordPath(document), record, &state->Steps);
+    state->Written = true;
+    state->LastWrite = std::chrono::steady_clock::now();
     if (!written.Written) {
         Report(QStringLiteral("Edits of %1 are not kept for recovery: %2.")
                    .arg(record.Caption(), written.Problem));
         return;
     }
     failureReported = false;
+    if (written.FolderSyncPending) {
+        FolderChanged();
+        writtenUnsynced.push_back(document);
+        return;
+    }
     emit recordWritten(document);
 }
 
@@ -239,9 +304,14 @@ RecoveryWriter::RecordWrite RecoveryWriter::WriteRecord(const QString& path, Rec
         return outcome;
     }
     errno = 0;
-    const FileWriteResult result = WriteWholeFile(path, bytes);
+    // A record that is new needs its folder synced at once: there is no old
+    // one to fall back on.
+    struct stat st {};
+    const bool replaces = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const FileWriteResult result = ReplacePrivateFile(path, bytes, !replaces);
     const int code = errno;
     outcome.Written = result == FileWriteResult::Written;
+    outcome.FolderSyncPending = outcome.Written && replaces;
     if (!outcome.Written)
         outcome.Problem = QStringLiteral("could not write %1 (%2)").arg(path, ErrorText(code));
     return outcome;

@@ -6,10 +6,16 @@
 //
 // - At most one write is in flight at a time; captures of a document that
 //   arrive meanwhile replace each other, and only the newest is written.
+//   A document's record is written at most every MinimumWriteGap: edits
+//   that come quicker wait that long, the newest replacing the others, so
+//   that a run of quick edits keeps neither the disk nor a processor busy,
+//   and each record is still on disk within the gap plus one write.
 // - Each record is encoded there (the saved bitmap, the packed steps) and
-//   written as a whole through WriteWholeFile (temporary file, fsync,
-//   rename): after a power cut the old record or the new one is there,
-//   never a torn one.
+//   written as a whole (temporary file, fsync, rename): after a power cut
+//   the old record or the new one is there, never a torn one. The folder,
+//   which holds the renames, is synced when a record first appears there,
+//   and else once whenever the writer has nothing more to do: a quick run of
+//   edits costs one sync of the folder, not one per record.
 // - A failure (a full disk, an unwritable folder) is reported once through
 //   writeFailed, and again only after a write has succeeded since; the
 //   record written before stays as it was.
@@ -22,6 +28,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -30,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class RecoveryWriter : public QObject {
     Q_OBJECT
@@ -42,6 +50,8 @@ public:
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
+    static constexpr std::chrono::milliseconds MinimumWriteGap{25};
+
     // A new id for a document's record; ids are never reused in one run.
     uint64_t NewDocument();
 
@@ -52,8 +62,8 @@ public:
     // a capture still waiting is dropped.
     void Remove(uint64_t document);
 
-    // Waits until everything scheduled before is on disk (or failed); false
-    // when `timeoutMs` (>= 0) ran out first.
+    // Waits until everything scheduled before is on disk, the folder synced
+    // (or failed); false when `timeoutMs` (>= 0) ran out first.
     bool Flush(int timeoutMs = -1);
     // The program ends cleanly: what waits is dropped, the folder with every
     // record is removed. Nothing is written afterwards.
@@ -70,11 +80,14 @@ public:
 
     // The work of one record, on the calling thread: the saved bitmap when
     // the record has none, the record encoded (steps packed once through
-    // `cache`), written whole and synced as `path`.
+    // `cache`), written whole and synced as `path`. The folder is synced
+    // too when the record is new there; a replaced record leaves that to
+    // the caller (FolderSyncPending).
     struct RecordWrite {
         bool Written = false;
         QString Problem;     // when not: "could not write PATH (No space left on device)"
         qsizetype Bytes = 0; // the record's size
+        bool FolderSyncPending = false;
     };
     static RecordWrite WriteRecord(const QString& path, RecoveryRecord& record,
                                    RecoveryRecordFormat::StepCache* cache);
@@ -83,7 +96,8 @@ signals:
     // A record could not be written; `message` says which and why. Emitted on
     // the writer's thread: connect with a queued (or the automatic) connection.
     void writeFailed(const QString& message);
-    // The record of `document` is on disk, synced (emitted on the writer's thread).
+    // The record of `document` is on disk, synced with the folder that names
+    // it (emitted on the writer's thread).
     void recordWritten(quint64 document);
 
 private:
@@ -91,9 +105,17 @@ private:
         std::optional<RecoveryRecord> Capture; // nothing: remove the record
     };
     void Run();
+    // When the document's next record may be written (its last one was
+    // written MinimumWriteGap before); the writer thread's own.
+    std::chrono::steady_clock::time_point NextWriteAt(uint64_t document) const;
     void Perform(uint64_t document, Job job);
     void Write(uint64_t document, RecoveryRecord record);
     void Report(const QString& message);
+    // The renames and removals since the last sync reach the disk; the
+    // records they wrote are announced.
+    void SyncFolderIfNeeded();
+    // A rename or removal in the folder waits for its sync.
+    void FolderChanged();
     // The folder, made if needed; nullptr (reported) when it cannot be.
     RecoveryFolder* Folder(QString* error);
 
@@ -117,6 +139,9 @@ private:
     struct DocumentState;
     std::map<uint64_t, std::unique_ptr<DocumentState>> documents;
     bool failureReported = false;
+    bool folderSyncPending = false;
+    std::chrono::steady_clock::time_point folderSyncPendingSince{};
+    std::vector<uint64_t> writtenUnsynced; // announced once the folder is synced
 
     std::thread thread;
 };

@@ -1,0 +1,172 @@
+#include "app/document_recovery.h"
+
+#include "document/document_window.h"
+#include "document/model/recovery_capture.h"
+#include "document/model/recovery_writer.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+// A move or a resize rewrites the record once the window has stood still
+// this long, not at every step of the drag.
+constexpr int PlaceDelayMs = 700;
+
+bool SamePlace(const RecoveryWindow& a, const RecoveryWindow& b) {
+    return a.Geometry == b.Geometry && a.WindowState == b.WindowState && a.Zoom == b.Zoom;
+}
+
+} // namespace
+
+DocumentRecovery::DocumentRecovery(const QString& base, QObject* parent)
+    : QObject(parent), writer(std::make_unique<RecoveryWriter>(base)) {
+    // Emitted on the writer's thread; shown on this one.
+    connect(writer.get(), &RecoveryWriter::writeFailed, this, &DocumentRecovery::writeFailed,
+            Qt::QueuedConnection);
+    placeTimer = new QTimer(this);
+    placeTimer->setSingleShot(true);
+    placeTimer->setInterval(PlaceDelayMs);
+    connect(placeTimer, &QTimer::timeout, this, [this] { CapturePlaces(); });
+}
+
+DocumentRecovery::~DocumentRecovery() {
+    for (const Followed& f : std::as_const(followed))
+        if (f.Window) f.Window->removeEventFilter(this);
+}
+
+void DocumentRecovery::Track(DocumentWindow* window) {
+    Follow(window, writer->NewDocument(), false);
+}
+
+void DocumentRecovery::Continue(DocumentWindow* window, uint64_t id) {
+    // The id the window had has no record yet: nothing to take back.
+    Follow(window, id, true);
+}
+
+std::optional<uint64_t> DocumentRecovery::RecordId(const DocumentWindow* window) const {
+    const auto it = followed.constFind(window);
+    if (it == followed.cend()) return std::nullopt;
+    return it->Id;
+}
+
+void DocumentRecovery::Follow(DocumentWindow* window, uint64_t id, bool hasRecord) {
+    if (!window) return;
+    const bool known = followed.contains(window);
+    Followed& f = followed[window];
+    f.Id = id;
+    f.Window = window;
+    f.HasRecord = hasRecord;
+    RememberPlace(f);
+    if (known) return;
+    ImageDocument* document = &window->Document();
+    connect(document, &ImageDocument::editFinished, this, [this, window] { Edited(window); });
+    connect(document, &ImageDocument::modifiedChanged, this, [this, window](bool modified) {
+        if (!modified) Saved(window);
+    });
+    // The zoom changes no pixel, but the record keeps it.
+    connect(window, &DocumentWindow::commandStateChanged, this, [this, window] {
+        const auto it = followed.find(window);
+        if (it == followed.end() || !it->HasRecord || SamePlace(it->Written, Place(window))) return;
+        it->PlaceChanged = true;
+        placeTimer->start();
+    });
+    connect(window, &QObject::destroyed, this, [this, window] { Gone(window); });
+    window->installEventFilter(this);
+}
+
+RecoveryWindow DocumentRecovery::Place(const DocumentWindow* window) const {
+    RecoveryWindow place;
+    if (!window) return place;
+    place.WindowState = window->isMinimized()   ? RecoveryWindow::State::Minimized
+                        : window->isMaximized() ? RecoveryWindow::State::Maximized
+                                                : RecoveryWindow::State::Normal;
+    const auto it = followed.constFind(window);
+    place.Geometry = place.WindowState == RecoveryWindow::State::Normal ? window->geometry()
+                     : it != followed.cend()                            ? it->NormalPlace
+                                                                        : QRect();
+    place.Zoom = window->ZoomFactor();
+    return place;
+}
+
+void DocumentRecovery::RememberPlace(Followed& f) {
+    if (f.Window && !f.Window->isMinimized() && !f.Window->isMaximized())
+        f.NormalPlace = f.Window->geometry();
+}
+
+bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
+        const auto it = followed.find(static_cast<DocumentWindow*>(watched));
+        if (it != followed.end()) {
+            RememberPlace(*it);
+            if (it->HasRecord) {
+                it->PlaceChanged = true;
+                placeTimer->start();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DocumentRecovery::Capture(Followed& f) {
+    if (finished || !f.Window) return;
+    RecoveryRecord capture = CaptureDocument(f.Window->Document(), Place(f.Window));
+    f.Written = capture.Window;
+    f.HasRecord = true;
+    f.PlaceChanged = false;
+    writer->Schedule(f.Id, std::move(capture));
+}
+
+void DocumentRecovery::Edited(DocumentWindow* window) {
+    const auto it = followed.find(window);
+    if (it == followed.end() || !window->Document().Modified()) return;
+    Capture(*it);
+}
+
+void DocumentRecovery::Saved(DocumentWindow* window) {
+    const auto it = followed.find(window);
+    if (it == followed.end() || !it->HasRecord || keep) return;
+    it->HasRecord = false;
+    it->PlaceChanged = false;
+    writer->Remove(it->Id);
+}
+
+void DocumentRecovery::Gone(DocumentWindow* window) {
+    const auto it = followed.find(window);
+    if (it == followed.end()) return;
+    // Closed with "No", or after saving: the user has answered for it.
+    if (it->HasRecord && !keep && !finished) writer->Remove(it->Id);
+    followed.erase(it);
+}
+
+void DocumentRecovery::CapturePlaces() {
+    for (Followed& f : followed)
+        if (f.PlaceChanged && f.HasRecord && f.Window && f.Window->Document().Modified() &&
+            !f.Window->Gesture().Tracking() && !f.Window->Document().InStep())
+            Capture(f);
+}
+
+bool DocumentRecovery::WriteAll(int timeoutMs) {
+    if (finished) return true;
+    placeTimer->stop();
+    for (Followed& f : followed) {
+        if (!f.Window || !f.Window->Document().Modified()) continue;
+        // A drag shows its rubber band in the picture, and a stroke is half
+        // done: the record of the last finished edit stands.
+        if (f.Window->Gesture().Tracking() || f.Window->Document().InStep()) continue;
+        Capture(f);
+    }
+    return writer->Flush(timeoutMs);
+}
+
+void DocumentRecovery::KeepRecords() {
+    keep = true;
+}
+
+void DocumentRecovery::Finish() {
+    if (finished) return;
+    finished = true;
+    placeTimer->stop();
+    writer->Finish();
+}
