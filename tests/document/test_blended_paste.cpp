@@ -7,6 +7,7 @@
 
 #include "document/command_surface.h"
 #include "document/document_window.h"
+#include "document/model/display_render.h"
 #include "document/scroll_box.h"
 #include "edit/paste_ops.h"
 #include "edit/piece_landing.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -583,6 +585,79 @@ private slots:
         QCOMPARE(host->ActiveDocument(), other);
         QVERIFY(!form->BlendedPieceFloats());
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
+    }
+
+    // The composition with the logo follows every change of what it is made
+    // of (the picture, the logo's place, size and colours, the work picture
+    // the edits use), also where it is kept between a repaint and a paint:
+    // random changes, each composition checked against the landing made
+    // afresh.
+    void compositionFollowsEveryChange() {
+        // The document alone: no window composes in between.
+        ImageDocument document;
+        const QString path = dir->filePath(QStringLiteral("alone.bmp"));
+        DocumentFixture::WritePicture(path, CarFiles::Clean(0));
+        QCOMPARE(document.Open(path), 0);
+        QVERIFY(document.MaskOn());
+        const QImage logo = Logo(40, 20);
+        document.SetBlendedPiece(logo);
+        QRandomGenerator random(24);
+        QPoint topLeft(60, 50);
+        for (int step = 0; step < 120; ++step) {
+            switch (random.bounded(7)) {
+            case 0:
+                topLeft += QPoint(random.bounded(-3, 4), random.bounded(-3, 4));
+                break;
+            case 1: {
+                const QPoint at(topLeft.x() + random.bounded(40), topLeft.y() + random.bounded(20));
+                document.Commit([at, &random](QImage& work) {
+                    if (work.valid(at)) work.setPixel(at, uint(1 + random.bounded(190)));
+                });
+                break;
+            }
+            case 2:
+                QVERIFY(document.ResizeBlendedPiece(QSize(20 + random.bounded(40), 10 + random.bounded(20)),
+                                                    random.bounded(2) == 0));
+                break;
+            case 3:
+                document.SetBlendedMapping(random.bounded(2) ? ColorMapping::ErrorDiffusion
+                                                             : ColorMapping::Nearest);
+                break;
+            case 4: // another composition in the work picture
+                document.Compose(BmpFixture::Picture(5, 5, uint8_t(1 + random.bounded(100))), topLeft);
+                break;
+            case 5: // a rubber band on the shown picture alone
+                document.DrawPreview(ToolKind::Line,
+                                     {topLeft.x() + random.bounded(40), topLeft.y() + random.bounded(20),
+                                      random.bounded(256), random.bounded(164)},
+                                     1);
+                break;
+            default: // nothing changed: the same again
+                break;
+            }
+            const QImage composed = document.ComposeBlended(topLeft).copy();
+            const QImage& shown = document.Picture();
+            // Beside the logo: the picture as composed without it (the
+            // protected areas of a car come from the store).
+            QImage plain;
+            ComposeInput input;
+            input.Display = &shown;
+            input.ProtectedSource = &document.Store().Image;
+            ComposeWorkBitmap(plain, input);
+            QImage landed = shown.copy();
+            LandPiece(landed, document.BlendedPiece(), topLeft, HomeMask(), document.BlendedMapping());
+            const QRect frame(topLeft, document.BlendedPieceSize());
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QPoint p(x, y);
+                    if (frame.contains(p) && !UnderHandle(frame, p))
+                        QVERIFY2(composed.pixelIndex(p) == landed.pixelIndex(p),
+                                 qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
+                    else if (!frame.adjusted(-1, -1, 1, 1).contains(p))
+                        QVERIFY2(composed.pixelIndex(p) == plain.pixelIndex(p),
+                                 qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
+                }
+        }
     }
 
     // At 500 % the handles take the pointer over their drawn square; the

@@ -482,6 +482,7 @@ void ImageDocument::SetBlendedPiece(const QImage& original) {
                           ? original
                           : original.convertToFormat(QImage::Format_ARGB32);
     blended.SetPiece(blendedOriginal);
+    ++blendedChanges;
     emit floatingPieceChanged();
 }
 
@@ -494,6 +495,7 @@ bool ImageDocument::ResizeBlendedPiece(QSize size, bool smooth) {
         if (resized.isNull()) return false;
         blended.SetPiece(resized);
     }
+    ++blendedChanges;
     emit floatingPieceChanged();
     return true;
 }
@@ -501,6 +503,7 @@ bool ImageDocument::ResizeBlendedPiece(QSize size, bool smooth) {
 void ImageDocument::SetBlendedMapping(ColorMapping mapping) {
     if (mapping == blended.Mapping()) return;
     blended.SetMapping(mapping);
+    ++blendedChanges;
     emit floatingPieceChanged();
 }
 
@@ -562,10 +565,18 @@ ComposeInput ImageDocument::BaseComposeInput() const {
 
 const QImage& ImageDocument::ComposeBlended(QPoint topLeft) {
     if (!blended.HasPiece() || display.isNull()) return Compose(false);
+    const ComposeInput input = BaseComposeInput();
+    BlendedComposition now{display.cacheKey(),
+                           work.cacheKey(),
+                           input.ProtectedSource ? input.ProtectedSource->cacheKey() : 0,
+                           topLeft,
+                           blendedChanges,
+                           ForcedMask()};
+    composedIsShown = false;
+    if (blendedComposed == now) return work;
     // The drop lands on the shown picture: no rubber band is on it while the
     // piece floats.
-    blended.Compose(work, BaseComposeInput(), display, topLeft, ForcedMask());
-    composedIsShown = false;
+    blended.Compose(work, input, display, topLeft, now.Mask);
     const QRect frame(topLeft, blended.Size());
     // The frame one pixel outside the piece, so that every pixel of the piece
     // shows as it will land; the handles over its corners and the middles of
@@ -583,6 +594,8 @@ const QImage& ImageDocument::ComposeBlended(QPoint topLeft) {
                     work.scanLine(q.y())[q.x()] = dx == 0 && dy == 0 ? FrameLightIndex : FrameDarkIndex;
             }
     }
+    now.Work = work.cacheKey();
+    blendedComposed = now;
     return work;
 }
 

@@ -362,6 +362,19 @@ private:
     QImage textPiece;
     QImage blendedOriginal;
     BlendedPiecePreview blended;
+    // The blended piece changed its pixels or its colours (each change counts).
+    quint64 blendedChanges = 0;
+    // What the last composition with the blended piece was made of: the
+    // same again, and the work picture untouched since, is the same picture
+    // (a paint after the repaint of a move asks for it once more).
+    struct BlendedComposition {
+        qint64 Display = 0, Work = 0, Protected = 0;
+        QPoint TopLeft;
+        quint64 Changes = 0;
+        const std::vector<uint8_t>* Mask = nullptr;
+        friend bool operator==(const BlendedComposition&, const BlendedComposition&) = default;
+    };
+    std::optional<BlendedComposition> blendedComposed;
     uint8_t foreIndex = 1;
     uint8_t backIndex = 31;
     uint8_t transparentIndex = 0;
