@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -203,6 +204,9 @@ private slots:
         DocumentWindow* form = OpenCar();
         const QImage car = form->Document().Picture().copy();
         const QImage logo = Logo();
+        // What keeps a copy of the document (the crash recovery) hears of the
+        // drop, once, and of nothing before it.
+        QSignalSpy edits(&form->Document(), &ImageDocument::editFinished);
         Float(form, logo, center);
         QCOMPARE(form->Document().BlendedOriginal().format(), QImage::Format_ARGB32);
         QCOMPARE(form->Document().BlendedOriginal(), logo);
@@ -227,8 +231,10 @@ private slots:
         COMPARE_PICTURES(form->Document().Picture(), car);
         COMPARE_PICTURES(form->Document().Store().Image, car);
         QCOMPARE(form->Document().UndoCount(), int16_t(-1));
+        QCOMPARE(edits.size(), 0);
 
         Click(form, center);
+        QCOMPARE(edits.size(), 1);
         QVERIFY(!form->BlendedPieceFloats());
         QVERIFY(!form->Document().HasBlendedPiece());
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
@@ -343,7 +349,9 @@ private slots:
         Move(form, {110, 75});
         host->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QSignalSpy edits(&form->Document(), &ImageDocument::editFinished);
         QTest::keyClick(form->ScrollView(), Qt::Key_Escape);
+        QCOMPARE(edits.size(), 0);
         QVERIFY(!form->BlendedPieceFloats());
         QVERIFY(!form->Document().HasBlendedPiece());
         QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
