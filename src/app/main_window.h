@@ -244,7 +244,8 @@ private:
     // Accepts a drag of local files, refuses anything else.
     bool AcceptFileDrag(QDropEvent* event);
     // The document window whose picture is under `pos` (main window
-    // coordinates), where a dropped picture file is placed; nullptr elsewhere.
+    // coordinates), where a dropped picture of another format than the
+    // program's own files is placed; nullptr elsewhere.
     DocumentWindow* PictureUnder(QPoint pos) const;
     void RebuildRecentMenu();
     // A change of the recent files goes into `ini` (the section is rewritten).

@@ -63,6 +63,15 @@ bool IsOtherPicture(const QString& fileName) {
     return reader.canRead();
 }
 
+// Whether `fileName` opens as a document: an 8-bit BMP the image store
+// reads. Never opened unless regular.
+bool OpensAsDocument(const QString& fileName) {
+    if (!QFileInfo(fileName).isFile()) return false;
+    ImageStore probe;
+    probe.LoadFromFile(fileName);
+    return !probe.LoadFailed;
+}
+
 QString FailureText(const QStringList& failures) {
     if (failures.size() == 1) return failures.first();
     QStringList lines = failures.mid(0, ListedFailures);
@@ -344,10 +353,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (!AcceptFileDrag(event)) return;
     const QStringList files = DroppedFiles(event->mimeData());
     const QPoint at = PointerPixel(event->position());
-    // One file onto the picture of an open document: placed there to be
-    // blended in. Done after the drop has ended, as the opens are: the
-    // source waits for that end, also while a message would be up.
-    if (DocumentWindow* target = files.size() == 1 ? PictureUnder(at) : nullptr) {
+    // One picture onto the picture of an open document, of a kind a drop
+    // elsewhere would import: placed there to be blended in. A document of
+    // the program's own (a BMP it opens) opens in its window as before.
+    // Done after the drop has ended, as the opens are: the source waits for
+    // that end, also while a message would be up.
+    DocumentWindow* target = files.size() == 1 ? PictureUnder(at) : nullptr;
+    if (target && !OpensAsDocument(files.first()) && IsOtherPicture(files.first())) {
         QPointer<DocumentWindow> d(target);
         const QPoint onPicture = target->PaintBox()->mapFrom(this, at);
         QMetaObject::invokeMethod(

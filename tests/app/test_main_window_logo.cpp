@@ -137,6 +137,20 @@ private slots:
         QCOMPARE(f.Tools()->DownTool(), ToolKind::None);
     }
 
+    // A BMP the program opens, dropped onto the picture, opens in a window
+    // of its own as it always did.
+    void droppedDocumentOpens() {
+        MainWindow& f = MakeForm();
+        DocumentWindow* d = OpenCar(f);
+        QVERIFY(d);
+        const QString other = File(QStringLiteral("OTHER.BMP"));
+        DocumentFixture::WritePicture(other, CarFiles::Clean(0));
+        Drop(f, {other}, d->PaintBox()->mapTo(&f, QPoint(30, 30)));
+        QVERIFY(!d->BlendedPieceFloats());
+        QCOMPARE(f.DocumentCount(), 2);
+        QCOMPARE(f.ActiveDocument()->Document().FileName(), other);
+    }
+
     // Beside the picture, or with more than one file, a drop opens and
     // imports as it always did: the import's question for the PNG.
     void dropElsewhereImports_data() {

@@ -1,12 +1,14 @@
 // End-to-end: a sponsor logo put on a car in the real program under Xvfb,
 // the job as a livery painter does it. A PNG logo with soft, semi-transparent
 // edges is placed on a car by Edit > Paste Picture From File... (the menu
-// opened with the mouse) or, copied in another program, by Paste Blended
-// (Ctrl+Shift+V); Piece Size... scales it, a click drops it, F2 saves. The
-// file passes the car check, only pixels inside the logo's rectangle
-// changed and none of the reserved ones, and the program still runs.
+// opened with the mouse), or, copied in another program, by Paste Blended
+// (Ctrl+Shift+V), or dropped from a file manager onto the car's picture;
+// Piece Size... scales it, a click drops it, F2 saves. The file passes the
+// car check, only pixels inside the logo's rectangle changed and none of the
+// reserved ones, and the program still runs.
 
 #include "image/car_image.h"
+#include "image/game_palette.h"
 #include "image/image_store.h"
 #include "support/bmp_fixture.h"
 #include "support/car_files.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -128,6 +131,57 @@ private:
 // Size... follows Paste Picture From File....
 constexpr int EditMenu = 1, EditItems = 10, PastePictureFromFile = 6, PieceSize = 7;
 
+// The marker block of the car: paintable pixels in a colour found nowhere
+// else, by which the test finds the picture on the screen.
+constexpr uint8_t Marker = 150;
+constexpr int MarkerSide = 44;
+
+// A clean car (as the program saves one) with the marker block where no
+// pixel is reserved; its place in `block`.
+QImage MarkedCar(QRect* block) {
+    QImage car = CarFiles::Clean(0);
+    for (int y = 20; y + MarkerSide < CarHeight; ++y)
+        for (int x = 20; x + MarkerSide < CarWidth; ++x) {
+            bool free = true;
+            for (int dy = 0; dy < MarkerSide && free; ++dy)
+                for (int dx = 0; dx < MarkerSide && free; ++dx)
+                    free = DocumentFixture::MaskByte(0, x + dx, y + dy) == 0;
+            if (!free) continue;
+            *block = QRect(x, y, MarkerSide, MarkerSide);
+            for (int dy = 0; dy < MarkerSide; ++dy)
+                for (int dx = 0; dx < MarkerSide; ++dx)
+                    car.setPixel(x + dx, y + dy, Marker);
+            return car;
+        }
+    *block = QRect();
+    return car;
+}
+
+// The python with python3-xlib (the Debian one), or empty.
+QString XlibPython() {
+    const QString python = QStandardPaths::findExecutable("python3", {"/usr/bin", "/bin"});
+    if (python.isEmpty()) return {};
+    QProcess check;
+    check.start(python, {"-c", "import Xlib"});
+    return check.waitForFinished(10000) && check.exitCode() == 0 ? python : QString();
+}
+
+// Drops `file` on `window` at screen point `at` as a file manager does (the
+// tests' XDND source); what the source reports.
+QStringList DropFile(XDesktop& desk, const QString& python, const QString& window, QPoint at,
+                     const QString& file) {
+    desk.MoveTo(at.x(), at.y()); // a drag brings the pointer along
+    QProcess source;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", desk.Display());
+    source.setProcessEnvironment(env);
+    source.start(python, {QStringLiteral(RADUZUZI_SOURCE_DIR "/tests/support/xdnd_source.py"), window,
+                          QString::number(at.x()), QString::number(at.y()), QStringLiteral("text/uri-list"),
+                          QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("\r\n")});
+    if (!source.waitForFinished(30000)) return {"<no answer>"};
+    return QString::fromUtf8(source.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 // Where the pointer is, in screen coordinates.
 QPoint Pointer(XDesktop& desk) {
     const QString where = desk.Tool({"getmouselocation"});
@@ -149,21 +203,27 @@ private slots:
 };
 
 void TestE2eLogo::logoOnACar_data() {
-    QTest::addColumn<bool>("fromClipboard");
-    QTest::newRow("Paste Picture From File by the mouse") << false;
-    QTest::newRow("Paste Blended by Ctrl+Shift+V") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Paste Picture From File by the mouse") << "file";
+    QTest::newRow("Paste Blended by Ctrl+Shift+V") << "clipboard";
+    QTest::newRow("dropped onto the picture") << "drop";
 }
 
 void TestE2eLogo::logoOnACar() {
-    QFETCH(bool, fromClipboard);
+    QFETCH(QString, how);
+    const bool fromClipboard = how == "clipboard", dropped = how == "drop";
     if (fromClipboard && ClipboardOwner::Path().isEmpty()) QSKIP("xclip is not installed");
+    const QString python = XlibPython();
+    if (dropped && python.isEmpty()) QSKIP("python3-xlib is not installed (make test installs it)");
     XDesktop desk;
     QString why;
     if (!desk.Start(&why)) QSKIP(qPrintable(why));
     QTemporaryDir config, work;
     QVERIFY(config.isValid() && work.isValid());
     const QString car = work.filePath("CAR.BMP");
-    const QByteArray original = CarFiles::Layout{}.Bytes(CarFiles::Clean(0));
+    QRect marker;
+    const QByteArray original = CarFiles::Layout{}.Bytes(MarkedCar(&marker));
+    QVERIFY2(!marker.isEmpty(), "no place on the car for the marker");
     QVERIFY(BmpFixture::Write(car, original));
     const QImage before = SavedPicture(car);
     QVERIFY(!before.isNull());
@@ -184,6 +244,16 @@ void TestE2eLogo::logoOnACar() {
         QThread::msleep(800);
         // Another program takes its picture away; the logo floats on.
         clipboard.Stop();
+    } else if (dropped) {
+        int x, y, w, h;
+        QVERIFY(desk.Geometry(main, &x, &y, &w, &h));
+        const QString shotPath = work.filePath("shot.png");
+        QVERIFY(desk.Screenshot(shotPath));
+        const QPoint block =
+            FindSquare(QImage(shotPath), QRect(x, y, w, h), GameColor(Marker), MarkerSide - 4);
+        QVERIFY2(block.x() >= 0, "the car's picture is not on the screen");
+        QCOMPARE(DropFile(desk, python, main, block + QPoint(MarkerSide / 2, MarkerSide / 2), logoFile),
+                 QStringList({"accepted XdndActionCopy", "finished"}));
     } else {
         const QList<QRect> items = desk.OpenMenuWithMouse(main, EditMenu);
         QVERIFY2(items.size() == EditItems,
@@ -224,10 +294,12 @@ void TestE2eLogo::logoOnACar() {
     QThread::msleep(800);
 
     // The arrow keys take it left, off the reserved block in the middle of
-    // the car.
-    desk.Focus(main);
-    desk.Tool({"key", "--repeat", "34", "--delay", "40", "Left"});
-    QThread::msleep(300);
+    // the car (a drop put it on the marker, where it stays).
+    if (!dropped) {
+        desk.Focus(main);
+        desk.Tool({"key", "--repeat", "34", "--delay", "40", "Left"});
+        QThread::msleep(300);
+    }
     // Back over the logo without it (Shift), then the click drops it where
     // it floats; F2 saves.
     desk.Tool({"keydown", "shift"});

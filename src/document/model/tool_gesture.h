@@ -5,7 +5,8 @@
 // same way: the tool registry's unit of the current tool does the tool's own
 // work; the gesture keeps the state of the drag (its points, whether the
 // button is held, the pen size, the draw colour) and the placing of floating
-// pieces (the text piece and the pasted piece) until the release drops them.
+// pieces (the text piece, the pasted piece and the blended true-colour piece)
+// until the release drops them.
 // The pixels belong to the document, and everything outside the picture (the
 // current tool, cursors, status texts, the colour wells, the clock of the
 // ticks) to the host.
