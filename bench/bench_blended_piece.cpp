@@ -24,11 +24,11 @@
 #include "image/paintable_match.h"
 #include "opened_car.h"
 #include "ratio_report.h"
+#include "sponsor_logo.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -36,37 +36,11 @@ namespace {
 
 using bench::OpenedCar;
 
-constexpr int LogoWidth = 200, LogoHeight = 80;
+using bench::LogoHeight;
+using bench::LogoWidth;
 
-// A sponsor logo as a painter exports it: a red badge with a soft drop
-// shadow, a white ring and a yellow stripe, antialiased, on transparency.
 QImage Logo(int width = LogoWidth, int height = LogoHeight) {
-    QImage logo(LogoWidth, LogoHeight, QImage::Format_ARGB32);
-    logo.fill(0x00000000);
-    QPainter painter(&logo);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    for (int i = 6; i > 0; --i) { // the shadow, softer outwards
-        painter.setBrush(QColor(0, 0, 0, 14));
-        painter.drawRoundedRect(QRectF(4 + i * 0.5, 6 + i * 0.5, 190 - i, 70 - i), 24, 24);
-    }
-    painter.setBrush(QColor(215, 25, 32));
-    painter.drawRoundedRect(QRectF(2.5, 2.5, 188, 68), 22, 22);
-    QPainterPath stripe;
-    stripe.moveTo(40, 70);
-    stripe.lineTo(70, 2.5);
-    stripe.lineTo(95, 2.5);
-    stripe.lineTo(65, 70);
-    stripe.closeSubpath();
-    painter.setBrush(QColor(250, 205, 20, 230));
-    painter.drawPath(stripe);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 235), 5.5));
-    painter.drawEllipse(QRectF(110, 12, 66, 48));
-    painter.end();
-    if (width == LogoWidth && height == LogoHeight) return logo;
-    // A larger picture of the same logo, as it comes from a file.
-    return logo.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return bench::SponsorLogo(width, height);
 }
 
 const std::vector<uint8_t>* HomeMask() {

@@ -43,6 +43,7 @@ public:
         return {};
     }
     ImportChoice ImportPicture(QWidget*, const QString&, const QString&, bool) override { return {}; }
+    ImportChoice PastePictureFile(QWidget*, const QString&, const QString&, bool) override { return {}; }
     std::optional<FontChoice> Font(QWidget*, const QFont&, QRgb,
                                    const std::function<void(const QFont&, QRgb)>&) override {
         return std::nullopt;

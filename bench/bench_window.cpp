@@ -12,16 +12,24 @@
 // which writes it on its own thread while the next stroke runs. And the time
 // from the end of an edit in the window to its record on disk, synced
 // (goal <= 50 ms).
+//
+// A floating 200 x 80 true-colour logo (Paste Blended) the same way: one
+// move of the mouse carries it a few pixels or across the car (blended,
+// mapped, its frame and handles drawn, the changed pixels repainted), against
+// the full repaint; and the release that drops it (blend, map, the commit
+// with the car mask) against one commit of an edit in the same window.
 
 #include "app/document_recovery.h"
 #include "document/document_host.h"
 #include "document/document_window.h"
 #include "document/model/recovery_writer.h"
+#include "edit/paste_ops.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 #include "image/image_store.h"
 #include "ratio_report.h"
+#include "sponsor_logo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -336,6 +344,110 @@ void BM_EditToRecordOnDisk(benchmark::State& state) {
     w.StartStroke();
 }
 BENCHMARK(BM_EditToRecordOnDisk)->Unit(benchmark::kMillisecond)->Iterations(60);
+// The logo benchmarks have the mouse to themselves: the pen's stroke is let
+// go while they run and taken up again afterwards.
+class PenPutDown {
+public:
+    explicit PenPutDown(Window& w) : w(w) {
+        w.Send(QEvent::MouseButtonRelease, w.Spot(0), Qt::LeftButton, Qt::NoButton);
+        w.host.state.CurrentTool = ToolKind::None;
+        Window::Settle();
+    }
+    ~PenPutDown() {
+        w.document->CancelBlendedPiece();
+        w.host.state.CurrentTool = ToolKind::Pen;
+        w.host.state.ImportDiffuse = false;
+        w.StartStroke();
+    }
+    PenPutDown(const PenPutDown&) = delete;
+    PenPutDown& operator=(const PenPutDown&) = delete;
+
+private:
+    Window& w;
+};
+
+// The logo floating centred on image point `center`, the pointer there.
+void FloatLogo(Window& w, const QImage& logo, QPoint center, bool diffuse) {
+    w.host.state.ImportDiffuse = diffuse;
+    w.document->StartBlendedPlacement(logo, center);
+    // The first move centres the piece on the pointer.
+    w.Send(QEvent::MouseMove, center * 8 + QPoint(4, 4), Qt::NoButton, Qt::NoButton);
+    Window::Settle();
+}
+
+// One move of the floating logo at 500 %: range 0 a few pixels (0) or across
+// the car (1), range 1 the colours (0 nearest, 1 error diffusion).
+void BM_BlendedPieceMoveAt500InTheWindow(benchmark::State& state) {
+    Window& w = TheWindow();
+    const PenPutDown pen(w);
+    const bool far = state.range(0) != 0;
+    const QPoint c1(128, 80), c2 = far ? QPoint(60, 120) : QPoint(131, 82);
+    FloatLogo(w, bench::SponsorLogo(), c1, state.range(1) != 0);
+    if (!w.document->BlendedPieceFloats()) {
+        state.SkipWithError("the logo does not float");
+        return;
+    }
+    const int paintsBefore = w.counter.paints;
+    QPoint last = c1;
+    for (auto _ : state) {
+        const QPoint next = last == c1 ? c2 : c1;
+        w.Send(QEvent::MouseMove, next * 8 + QPoint(4, 4), Qt::NoButton, Qt::NoButton);
+        Window::Settle();
+        last = next;
+    }
+    if (w.counter.paints - paintsBefore < int64_t(state.iterations()))
+        state.SkipWithError("a move did not repaint the paint box");
+    const QSize size(bench::LogoWidth, bench::LogoHeight);
+    if (w.document->Gesture().BlendedFrame() != QRect(PieceTopLeft(last, size), size))
+        state.SkipWithError("the logo did not follow the mouse");
+}
+BENCHMARK(BM_BlendedPieceMoveAt500InTheWindow)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The drop of the logo, as the release runs it after the preview of that
+// place (range 0: 1 error diffusion, 0 nearest). Each drop lands on the
+// last one, so its soft edges blend over the colours that left.
+void BM_BlendedDropInTheWindow(benchmark::State& state) {
+    Window& w = TheWindow();
+    const PenPutDown pen(w);
+    const QImage logo = bench::SponsorLogo();
+    const QPoint at(128, 80), spot = at * 8 + QPoint(4, 4);
+    int drops = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FloatLogo(w, logo, at, state.range(0) != 0);
+        w.Send(QEvent::MouseButtonPress, spot, Qt::LeftButton, Qt::LeftButton);
+        state.ResumeTiming();
+        w.Send(QEvent::MouseButtonRelease, spot, Qt::LeftButton, Qt::NoButton);
+        state.PauseTiming();
+        if (!w.document->BlendedPieceFloats()) ++drops;
+        Window::Settle();
+        state.ResumeTiming();
+    }
+    if (drops < int64_t(state.iterations())) state.SkipWithError("a release did not drop the logo");
+}
+BENCHMARK(BM_BlendedDropInTheWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The drops' baseline: one commit of an edit of a pixel in the same window.
+void BM_CommitInTheWindow(benchmark::State& state) {
+    Window& w = TheWindow();
+    const PenPutDown pen(w);
+    ImageDocument& document = w.document->Document();
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 20 + (i & 127), y = 30 + ((i >> 7) & 63);
+        document.Commit([x, y](QImage& work) { work.scanLine(y)[x] = uint8_t(31 + (x & 1)); });
+        ++i;
+        state.PauseTiming();
+        Window::Settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CommitInTheWindow)->Unit(benchmark::kMicrosecond);
 
 // The offscreen platform's screen, large enough for the whole paint box at
 // 500 %, in a configuration file handed to the platform plugin.
@@ -384,6 +496,19 @@ int main(int argc, char** argv) {
                 std::printf("%-70s %8.2f ms  (goal <= 50 ms: %s)\n",
                             "end of an edit in the window -> record on disk, synced", *ns / 1e6,
                             *ns / 1e6 <= 50 ? "met" : "MISSED");
+            std::printf("A floating 200 x 80 logo at 500%%, one mouse move / full repaint at 500%%:\n");
+            r.PrintRatio("  a few pixels, nearest colours", "BM_BlendedPieceMoveAt500InTheWindow/0/0",
+                         "BM_FullRepaintAt500InTheWindow", 1.2);
+            r.PrintRatio("  a few pixels, error diffusion", "BM_BlendedPieceMoveAt500InTheWindow/0/1",
+                         "BM_FullRepaintAt500InTheWindow", 1.2);
+            r.PrintRatio("  across the car, nearest colours", "BM_BlendedPieceMoveAt500InTheWindow/1/0",
+                         "BM_FullRepaintAt500InTheWindow", 1.2);
+            r.PrintRatio("  across the car, error diffusion", "BM_BlendedPieceMoveAt500InTheWindow/1/1",
+                         "BM_FullRepaintAt500InTheWindow", 1.2);
+            std::printf(
+                "Its drop, the release after the move (blend, map, commit with the mask) / one commit:\n");
+            r.PrintRatio("  error diffusion", "BM_BlendedDropInTheWindow/1", "BM_CommitInTheWindow", 20);
+            r.PrintRatio("  nearest colours", "BM_BlendedDropInTheWindow/0", "BM_CommitInTheWindow", 20);
         },
         70);
 }

@@ -141,6 +141,8 @@ void MainWindow::ReadSettings() {
         state.AutoSave = autoSave >= 0 && autoSave <= 2 ? uint8_t(autoSave) : 0;
         state.ShowGrid = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowGrid"), false);
         state.ShowReserved = ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ShowReserved"), false);
+        state.ImportDiffuse =
+            ini.ReadBool(QStringLiteral("Options"), QStringLiteral("ImportDiffusion"), false);
         paletteX = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("X"), 468);
         paletteY = ini.ReadInteger(QStringLiteral("Palette"), QStringLiteral("Y"), 315);
         // A directory is a file name: never cut, or it would name another place.
@@ -646,10 +648,10 @@ void MainWindow::PasteAsNewImage() {
 
 void MainWindow::ImportPicture() {
     const Dialogs::ImportChoice choice =
-        Dialogs::Current().ImportPicture(this, state.WorkDir, importDialogFileName, importDiffuse);
+        Dialogs::Current().ImportPicture(this, state.WorkDir, importDialogFileName, state.ImportDiffuse);
     if (!choice.Accepted) return;
     importDialogFileName = choice.FileName;
-    importDiffuse = choice.Diffuse;
+    if (choice.Diffuse != state.ImportDiffuse) RememberImportDiffuse(choice.Diffuse);
     const ClipboardPiece piece = ImportPictureAsking(
         this, choice.FileName, choice.Diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest);
     if (!piece.Ok()) {
@@ -698,6 +700,13 @@ void MainWindow::ShowReservedPixels(bool shown) {
     if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
     commands->Update();
     InvalidateDocuments();
+}
+
+void MainWindow::RememberImportDiffuse(bool diffuse) {
+    state.ImportDiffuse = diffuse;
+    SettingsFile ini;
+    ini.WriteBool(QStringLiteral("Options"), QStringLiteral("ImportDiffusion"), diffuse);
+    if (!ini.UpdateFile()) Dialogs::Current().Error(this, ini.LastError());
 }
 
 void MainWindow::ShowPreferences() {

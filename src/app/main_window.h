@@ -67,6 +67,8 @@ public:
     void CommandStatesChanged(DocumentWindow* document) override;
     QMenu* RecentFilesMenu() override { return recentFilesMenu; }
     void FileSaved(const QString& fileName) override;
+    // The import dialog's colour rule, written to the settings at once.
+    void RememberImportDiffuse(bool diffuse) override;
     void DocumentDestroying(DocumentWindow* document) override;
     int DocumentCount() const override { return int(DocumentWindows().size()); }
     // File > Open: the open dialog in the open dialog's folder.
@@ -274,6 +276,10 @@ private:
     void StartUpShown();
     // Accepts a drag of local files, refuses anything else.
     bool AcceptFileDrag(QDropEvent* event);
+    // The document window whose picture is under `pos` (main window
+    // coordinates), where a dropped picture of another format than the
+    // program's own files is placed; nullptr elsewhere.
+    DocumentWindow* PictureUnder(QPoint pos) const;
     void RebuildRecentMenu();
     // A change of the recent files goes into `ini` (the section is rewritten).
     void StoreRecentFiles(SettingsFile& ini);
@@ -324,8 +330,7 @@ private:
     bool fullIcon = false;        // the icon's large sizes are set
     QString programFile;          // names the restorer's file
     QString openDialogFileName;
-    QString importDialogFileName; // the import dialog's last choice, and its colour rule
-    bool importDiffuse = false;
+    QString importDialogFileName; // the import dialog's last choice
     TileModes tileMode = TileModes::Vertical;
     std::function<int()> displayDepth;
     std::function<int(PreferencesDialog&)> preferencesExec;

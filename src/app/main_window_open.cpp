@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "document/dialogs.h"
 #include "document/document_window.h"
+#include "document/model/picture_view.h"
 #include "document/picture_import_flow.h"
 #include "document/wait_cursor.h"
 #include "edit/picture_import.h"
@@ -60,6 +61,15 @@ bool IsOtherPicture(const QString& fileName) {
     QImageReader reader(fileName);
     reader.setDecideFormatFromContent(true);
     return reader.canRead();
+}
+
+// Whether `fileName` opens as a document: an 8-bit BMP the image store
+// reads. Never opened unless regular.
+bool OpensAsDocument(const QString& fileName) {
+    if (!QFileInfo(fileName).isFile()) return false;
+    ImageStore probe;
+    probe.LoadFromFile(fileName);
+    return !probe.LoadFailed;
 }
 
 QString FailureText(const QStringList& failures) {
@@ -178,9 +188,9 @@ void MainWindow::OpenTurn() {
             names << r.FileName;
         if (batch.Progress) batch.Progress->hide();
         const std::optional<bool> diffuse =
-            Dialogs::Current().ImportOtherPictures(this, names, importDiffuse);
+            Dialogs::Current().ImportOtherPictures(this, names, state.ImportDiffuse);
         if (diffuse) {
-            importDiffuse = *diffuse;
+            if (*diffuse != state.ImportDiffuse) RememberImportDiffuse(*diffuse);
             for (OpenRequest& r : imports) {
                 r.Import = true;
                 r.Mapping = *diffuse ? ColorMapping::ErrorDiffusion : ColorMapping::Nearest;
@@ -356,11 +366,38 @@ void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
     AcceptFileDrag(event);
 }
 
+DocumentWindow* MainWindow::PictureUnder(QPoint pos) const {
+    const QWidget* under = childAt(pos);
+    if (!under) return nullptr;
+    for (DocumentWindow* d : DocumentWindows())
+        if (d->Document().HasImage() && (under == d->PaintBox() || d->PaintBox()->isAncestorOf(under)))
+            return d;
+    return nullptr;
+}
+
 void MainWindow::dropEvent(QDropEvent* event) {
     if (!AcceptFileDrag(event)) return;
-    // Opened after the drop has ended: the source waits for that end, also
-    // while an open's message would be up.
+    const QStringList files = DroppedFiles(event->mimeData());
+    const QPoint at = PointerPixel(event->position());
+    // One picture onto the picture of an open document, of a kind a drop
+    // elsewhere would import: placed there to be blended in. A document of
+    // the program's own (a BMP it opens) opens in its window as before.
+    // Done after the drop has ended, as the opens are: the source waits for
+    // that end, also while a message would be up.
+    DocumentWindow* target = files.size() == 1 ? PictureUnder(at) : nullptr;
+    if (target && !OpensAsDocument(files.first()) && IsOtherPicture(files.first())) {
+        QPointer<DocumentWindow> d(target);
+        const QPoint onPicture = target->PaintBox()->mapFrom(this, at);
+        QMetaObject::invokeMethod(
+            this,
+            [this, d, file = files.first(), onPicture] {
+                if (!d) return;
+                mdiArea->setActiveSubWindow(d);
+                d->PlacePictureFile(file, onPicture);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
-        this, [this, files = DroppedFiles(event->mimeData())] { OpenFiles(files, OpenedFrom::Drop); },
-        Qt::QueuedConnection);
+        this, [this, files] { OpenFiles(files, OpenedFrom::Drop); }, Qt::QueuedConnection);
 }

@@ -195,7 +195,8 @@ CommandContext CommandSurface::Context() const {
 }
 
 bool CommandSurface::Shown(const Command& c) const {
-    return !c.NeedsDocument || active;
+    if (c.NeedsDocument && !active) return false;
+    return !c.Visible || c.Visible(Context());
 }
 
 bool CommandSurface::Enabled(const Command& c) const {

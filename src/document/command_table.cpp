@@ -44,6 +44,19 @@ bool AnyDocument(Context c) {
     return c.Host.DocumentCount() > 0;
 }
 
+bool BlendedFloats(Context c) {
+    return c.Document && c.Document->BlendedPieceFloats();
+}
+
+// A key of a floating blended piece: it acts only while one floats, so the
+// key keeps its usual work otherwise (the arrows scroll).
+Command PieceKey(CommandId id, const char* objectName, QKeySequence key,
+                 std::function<void(CommandContext&)> run) {
+    Command c = DocumentCommand(id, objectName, {}, {key}, {}, std::move(run));
+    c.Enabled = BlendedFloats;
+    return c;
+}
+
 Command ZoomCommand(CommandId id, const char* objectName, const char* percent, int factor) {
     Command c = DocumentCommand(id, objectName, QStringLiteral("&") + QString::fromLatin1(percent), {},
                                 QString::fromLatin1(percent),
@@ -169,6 +182,28 @@ std::vector<Command> MakeTable() {
             [](CommandContext& c) { c.Document->PasteIntoSelection(); });
         c.Enabled = [](Context c) { return Doc(c).Commands().IntoSelection; };
         c.EndsGesture = c.Busy = true;
+        t.push_back(c);
+    }
+    {
+        Command c =
+            DocumentCommand(CommandId::PasteBlended, "pasteBlendedAction", QStringLiteral("Paste Blended"),
+                            Keys({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)}),
+                            QStringLiteral("Place the clipboard's picture, blended into this one"),
+                            [](CommandContext& c) { c.Document->PasteBlended(); });
+        c.Enabled = [](Context c) { return Doc(c).Commands().Paste; };
+        t.push_back(c);
+    }
+    t.push_back(
+        DocumentCommand(CommandId::PastePictureFromFile, "pastePictureFromFileAction",
+                        QStringLiteral("Paste Picture From File..."), {},
+                        QStringLiteral("Place a PNG, JPEG, GIF or BMP picture, blended into this one"),
+                        [](CommandContext& c) { c.Document->PastePictureFromFile(); }));
+    {
+        // Only while a blended piece floats.
+        Command c = DocumentCommand(CommandId::PieceSize, "pieceSizeAction", QStringLiteral("Piece Size..."),
+                                    {}, QStringLiteral("Set the width and height of the floating picture"),
+                                    [](CommandContext& c) { c.Document->ChoosePieceSize(); });
+        c.Visible = BlendedFloats;
         t.push_back(c);
     }
     {
@@ -301,6 +336,26 @@ std::vector<Command> MakeTable() {
                                 [](CommandContext& c) { c.Document->PenSizeUp(); }));
     t.push_back(DocumentCommand(CommandId::PenSizeDown, "penSizeDownAction", {}, {}, {},
                                 [](CommandContext& c) { c.Document->PenSizeDown(); }));
+
+    // The keys of a floating blended piece ------------------------------------------------
+    t.push_back(PieceKey(CommandId::MovePieceLeft, "movePieceLeftAction", QKeySequence(Qt::Key_Left),
+                         [](CommandContext& c) {
+                             c.Document->MoveBlendedPiece({-1, 0});
+                         }));
+    t.push_back(PieceKey(CommandId::MovePieceRight, "movePieceRightAction", QKeySequence(Qt::Key_Right),
+                         [](CommandContext& c) {
+                             c.Document->MoveBlendedPiece({1, 0});
+                         }));
+    t.push_back(PieceKey(CommandId::MovePieceUp, "movePieceUpAction", QKeySequence(Qt::Key_Up),
+                         [](CommandContext& c) {
+                             c.Document->MoveBlendedPiece({0, -1});
+                         }));
+    t.push_back(PieceKey(CommandId::MovePieceDown, "movePieceDownAction", QKeySequence(Qt::Key_Down),
+                         [](CommandContext& c) {
+                             c.Document->MoveBlendedPiece({0, 1});
+                         }));
+    t.push_back(PieceKey(CommandId::CancelPiece, "cancelPieceAction", QKeySequence(Qt::Key_Escape),
+                         [](CommandContext& c) { c.Document->CancelBlendedPiece(); }));
     return t;
 }
 
@@ -357,6 +412,9 @@ const std::vector<MenuDefinition>& MenuBarDefinition() {
            {Item(CommandId::PasteAsNewImage), Item(CommandId::PasteAsNewSelection),
             Item(CommandId::PasteIntoSelection)},
            false},
+          Item(CommandId::PasteBlended),
+          Item(CommandId::PastePictureFromFile),
+          Item(CommandId::PieceSize),
           Item(CommandId::Clear),
           Separator(),
           Item(CommandId::SelectAll),

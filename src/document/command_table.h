@@ -38,6 +38,9 @@ enum class CommandId : uint8_t {
     PasteAsNewImage,
     PasteAsNewSelection,
     PasteIntoSelection,
+    PasteBlended,
+    PastePictureFromFile,
+    PieceSize,
     Clear,
     SelectAll,
     EmptyClipboard,
@@ -71,6 +74,12 @@ enum class CommandId : uint8_t {
     // The button bar's pen size
     PenSizeUp,
     PenSizeDown,
+    // The keys of a floating blended piece
+    MovePieceLeft,
+    MovePieceRight,
+    MovePieceUp,
+    MovePieceDown,
+    CancelPiece,
 };
 
 // What a command acts on: the host (the main window) and its active
@@ -102,6 +111,8 @@ struct Command {
     // committing; the hourglass shows while it runs.
     bool EndsGesture = false;
     bool Busy = false;
+    // When its item shows (and its keys act) beside NeedsDocument; empty: always.
+    std::function<bool(const CommandContext&)> Visible;
     // When it may act; empty: whenever its item shows.
     std::function<bool(const CommandContext&)> Enabled;
     // ... its button, where that differs from the item.

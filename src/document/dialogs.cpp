@@ -155,6 +155,19 @@ public:
         choice.Diffuse = dialog.Diffuse();
         return choice;
     }
+    ImportChoice PastePictureFile(QWidget* parent, const QString& directory, const QString& fileName,
+                                  bool diffuse) override {
+        ImportDialog dialog(parent, directory);
+        dialog.setWindowTitle(QStringLiteral("Paste Picture From File"));
+        dialog.SetDiffuse(diffuse);
+        if (!fileName.isEmpty()) dialog.selectFile(fileName);
+        ImportChoice choice;
+        choice.Accepted = dialog.exec() == QDialog::Accepted;
+        const QStringList files = dialog.selectedFiles();
+        if (!files.isEmpty()) choice.FileName = files.first();
+        choice.Diffuse = dialog.Diffuse();
+        return choice;
+    }
     ScaleChoice ScalePicture(QWidget* parent, const QString& text, QSize carFit, QSize limitFit) override {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Import Picture"), text, QMessageBox::NoButton,
                         parent);

@@ -55,6 +55,10 @@ public:
     };
     virtual ImportChoice ImportPicture(QWidget* parent, const QString& directory, const QString& fileName,
                                        bool diffuse) = 0;
+    // Edit > Paste Picture From File...: the same dialog for a picture to
+    // place on the open one, its colours chosen alike.
+    virtual ImportChoice PastePictureFile(QWidget* parent, const QString& directory, const QString& fileName,
+                                          bool diffuse) = 0;
 
     // Pictures opened from outside (a drop, the command line, the open
     // dialog) that are no 8-bit BMP files: whether they are imported as new

@@ -40,6 +40,9 @@ struct SharedState {
     // Options > Show Reserved Pixels: car documents mark the pixels their
     // mask forces, on the screen only.
     bool ShowReserved = false;
+    // The import dialog's colour rule: error diffusion rather than the
+    // nearest colour. Pictures pasted blended land by it too.
+    bool ImportDiffuse = false;
 };
 
 // The status bar panels a document writes.
@@ -73,6 +76,10 @@ public:
     // selection, its zoom, ...): the items and buttons follow if it is the
     // active one.
     virtual void CommandStatesChanged(DocumentWindow* document) { (void)document; }
+
+    // The user chose the colour rule of imports (error diffusion or not):
+    // it lasts, and the settings keep it for the next start.
+    virtual void RememberImportDiffuse(bool diffuse) { State().ImportDiffuse = diffuse; }
 
     // The recent files as a submenu that the host owns, fills and opens
     // from. Nothing when there is none.

@@ -137,6 +137,7 @@ void DocumentWindow::ConnectDocument() {
             [this](const QRect& area) { RequestRepaint(area); });
     // The selection's frame and a floating piece are part of the composition.
     connect(&document, &ImageDocument::selectionChanged, this, [this] { RequestRepaint(); });
+    connect(&document, &ImageDocument::floatingPieceChanged, this, [this] { RequestRepaint(); });
     for (auto signal : {&ImageDocument::undoAvailableChanged, &ImageDocument::redoAvailableChanged})
         connect(&document, signal, this, &DocumentWindow::commandStateChanged);
     connect(&document, &ImageDocument::commandsChanged, this, &DocumentWindow::commandStateChanged);
@@ -246,6 +247,8 @@ const QImage& DocumentWindow::ComposedPicture() {
     switch (gesture.WindowTool()) {
     case ToolKind::PlacePaste:
         return document.Compose(true);
+    case ToolKind::PlaceBlended:
+        return document.ComposeBlended(gesture.BlendedFrame().topLeft());
     case ToolKind::PlaceText: {
         // The whole text piece floats, as a pasted piece does.
         const QImage& text = document.TextPiece();
@@ -452,7 +455,7 @@ void DocumentWindow::MousePressed(QObject* sender, Qt::MouseButton button, Qt::K
     gesture.Press(at, button, modifiers);
 }
 
-void DocumentWindow::MouseMoved(QObject* sender, Qt::KeyboardModifiers, QPoint pos) {
+void DocumentWindow::MouseMoved(QObject* sender, Qt::KeyboardModifiers modifiers, QPoint pos) {
     const RepaintScope repaint(*this);
     QPoint at = MapToImage(pos);
     ShowPosition(sender, at);
@@ -461,7 +464,7 @@ void DocumentWindow::MouseMoved(QObject* sender, Qt::KeyboardModifiers, QPoint p
     // values stand; there is no lower limit.
     const QSize limit = scrollView->viewport()->size();
     at = QPoint(std::min(at.x(), limit.width()), std::min(at.y(), limit.height()));
-    gesture.Move(at);
+    gesture.Move(at, modifiers);
 }
 
 void DocumentWindow::MouseReleased(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
@@ -550,4 +553,39 @@ void DocumentWindow::StartTicks(int milliseconds) {
 
 void DocumentWindow::StopTicks() {
     ticks->stop();
+}
+
+void DocumentWindow::SetHandleCursor(ResizeHandle handle) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (handle) {
+    case ResizeHandle::None:
+        SetToolCursor(crMove);
+        return;
+    case ResizeHandle::TopLeft:
+    case ResizeHandle::BottomRight:
+        shape = Qt::SizeFDiagCursor;
+        break;
+    case ResizeHandle::TopRight:
+    case ResizeHandle::BottomLeft:
+        shape = Qt::SizeBDiagCursor;
+        break;
+    case ResizeHandle::Top:
+    case ResizeHandle::Bottom:
+        shape = Qt::SizeVerCursor;
+        break;
+    case ResizeHandle::Left:
+    case ResizeHandle::Right:
+        shape = Qt::SizeHorCursor;
+        break;
+    }
+    scrollView->setCursor(QCursor(shape));
+}
+
+int DocumentWindow::HandleReach() const {
+    // At least the handle as it is drawn, three pixels square.
+    return std::max(1, ::HandleReach(zoomFactor));
+}
+
+void DocumentWindow::PlacementChanged() {
+    emit commandStateChanged();
 }

@@ -159,6 +159,29 @@ public:
     // picture until the next release drops it.
     void PasteAsNewSelection();
     void PasteIntoSelection();
+
+    // --- The blended piece: a true-colour picture placed on this one ---
+
+    // Paste Blended: the clipboard's picture, in its own colours with its
+    // alpha, floats over the picture until a click drops it blended into it
+    // (BlendedPieceFloats). A refused picture is reported.
+    void PasteBlended();
+    // Edit > Paste Picture From File...: the picture of the file chosen in
+    // the dialog floats the same way; the dialog's choice of colours lasts.
+    void PastePictureFromFile();
+    // A picture file dropped onto the picture at `pos` (paint box pixels)
+    // floats there; a file the picture reader refuses is reported.
+    void PlacePictureFile(const QString& fileName, QPoint pos);
+    // `picture` floats, centred on `center` (image pixels) or on the middle
+    // of the window, its colours mapped as imports map them.
+    void StartBlendedPlacement(const QImage& picture, std::optional<QPoint> center = std::nullopt);
+    bool BlendedPieceFloats() const { return gesture.BlendedFloats(); }
+    // The arrow keys while it floats.
+    void MoveBlendedPiece(QPoint delta);
+    // "Piece Size...": its width and height in the dialog.
+    void ChoosePieceSize();
+    // Escape: it goes, the picture stays as it was.
+    void CancelBlendedPiece();
     void SelectAll();
     void EmptyClipboard();
     void ApplyTransform(Transform transform);
@@ -202,6 +225,9 @@ private:
     void MovePointerToPlacementStart() override;
     void StartTicks(int milliseconds) override;
     void StopTicks() override;
+    void SetHandleCursor(ResizeHandle handle) override;
+    int HandleReach() const override;
+    void PlacementChanged() override;
 
     // Repaints wait for the end of the handler that changed the picture, so
     // that one mouse event or command composes the picture once.
@@ -259,6 +285,8 @@ private:
     QTimer* ticks = nullptr;    // the gesture's clock while a ticking tool's button is held
     QString saveDialogFileName; // the save dialog remembers its last name
     QString exportDialogFileName;
+    QString pasteDialogFileName;
+    bool pieceKeepsProportions = true; // the Piece Size dialog's choice
     int zoomFactor = 0;
     int wheelZoomAngle = 0;       // Ctrl+wheel turned short of a full notch
     QPointF wheelScrollRest;      // wheel scrolling short of a whole pixel

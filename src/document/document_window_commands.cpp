@@ -10,6 +10,7 @@
 #include "document/wait_cursor.h"
 #include "edit/clipboard_watch.h"
 #include "edit/paste_ops.h"
+#include "edit/picture_reader.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -56,6 +57,94 @@ void DocumentWindow::PasteAsNewSelection() {
 void DocumentWindow::StartTextPlacement(const QImage& piece) {
     const RepaintScope repaint(*this);
     gesture.StartTextPlacement(piece);
+}
+
+// The blended piece -----------------------------------------------------------------------------------
+
+void DocumentWindow::StartBlendedPlacement(const QImage& picture, std::optional<QPoint> center) {
+    if (!document.HasImage() || picture.isNull()) return;
+    const RepaintScope repaint(*this);
+    document.SetBlendedMapping(host->State().ImportDiffuse ? ColorMapping::ErrorDiffusion
+                                                           : ColorMapping::Nearest);
+    // A large picture is shrunk to start with.
+    const WaitCursor hourglass;
+    gesture.StartBlendedPlacement(picture, center);
+}
+
+void DocumentWindow::PasteBlended() {
+    if (!document.HasImage()) return;
+    ClipboardPiece piece;
+    {
+        const WaitCursor hourglass;
+        piece = ClipboardWatch::Instance().TrueColourPiece();
+    }
+    if (!piece.Ok()) {
+        ReportRefused(piece);
+        return;
+    }
+    StartBlendedPlacement(piece.Original);
+}
+
+void DocumentWindow::PastePictureFromFile() {
+    if (!document.HasImage()) return;
+    const Dialogs::ImportChoice choice = Dialogs::Current().PastePictureFile(
+        this, host->State().WorkDir, pasteDialogFileName, host->State().ImportDiffuse);
+    if (!choice.Accepted) return;
+    pasteDialogFileName = choice.FileName;
+    if (choice.Diffuse != host->State().ImportDiffuse) host->RememberImportDiffuse(choice.Diffuse);
+    PictureRead read;
+    {
+        const WaitCursor hourglass;
+        read = ReadPictureFile(choice.FileName);
+    }
+    if (!read.Ok()) {
+        Dialogs::Current().Error(this, read.Message);
+        return;
+    }
+    StartBlendedPlacement(read.Picture);
+}
+
+void DocumentWindow::PlacePictureFile(const QString& fileName, QPoint pos) {
+    if (!document.HasImage()) return;
+    PictureRead read;
+    {
+        const WaitCursor hourglass;
+        read = ReadPictureFile(fileName);
+    }
+    if (!read.Ok()) {
+        Dialogs::Current().Error(this, read.Message);
+        return;
+    }
+    StartBlendedPlacement(read.Picture, MapToImage(pos));
+}
+
+void DocumentWindow::MoveBlendedPiece(QPoint delta) {
+    const RepaintScope repaint(*this);
+    gesture.MoveBlendedPiece(delta);
+}
+
+void DocumentWindow::ChoosePieceSize() {
+    if (!gesture.BlendedFloats()) return;
+    const Dialogs::PieceSizeChoice choice = Dialogs::Current().PieceSize(
+        this, document.BlendedPieceSize(), pieceKeepsProportions, gesture.SmoothResize());
+    // The pointer went to the dialog and back: the piece stays where it is.
+    gesture.AnchorAtNextPointer();
+    if (!choice.Accepted) return;
+    pieceKeepsProportions = choice.KeepProportions;
+    const RepaintScope repaint(*this);
+    bool resized = false;
+    {
+        const WaitCursor hourglass;
+        resized = gesture.ResizeBlendedPiece(choice.Size, choice.Smooth);
+    }
+    if (!resized)
+        Dialogs::Current().Error(this, QStringLiteral("The piece cannot be made %1 x %2 pixels.")
+                                           .arg(choice.Size.width())
+                                           .arg(choice.Size.height()));
+}
+
+void DocumentWindow::CancelBlendedPiece() {
+    if (gesture.BlendedFloats()) CancelPlacement();
 }
 
 // The selection and the clipboard ---------------------------------------------------------------------

@@ -45,7 +45,18 @@ ClipboardPiece Refused(ClipboardPiece::Status status, const QString& message) {
     return result;
 }
 
-ClipboardPiece Decode(const QByteArray& bytes, const QByteArray& formatHint) {
+// What a paste makes of the picture: game indices, or its own colours.
+enum class Form { Game, TrueColour };
+
+bool TooManyPixels(QSize size) {
+    return qint64(size.width()) * size.height() > MaxBlendedPixels;
+}
+
+ClipboardPiece FromImage(const QImage& picture, Form form) {
+    return form == Form::Game ? PieceFromImage(picture) : TrueColourPieceFromImage(picture);
+}
+
+ClipboardPiece Decode(const QByteArray& bytes, const QByteArray& formatHint, Form form) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -54,10 +65,12 @@ ClipboardPiece Decode(const QByteArray& bytes, const QByteArray& formatHint) {
     const QSize announced = reader.size();
     if (announced.isValid() && TooLarge(announced))
         return Refused(ClipboardPiece::Status::TooLarge, PictureTooLargeMessage(announced));
+    if (form == Form::TrueColour && announced.isValid() && TooManyPixels(announced))
+        return Refused(ClipboardPiece::Status::TooLarge, BlendedPictureTooLargeMessage(announced));
     reader.setAllocationLimit(DecodeLimitMegabytes);
     const QImage picture = reader.read();
     if (picture.isNull()) return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
-    return PieceFromImage(picture);
+    return FromImage(picture, form);
 }
 
 // Image types to try, best first: the two that carry the game palette
@@ -107,6 +120,13 @@ QString PictureUnreadableMessage() {
     return QStringLiteral("The picture on the clipboard cannot be read.");
 }
 
+QString BlendedPictureTooLargeMessage(QSize size) {
+    return QStringLiteral("The picture on the clipboard is %1 x %2 pixels. Pictures of more than 4096 x 4096 "
+                          "pixels cannot be pasted blended.")
+        .arg(size.width())
+        .arg(size.height());
+}
+
 bool HasClipboardPicture(const QMimeData* data) {
     return data && HasClipboardPicture(data->formats());
 }
@@ -119,7 +139,9 @@ ClipboardPiece PieceFromMimeData(const QMimeData* data) {
     return data ? PieceFromMimeData(data, data->formats()) : ClipboardPiece();
 }
 
-ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& formats) {
+namespace {
+
+ClipboardPiece FromMimeData(const QMimeData* data, const QStringList& formats, Form form) {
     if (!data) return ClipboardPiece();
     bool unreadable = false;
     for (const QString& type : CandidateTypes(formats)) {
@@ -127,16 +149,41 @@ ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& forma
         // Each type asked for may cost its owner's whole answer time; an
         // empty answer is the owner's last word.
         if (bytes.isEmpty()) return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
-        ClipboardPiece piece = Decode(bytes, type.mid(type.indexOf(u'/') + 1).toLatin1());
+        ClipboardPiece piece = Decode(bytes, type.mid(type.indexOf(u'/') + 1).toLatin1(), form);
         if (piece.status != ClipboardPiece::Status::Unreadable) return piece;
         unreadable = true;
     }
     if (formats.contains(QtImageType)) {
         const QImage picture = qvariant_cast<QImage>(data->imageData());
-        if (!picture.isNull()) return PieceFromImage(picture);
+        if (!picture.isNull()) return FromImage(picture, form);
     }
     if (unreadable) return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
     return ClipboardPiece();
+}
+
+} // namespace
+
+ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& formats) {
+    return FromMimeData(data, formats, Form::Game);
+}
+
+ClipboardPiece TrueColourPieceFromMimeData(const QMimeData* data, const QStringList& formats) {
+    return FromMimeData(data, formats, Form::TrueColour);
+}
+
+ClipboardPiece TrueColourPieceFromImage(const QImage& picture) {
+    if (picture.isNull()) return ClipboardPiece();
+    if (TooLarge(picture.size()))
+        return Refused(ClipboardPiece::Status::TooLarge, PictureTooLargeMessage(picture.size()));
+    if (TooManyPixels(picture.size()))
+        return Refused(ClipboardPiece::Status::TooLarge, BlendedPictureTooLargeMessage(picture.size()));
+    ClipboardPiece result;
+    result.Original =
+        picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    if (result.Original.isNull()) // out of memory
+        return Refused(ClipboardPiece::Status::Unreadable, PictureUnreadableMessage());
+    result.status = ClipboardPiece::Status::Ok;
+    return result;
 }
 
 ClipboardPiece PieceFromImage(const QImage& picture) {

@@ -17,6 +17,9 @@
 class QMimeData;
 
 inline constexpr int MaxClipboardSide = 16384;
+// A picture pasted blended is kept in true colour as it came: at most this
+// many pixels (4096 x 4096, 64 MB).
+inline constexpr qint64 MaxBlendedPixels = qint64(4096) * 4096;
 
 inline constexpr char PngMimeType[] = "image/png";
 inline constexpr char BmpMimeType[] = "image/bmp";
@@ -41,7 +44,8 @@ struct ClipboardPiece {
         Unreadable, // the data could not be decoded; show Message
     };
     Status status = Status::NoPicture;
-    QImage Image;    // when Ok: Format_Indexed8, game colour table, indices 0..191
+    QImage
+        Image; // when Ok: Format_Indexed8, game colour table, indices 0..191 (null for a true-colour piece)
     QImage Original; // when Ok: the picture as it arrived, in its own colours
     QString Message; // when TooLarge or Unreadable
 
@@ -52,6 +56,8 @@ struct ClipboardPiece {
 QString PictureTooLargeMessage(QSize size);
 // The text for clipboard data that holds no readable picture.
 QString PictureUnreadableMessage();
+// The refusal text for a picture of `size` pasted blended (too many pixels).
+QString BlendedPictureTooLargeMessage(QSize size);
 
 // Whether `data` offers a picture that PieceFromMimeData can try.
 bool HasClipboardPicture(const QMimeData* data);
@@ -69,3 +75,11 @@ ClipboardPiece PieceFromMimeData(const QMimeData* data, const QStringList& forma
 
 // A decoded picture as a game-indexed piece (the size limit applies).
 ClipboardPiece PieceFromImage(const QImage& picture);
+
+// The clipboard picture as it is, for Paste Blended: tried as
+// PieceFromMimeData tries it, but kept in its own colours with its alpha
+// (Original, Format_ARGB32; Image stays null). Beside the size limit,
+// pictures of more than MaxBlendedPixels are refused, by the size their
+// data announce before they are decoded where it tells one.
+ClipboardPiece TrueColourPieceFromMimeData(const QMimeData* data, const QStringList& formats);
+ClipboardPiece TrueColourPieceFromImage(const QImage& picture);

@@ -47,3 +47,10 @@ ClipboardPiece ClipboardWatch::Piece() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return PieceFromMimeData(clipboard ? clipboard->mimeData() : nullptr, offered);
 }
+
+ClipboardPiece ClipboardWatch::TrueColourPiece() {
+    const QStringList& offered = Formats();
+    if (!HasClipboardPicture(offered)) return ClipboardPiece();
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return TrueColourPieceFromMimeData(clipboard ? clipboard->mimeData() : nullptr, offered);
+}

@@ -24,6 +24,8 @@ public:
     // The clipboard's picture as a game-indexed piece; only the one type it
     // is read from is asked for.
     ClipboardPiece Piece();
+    // The same in its own colours with its alpha, for Paste Blended.
+    ClipboardPiece TrueColourPiece();
 
 signals:
     // The clipboard changed; what it offers is asked again when needed.

@@ -21,7 +21,7 @@ enum CursorNumber : uint8_t {
 
 // The tools by id. The first twelve are the program's tool values (the two
 // placements are current while a piece follows the mouse); the others come
-// after them.
+// after them (the blended piece is a placement too).
 enum class ToolKind : uint8_t {
     None = 0,
     Selection = 1,
@@ -36,6 +36,7 @@ enum class ToolKind : uint8_t {
     PlaceText = 10,
     PlacePaste = 11,
     Spray = 12,
+    PlaceBlended = 13,
 };
 
 // The committed figure of a line or shape tool.

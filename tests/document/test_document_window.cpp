@@ -261,8 +261,18 @@ private slots:
                                              "Export PNG...", "-",     "&Close",      "-",
                                              "&Exit"};
         QTest::newRow("Edit") << "editMenu"
-                              << QStringList{"&Undo",  "Redo",   "-", "Cu&t",        "&Copy",
-                                             "&Paste", "C&lear", "-", "&Select All", "Empty Clipboard"};
+                              << QStringList{"&Undo",
+                                             "Redo",
+                                             "-",
+                                             "Cu&t",
+                                             "&Copy",
+                                             "&Paste",
+                                             "Paste Blended",
+                                             "Paste Picture From File...",
+                                             "C&lear",
+                                             "-",
+                                             "&Select All",
+                                             "Empty Clipboard"};
         QTest::newRow("Image") << "imageMenu"
                                << QStringList{"&Rotate", "&Flip", "&Mirror", "Replace Colour",
                                               "Car Image..."};

@@ -187,6 +187,55 @@ private slots:
         QVERIFY(got.Message.contains(QStringLiteral("20000 x 9000")));
     }
 
+    // Paste Blended takes the picture in its own colours with its alpha, as
+    // it came, and maps nothing; it refuses more pixels than a floating
+    // piece may have, by the size the data announce, before decoding.
+    void trueColourPiece() {
+        QImage picture(5, 3, QImage::Format_ARGB32);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                picture.setPixel(x, y, qRgba(40 * x, 90 * y, 7, 60 * x + y));
+        QMimeData data;
+        data.setData(QStringLiteral("image/png"), Encoded(picture, "png"));
+        const ClipboardPiece got = TrueColourPieceFromMimeData(&data, data.formats());
+        QVERIFY(got.Ok());
+        QVERIFY(got.Image.isNull());
+        QCOMPARE(got.Original.format(), QImage::Format_ARGB32);
+        QCOMPARE(got.Original, picture);
+        // Qt's own form, premultiplied, comes back plain.
+        const ClipboardPiece fromImage =
+            TrueColourPieceFromImage(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(fromImage.Original.format(), QImage::Format_ARGB32);
+        QCOMPARE(fromImage.Original.pixel(4, 2), picture.pixel(4, 2));
+    }
+
+    void trueColourPieceLimit_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("status");
+        // The header alone: within the limit it is decoded and found short.
+        QTest::newRow("4096 x 4096") << 4096 << 4096 << int(ClipboardPiece::Status::Unreadable);
+        QTest::newRow("4097 x 4096") << 4097 << 4096 << int(ClipboardPiece::Status::TooLarge);
+        QTest::newRow("16384 x 1025") << 16384 << 1025 << int(ClipboardPiece::Status::TooLarge);
+    }
+    void trueColourPieceLimit() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, status);
+        QMimeData data;
+        data.setData(QStringLiteral("image/bmp"), BmpFixture::HeaderOnly(width, height));
+        const ClipboardPiece got = TrueColourPieceFromMimeData(&data, data.formats());
+        QCOMPARE(int(got.status), status);
+        if (got.status == ClipboardPiece::Status::TooLarge)
+            QCOMPARE(got.Message,
+                     QStringLiteral("The picture on the clipboard is %1 x %2 pixels. Pictures of "
+                                    "more than 4096 x 4096 pixels cannot be pasted blended.")
+                         .arg(width)
+                         .arg(height));
+        // The game-indexed paste keeps its own limit.
+        QVERIFY(PieceFromMimeData(&data).status != ClipboardPiece::Status::TooLarge);
+    }
+
     void nothingToPaste() {
         QCOMPARE(PieceFromMimeData(nullptr).status, ClipboardPiece::Status::NoPicture);
         QMimeData text;

@@ -88,6 +88,17 @@ ScriptedDialogs::Font(QWidget*, const QFont& initial, QRgb initialColor,
     return a;
 }
 
+Dialogs::ImportChoice ScriptedDialogs::PastePictureFile(QWidget*, const QString& directory,
+                                                        const QString& fileName, bool diffuse) {
+    Log.push_back({"paste picture", QStringLiteral("Paste Picture From File"), directory});
+    LastFileName = fileName;
+    LastImportDiffuse = diffuse;
+    if (PastePictureAnswers.empty()) return {};
+    ImportChoice c = PastePictureAnswers.front();
+    PastePictureAnswers.pop_front();
+    return c;
+}
+
 Dialogs::ImportChoice ScriptedDialogs::ImportPicture(QWidget*, const QString& directory,
                                                      const QString& fileName, bool diffuse) {
     Log.push_back({"import", QStringLiteral("Import Picture"), directory});

@@ -62,6 +62,11 @@ public:
     // Logged as "import" with the directory; LastFileName is the name it opened with.
     ImportChoice ImportPicture(QWidget*, const QString& directory, const QString& fileName,
                                bool diffuse) override;
+    // Logged as "paste picture" with the directory; answered from
+    // PastePictureAnswers (default when empty: not accepted).
+    std::deque<ImportChoice> PastePictureAnswers;
+    ImportChoice PastePictureFile(QWidget*, const QString& directory, const QString& fileName,
+                                  bool diffuse) override;
     ScaleChoice ScalePicture(QWidget*, const QString& text, QSize carFit, QSize limitFit) override;
     CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
 

@@ -3,6 +3,8 @@
 #include "document/model/display_render.h"
 #include "document/model/tools/tool_registry.h"
 #include "edit/paste_ops.h"
+#include "edit/piece_resize.h"
+#include "edit/resize_handles.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/car_recognition.h"
@@ -532,6 +534,52 @@ void ImageDocument::DropTextPiece(QPoint center) {
     DropPiece(QStringLiteral("Text"), piece, center, NearestGameIndex(piece.pixel(0, 0)));
 }
 
+// The blended piece ---------------------------------------------------------------
+
+void ImageDocument::SetBlendedPiece(const QImage& original) {
+    blendedOriginal = original.isNull() || original.format() == QImage::Format_ARGB32
+                          ? original
+                          : original.convertToFormat(QImage::Format_ARGB32);
+    blended.SetPiece(blendedOriginal);
+    ++blendedChanges;
+    emit floatingPieceChanged();
+}
+
+bool ImageDocument::ResizeBlendedPiece(QSize size, bool smooth) {
+    if (blendedOriginal.isNull()) return false;
+    if (size == blendedOriginal.size()) {
+        blended.SetPiece(blendedOriginal);
+    } else {
+        const QImage resized = ResizePiece(blendedOriginal, size, smooth);
+        if (resized.isNull()) return false;
+        blended.SetPiece(resized);
+    }
+    ++blendedChanges;
+    emit floatingPieceChanged();
+    return true;
+}
+
+void ImageDocument::SetBlendedMapping(ColorMapping mapping) {
+    if (mapping == blended.Mapping()) return;
+    blended.SetMapping(mapping);
+    ++blendedChanges;
+    emit floatingPieceChanged();
+}
+
+const std::vector<uint8_t>* ImageDocument::ForcedMask() const {
+    return maskOn && orientation >= 0 && orientation < OrientationCount ? &CarMasks::Program()[orientation]
+                                                                        : nullptr;
+}
+
+void ImageDocument::DropBlendedPiece(QPoint topLeft) {
+    if (!hasImage || !blended.HasPiece()) return;
+    DropSelection();
+    // The reserved pixels are left out of the landing, and the commit forces
+    // the mask over them all the same.
+    const std::vector<uint8_t>* mask = ForcedMask();
+    Step(QStringLiteral("Paste Blended"), [&] { Commit(blended.DropStep(topLeft, mask)); });
+}
+
 // Previews and display -----------------------------------------------------------
 
 void ImageDocument::DrawPreview(const ToolShape& shape, const PixelRect& rect, int penSize) {
@@ -567,10 +615,51 @@ const QImage& ImageDocument::Compose(const QImage& piece, QPoint topLeft) {
     return ComposeWith(&piece, topLeft);
 }
 
-const QImage& ImageDocument::ComposeWith(const QImage* piece, QPoint topLeft) {
+ComposeInput ImageDocument::BaseComposeInput() const {
     ComposeInput input;
     input.Display = &display;
     if (maskOn && orientation == 0 && !unnamed) input.ProtectedSource = &store.Image;
+    return input;
+}
+
+const QImage& ImageDocument::ComposeBlended(QPoint topLeft) {
+    if (!blended.HasPiece() || display.isNull()) return Compose(false);
+    const ComposeInput input = BaseComposeInput();
+    BlendedComposition now{display.cacheKey(),
+                           work.cacheKey(),
+                           input.ProtectedSource ? input.ProtectedSource->cacheKey() : 0,
+                           topLeft,
+                           blendedChanges,
+                           ForcedMask()};
+    composedIsShown = false;
+    if (blendedComposed == now) return work;
+    // The drop lands on the shown picture: no rubber band is on it while the
+    // piece floats.
+    blended.Compose(work, input, display, topLeft, now.Mask);
+    const QRect frame(topLeft, blended.Size());
+    // The frame one pixel outside the piece, so that every pixel of the piece
+    // shows as it will land; the handles over its corners and the middles of
+    // its edges, a light pixel in a dark ring.
+    DrawSelectionFrame(work, PixelRect::FromQRect(frame.adjusted(-1, -1, 1, 1)));
+    const QRect picture = work.rect();
+    for (const ResizeHandle h :
+         {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right,
+          ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
+        const QPoint p = HandlePixel(frame, h);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                if (picture.contains(q))
+                    work.scanLine(q.y())[q.x()] = dx == 0 && dy == 0 ? FrameLightIndex : FrameDarkIndex;
+            }
+    }
+    now.Work = work.cacheKey();
+    blendedComposed = now;
+    return work;
+}
+
+const QImage& ImageDocument::ComposeWith(const QImage* piece, QPoint topLeft) {
+    ComposeInput input = BaseComposeInput();
     input.HasSelection = hasSelection;
     input.Selection = selection;
     input.Piece = piece;

@@ -13,6 +13,7 @@
 // signals; whoever shows it repaints the rectangle pixelsChanged names.
 // Pictures are QImage::Format_Indexed8 with the game colour table.
 
+#include "document/model/blended_piece_preview.h"
 #include "document/model/edit_cycle.h"
 #include "document/model/recovery_record.h"
 #include "edit/clipboard_image.h"
@@ -263,6 +264,28 @@ public:
     void DropPastedPiece(QPoint center);
     void DropTextPiece(QPoint center);
 
+    // --- The blended piece ---
+
+    // A true-colour picture with alpha (a logo) that floats over the picture
+    // until it is dropped blended into it: `original` as it came, kept as
+    // ARGB32 (a null picture lets it go). It starts at its own size.
+    void SetBlendedPiece(const QImage& original);
+    bool HasBlendedPiece() const { return blended.HasPiece(); }
+    const QImage& BlendedOriginal() const { return blendedOriginal; }
+    const QImage& BlendedPiece() const { return blended.Piece(); }
+    QSize BlendedPieceSize() const { return blended.Size(); }
+    // The piece at `size`, resized from the original (smoothly or by the
+    // nearest pixel); false, and the piece as it was, when that size cannot
+    // be made.
+    bool ResizeBlendedPiece(QSize size, bool smooth);
+    // How its colours become game colours, in the preview and the drop.
+    void SetBlendedMapping(ColorMapping mapping);
+    ColorMapping BlendedMapping() const { return blended.Mapping(); }
+    // The drop with the piece's top-left corner at `topLeft`: blended onto
+    // the picture under it and mapped to the game colours, the reserved
+    // pixels left alone, one undo step "Paste Blended".
+    void DropBlendedPiece(QPoint topLeft);
+
     // --- Previews and display ---
 
     // The inverted rubber band of a tool of `shape` over the shown picture;
@@ -282,6 +305,9 @@ public:
     const QImage& Compose(bool pieceFloats);
     // The same with `piece` floating opaque with its corner at `topLeft`.
     const QImage& Compose(const QImage& piece, QPoint topLeft);
+    // The same with the blended piece at `topLeft` as its drop will leave
+    // the picture, its frame around it and its resize handles on its edges.
+    const QImage& ComposeBlended(QPoint topLeft);
 
 signals:
     void modifiedChanged(bool modified);
@@ -299,6 +325,8 @@ signals:
     void sizeChanged();
     // The car state (mask on, orientation) may have changed.
     void maskChanged();
+    // The blended piece came, went, or changed its size or its colours.
+    void floatingPieceChanged();
     // Pixels of the shown picture changed, all of them inside `area` (image
     // pixels; the whole picture when it was replaced).
     void pixelsChanged(const QRect& area);
@@ -316,6 +344,9 @@ private:
     // Cut or Copy put the piece on the clipboard: the Paste items may act.
     void OfferedPiece();
     const QImage& ComposeWith(const QImage* piece, QPoint topLeft);
+    ComposeInput BaseComposeInput() const;
+    // The car mask that edits force now; nullptr for a picture without one.
+    const std::vector<uint8_t>* ForcedMask() const;
 
     bool hasImage = false;
     QImage display;
@@ -338,6 +369,21 @@ private:
     PixelRect selection;
     QImage selectionPiece;
     QImage textPiece;
+    QImage blendedOriginal;
+    BlendedPiecePreview blended;
+    // The blended piece changed its pixels or its colours (each change counts).
+    quint64 blendedChanges = 0;
+    // What the last composition with the blended piece was made of: the
+    // same again, and the work picture untouched since, is the same picture
+    // (a paint after the repaint of a move asks for it once more).
+    struct BlendedComposition {
+        qint64 Display = 0, Work = 0, Protected = 0;
+        QPoint TopLeft;
+        quint64 Changes = 0;
+        const std::vector<uint8_t>* Mask = nullptr;
+        friend bool operator==(const BlendedComposition&, const BlendedComposition&) = default;
+    };
+    std::optional<BlendedComposition> blendedComposed;
     uint8_t foreIndex = 1;
     uint8_t backIndex = 31;
     uint8_t transparentIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "document/model/tools/tool_registry.h"
 #include "edit/paste_ops.h"
+#include "edit/picture_import.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -21,6 +22,7 @@ PixelRect ToolGesture::SortDrag() {
 }
 
 void ToolGesture::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+    this->modifiers = modifiers;
     if (button == Qt::LeftButton)
         drawColor = document.ForeIndex();
     else if (button == Qt::RightButton)
@@ -40,7 +42,8 @@ void ToolGesture::Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers
     }
 }
 
-void ToolGesture::Move(QPoint at) {
+void ToolGesture::Move(QPoint at, Qt::KeyboardModifiers modifiers) {
+    this->modifiers = modifiers;
     if (!tracking) return;
     if (document.HasImage()) ToolFor(host.CurrentTool()).Move(*this, at);
     lastPoint = at;
@@ -49,6 +52,7 @@ void ToolGesture::Move(QPoint at) {
 void ToolGesture::Release(QPoint at) {
     if (!tracking) return;
     if (document.HasImage()) ToolFor(host.CurrentTool()).Release(*this, at);
+    if (std::exchange(keepsTracking, false)) return;
     StopTracking();
 }
 
@@ -72,7 +76,14 @@ bool ToolGesture::Placing() const {
 }
 
 QSize ToolGesture::PieceSize() const {
-    return windowTool == ToolKind::PlaceText ? document.TextPiece().size() : pasteSize;
+    switch (windowTool) {
+    case ToolKind::PlaceText:
+        return document.TextPiece().size();
+    case ToolKind::PlaceBlended:
+        return document.BlendedPieceSize();
+    default:
+        return pasteSize;
+    }
 }
 
 void ToolGesture::DrawPieceFrame(QPoint center) {
@@ -82,6 +93,10 @@ void ToolGesture::DrawPieceFrame(QPoint center) {
 
 void ToolGesture::PlacementMove(QPoint at) {
     if (!Placing()) return;
+    if (windowTool == ToolKind::PlaceBlended) {
+        BlendedMove(at);
+        return;
+    }
     DrawPieceFrame(lastPoint);
     DrawPieceFrame(at);
     const QSize size = PieceSize();
@@ -92,6 +107,16 @@ void ToolGesture::PlacementMove(QPoint at) {
 
 void ToolGesture::PlacementDrop(QPoint at) {
     if (!Placing()) return;
+    if (windowTool == ToolKind::PlaceBlended) {
+        host.SetRectText(SelectionStatusText(PixelRect::FromQRect(blendedFrame)));
+        {
+            const Busy busy(host);
+            document.DropBlendedPiece(blendedFrame.topLeft());
+        }
+        host.SetToolCursor(crDefault);
+        FinishPlacement();
+        return;
+    }
     DrawPieceFrame(lastPoint);
     host.SetRectText(PieceStatusText(at, PieceSize()));
     {
@@ -108,27 +133,41 @@ void ToolGesture::PlacementDrop(QPoint at) {
 }
 
 void ToolGesture::FinishPlacement() {
+    // Over before anyone hears of it, also when a release ends it.
+    StopTracking();
+    if (windowTool == ToolKind::PlaceBlended) {
+        resizing = handleShown = ResizeHandle::None;
+        document.SetBlendedPiece(QImage());
+    }
     if (ToolFor(host.CurrentTool()).Info().Placement) {
         host.SetCurrentTool(ToolKind::None);
         host.ShowArrowDown();
         host.SetToolCursor(crDefault);
     }
     windowTool = host.CurrentTool();
+    host.PlacementChanged();
 }
 
-void ToolGesture::BeginPlacement(ToolKind tool) {
+void ToolGesture::BeginPlacement(ToolKind tool, std::optional<QPoint> center) {
     // A placement already under way ends first, without its drop.
     CancelPlacement();
     document.DropSelection();
-    pressPoint = lastPoint = host.PlacementStart();
+    pressPoint = lastPoint = center ? *center : host.PlacementStart();
     host.SetToolCursor(crMove);
     host.SetCurrentTool(tool);
     windowTool = tool;
     // The piece shows at the frame from the start, not at the old selection.
     if (tool == ToolKind::PlacePaste) document.MoveSelection(PieceFrame(lastPoint, PieceSize()));
+    if (tool == ToolKind::PlaceBlended) {
+        resizing = handleShown = ResizeHandle::None;
+        centreAtNextPointer = true;
+        anchorAtNextPointer = false;
+        ShowBlendedFrame(QRect(PieceTopLeft(lastPoint, PieceSize()), PieceSize()));
+    }
     DrawPieceFrame(lastPoint);
     tracking = true;
-    host.MovePointerToPlacementStart();
+    if (!center) host.MovePointerToPlacementStart();
+    host.PlacementChanged();
 }
 
 bool ToolGesture::CancelPlacement() {
@@ -163,4 +202,122 @@ void ToolGesture::StartTextPlacement(const QImage& piece) {
     if (!piece.isNull()) document.SetTextPiece(piece);
     if (document.TextPiece().isNull()) return;
     BeginPlacement(ToolKind::PlaceText);
+}
+
+// The blended piece ------------------------------------------------------------------
+
+namespace {
+
+bool IsCorner(ResizeHandle h) {
+    return h == ResizeHandle::TopLeft || h == ResizeHandle::TopRight || h == ResizeHandle::BottomRight ||
+           h == ResizeHandle::BottomLeft;
+}
+
+// a / 2 rounded toward minus infinity.
+int HalfDown(int a) {
+    return a >= 0 ? a / 2 : -((1 - a) / 2);
+}
+
+} // namespace
+
+void ToolGesture::StartBlendedPlacement(const QImage& piece, std::optional<QPoint> center) {
+    if (!document.HasImage() || piece.isNull()) return;
+    End();
+    document.SetBlendedPiece(piece);
+    // A logo larger than the picture starts within it; the dialog and the
+    // handles still reach every size from the picture as it came.
+    const QSize fit = FitWithin(piece.size(), document.Size());
+    if (fit != piece.size()) document.ResizeBlendedPiece(fit, true);
+    smoothResize = true;
+    BeginPlacement(ToolKind::PlaceBlended, center);
+}
+
+bool ToolGesture::BlendedFloats() const {
+    return Placing() && windowTool == ToolKind::PlaceBlended;
+}
+
+void ToolGesture::ShowBlendedFrame(const QRect& frame) {
+    blendedFrame = frame;
+    const PixelRect rect = PixelRect::FromQRect(frame);
+    document.MoveSelection(rect);
+    host.SetRectText(SelectionStatusText(rect));
+}
+
+void ToolGesture::BlendedMove(QPoint at) {
+    ResizeHandle under = ResizeHandle::None;
+    if (resizing != ResizeHandle::None) {
+        QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing));
+        if (frame.size() != blendedFrame.size() && !document.ResizeBlendedPiece(frame.size(), smoothResize))
+            frame = blendedFrame;
+        ShowBlendedFrame(frame);
+        under = resizing;
+    } else if (modifiers & Qt::ShiftModifier) {
+        // The pointer moves alone, to a handle perhaps; the piece goes on from
+        // where it is.
+        under = HandleAt(blendedFrame, at, host.HandleReach());
+        centreAtNextPointer = anchorAtNextPointer = false;
+    } else if (std::exchange(centreAtNextPointer, false)) {
+        // As a pasted piece follows the mouse: centred on the pointer, also
+        // where the window system did not let the pointer move to the start.
+        const QSize size = blendedFrame.size();
+        ShowBlendedFrame(QRect(PieceTopLeft(at, size), size));
+        anchorAtNextPointer = false;
+    } else if (!std::exchange(anchorAtNextPointer, false)) {
+        ShowBlendedFrame(blendedFrame.translated(at - lastPoint));
+    }
+    if (under != handleShown) {
+        handleShown = under;
+        host.SetHandleCursor(under);
+    }
+    lastPoint = at;
+}
+
+void ToolGesture::BlendedPress(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers held) {
+    if (button != Qt::LeftButton || !(held & Qt::ShiftModifier)) return;
+    const ResizeHandle h = HandleAt(blendedFrame, at, host.HandleReach());
+    if (h == ResizeHandle::None) return;
+    resizing = h;
+    resizeStart = blendedFrame;
+    resizeGrab = at;
+    if (h != handleShown) {
+        handleShown = h;
+        host.SetHandleCursor(h);
+    }
+}
+
+void ToolGesture::BlendedRelease(QPoint at) {
+    if (resizing == ResizeHandle::None) {
+        PlacementDrop(at);
+        return;
+    }
+    // The end of a resize: the piece floats on.
+    resizing = ResizeHandle::None;
+    keepsTracking = true;
+    const ResizeHandle under =
+        modifiers & Qt::ShiftModifier ? HandleAt(blendedFrame, at, host.HandleReach()) : ResizeHandle::None;
+    if (under != handleShown) {
+        handleShown = under;
+        host.SetHandleCursor(under);
+    }
+}
+
+void ToolGesture::MoveBlendedPiece(QPoint delta) {
+    if (!BlendedFloats()) return;
+    // Placed by the keys: the pointer takes it on from here.
+    if (std::exchange(centreAtNextPointer, false)) anchorAtNextPointer = true;
+    ShowBlendedFrame(blendedFrame.translated(delta));
+}
+
+void ToolGesture::AnchorAtNextPointer() {
+    if (BlendedFloats() && !centreAtNextPointer) anchorAtNextPointer = true;
+}
+
+bool ToolGesture::ResizeBlendedPiece(QSize size, bool smooth) {
+    if (!BlendedFloats() || !document.ResizeBlendedPiece(size, smooth)) return false;
+    smoothResize = smooth;
+    // About its middle.
+    const QPoint topLeft = blendedFrame.topLeft() + QPoint(HalfDown(blendedFrame.width() - size.width()),
+                                                           HalfDown(blendedFrame.height() - size.height()));
+    ShowBlendedFrame(QRect(topLeft, size));
+    return true;
 }

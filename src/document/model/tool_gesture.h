@@ -5,12 +5,14 @@
 // same way: the tool registry's unit of the current tool does the tool's own
 // work; the gesture keeps the state of the drag (its points, whether the
 // button is held, the pen size, the draw colour) and the placing of floating
-// pieces (the text piece and the pasted piece) until the release drops them.
+// pieces (the text piece, the pasted piece and the blended true-colour piece)
+// until the release drops them.
 // The pixels belong to the document, and everything outside the picture (the
 // current tool, cursors, status texts, the colour wells, the clock of the
 // ticks) to the host.
 
 #include "document/model/image_document.h"
+#include "edit/resize_handles.h"
 #include "image/pixel_rect.h"
 #include "tools/tool_kind.h"
 
@@ -58,15 +60,23 @@ public:
     // The gesture's Tick every `milliseconds` from now on, until StopTicks.
     virtual void StartTicks(int milliseconds) { (void)milliseconds; }
     virtual void StopTicks() {}
+    // The cursor over a handle of the blended piece's frame (None: the
+    // placement's own cursor).
+    virtual void SetHandleCursor(ResizeHandle handle) { (void)handle; }
+    // How far from a handle, in image pixels, the pointer still takes it.
+    virtual int HandleReach() const { return 1; }
+    // A placement began or ended: what the commands may do changed.
+    virtual void PlacementChanged() {}
 };
 
 class ToolGesture {
 public:
     ToolGesture(ImageDocument& document, GestureHost& host);
 
-    // The mouse, in image pixels (not clipped to the picture).
+    // The mouse, in image pixels (not clipped to the picture); a move comes
+    // with the keys held.
     void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void Move(QPoint at);
+    void Move(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Release(QPoint at);
     // The host's clock while the button is held with a tool that ticks.
     void Tick();
@@ -76,6 +86,30 @@ public:
     void StartPastePlacement(const QImage& piece);
     // The text piece (`piece` when given) floats until the next release.
     void StartTextPlacement(const QImage& piece = QImage());
+    // Paste Blended: `piece` (true colour with alpha, as it came; one larger
+    // than the picture starts shrunk to fit within it) floats centred on
+    // `center`, or on the middle of the window with the pointer moved there,
+    // until the next click drops it blended into the picture.
+    // Meanwhile it moves with the mouse by the mouse's movement; with Shift
+    // held the pointer moves alone, and a press with Shift on a handle of its
+    // frame resizes it (corners keep its proportions, edges stretch it).
+    void StartBlendedPlacement(const QImage& piece, std::optional<QPoint> center = std::nullopt);
+    // The blended piece floats.
+    bool BlendedFloats() const;
+    // Where it floats: its top-left pixel and its size.
+    QRect BlendedFrame() const { return blendedFrame; }
+    // The arrow keys: the piece moves by `delta` pixels.
+    void MoveBlendedPiece(QPoint delta);
+    // "Piece Size...": the piece at `size` about its middle, resized from the
+    // picture it was made from; false when that size cannot be made.
+    bool ResizeBlendedPiece(QSize size, bool smooth);
+    // The pointer went away without moving the piece (a dialog was up): its
+    // next press or move takes the piece on from where it is.
+    void AnchorAtNextPointer();
+    // How the handles and the dialog resize: smoothly or by nearest pixels.
+    bool SmoothResize() const { return smoothResize; }
+    // The handle being dragged (None: none).
+    ResizeHandle ResizingHandle() const { return resizing; }
     // A piece floats over the picture.
     bool Placing() const;
     // Ends a placement without its drop: the frame goes, no undo step, the
@@ -118,6 +152,11 @@ public:
     // The floating piece follows the mouse to `at`, or is dropped there.
     void PlacementMove(QPoint at);
     void PlacementDrop(QPoint at);
+    // The blended piece's press and release: a resize by a handle, or the drop.
+    void BlendedPress(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void BlendedRelease(QPoint at);
+    // The keys held at the last press or move.
+    Qt::KeyboardModifiers Modifiers() const { return modifiers; }
     // The random numbers of this press.
     std::mt19937& Random() { return random; }
 
@@ -137,7 +176,10 @@ public:
     };
 
 private:
-    void BeginPlacement(ToolKind tool);
+    void BeginPlacement(ToolKind tool, std::optional<QPoint> center = std::nullopt);
+    void BlendedMove(QPoint at);
+    // The blended piece shows at `frame` (its size is the piece's).
+    void ShowBlendedFrame(const QRect& frame);
     // The drag ends: no more ticks.
     void StopTracking();
     QSize PieceSize() const;
@@ -154,6 +196,19 @@ private:
     int penSize = 1;
     QSize pasteSize;
     bool ticking = false;
+    Qt::KeyboardModifiers modifiers;
+    // A release that ends a resize leaves the blended piece floating.
+    bool keepsTracking = false;
+    QRect blendedFrame;
+    ResizeHandle resizing = ResizeHandle::None;
+    QRect resizeStart; // the frame as the handle was taken
+    QPoint resizeGrab; // where it was taken
+    bool smoothResize = true;
+    // The next pointer event centres the piece on itself (the pointer may
+    // not have come where a placement starts), or only takes it on from there.
+    bool centreAtNextPointer = false;
+    bool anchorAtNextPointer = false;
+    ResizeHandle handleShown = ResizeHandle::None;
     std::mt19937 random;
     std::optional<uint32_t> nextSeed;
 };

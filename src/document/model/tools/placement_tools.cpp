@@ -33,6 +33,21 @@ public:
     void Release(ToolGesture& g, QPoint at) const override { g.PlacementDrop(at); }
 };
 
+// The blended piece: the gesture moves it by the mouse's movement, and a
+// press with Shift on one of its handles resizes it instead of dropping it.
+class BlendedPlacement final : public Tool {
+public:
+    explicit BlendedPlacement(Traits traits) : Tool(std::move(traits)) {}
+
+    void DrawGlyph(QPainter&) const override {} // no button
+    void Press(ToolGesture& g, QPoint at, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers) const override {
+        g.BlendedPress(at, button, modifiers);
+    }
+    void Move(ToolGesture& g, QPoint at) const override { g.PlacementMove(at); }
+    void Release(ToolGesture& g, QPoint at) const override { g.BlendedRelease(at); }
+};
+
 Tool::Traits PlacementTraits(ToolKind kind, const char* name, const char* hint, const char* button,
                              bool onPanel) {
     Tool::Traits t = Tool::Named(kind, QString::fromLatin1(name), QString::fromLatin1(hint),
@@ -54,5 +69,15 @@ const Tool& TextTool() {
 
 const Tool& PastedPieceTool() {
     static const Placement tool(PlacementTraits(ToolKind::PlacePaste, "Paste", "", "", false));
+    return tool;
+}
+
+const Tool& BlendedPieceTool() {
+    static const BlendedPlacement tool([] {
+        Tool::Traits t = PlacementTraits(ToolKind::PlaceBlended, "Paste Blended", "", "", false);
+        // Its frame and handles are drawn with the piece, not inverted on the picture.
+        t.Shape.Preview = PreviewKind::None;
+        return t;
+    }());
     return tool;
 }

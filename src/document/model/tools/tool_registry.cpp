@@ -25,6 +25,7 @@ const std::vector<const Tool*>& RegisteredTools() {
         &TextTool(),
         &SprayTool(),
         &PastedPieceTool(),
+        &BlendedPieceTool(),
     };
     return tools;
 }
