@@ -74,9 +74,8 @@ Command TransformCommand(CommandId id, const char* objectName, const QString& te
     return c;
 }
 
-std::vector<Command> MakeTable() {
-    std::vector<Command> t;
-    // File ------------------------------------------------------------------------------
+// The File menu.
+void AddFileRows(std::vector<Command>& t) {
     {
         Command c =
             HostCommand(CommandId::Open, "openAction", QStringLiteral("&Open"), {},
@@ -116,8 +115,10 @@ std::vector<Command> MakeTable() {
     t.push_back(HostCommand(CommandId::Exit, "exitAction", QStringLiteral("&Exit"),
                             Keys({QKeySequence(Qt::CTRL | Qt::Key_Q)}), QStringLiteral("Exit Program"),
                             [](CommandContext& c) { c.Host.ExitProgram(); }));
+}
 
-    // Edit ------------------------------------------------------------------------------
+// Undo and Redo of the Edit menu.
+void AddUndoRows(std::vector<Command>& t) {
     {
         Command c = DocumentCommand(CommandId::Undo, "undoAction", QStringLiteral("&Undo"),
                                     Keys({QKeySequence(Qt::CTRL | Qt::Key_Z)}), QStringLiteral("Undo"),
@@ -135,6 +136,10 @@ std::vector<Command> MakeTable() {
         c.EndsGesture = c.Busy = true;
         t.push_back(c);
     }
+}
+
+// Cut, Copy and the pastes of the Edit menu.
+void AddClipboardRows(std::vector<Command>& t) {
     {
         Command c = DocumentCommand(CommandId::Cut, "cutAction", QStringLiteral("Cu&t"),
                                     Keys({QKeySequence(Qt::CTRL | Qt::Key_X)}), QStringLiteral("Cut"),
@@ -184,6 +189,10 @@ std::vector<Command> MakeTable() {
         c.EndsGesture = c.Busy = true;
         t.push_back(c);
     }
+}
+
+// The blended pastes of the Edit menu and their Piece Size.
+void AddBlendedPasteRows(std::vector<Command>& t) {
     {
         Command c =
             DocumentCommand(CommandId::PasteBlended, "pasteBlendedAction", QStringLiteral("Paste Blended"),
@@ -206,6 +215,10 @@ std::vector<Command> MakeTable() {
         c.Visible = BlendedFloats;
         t.push_back(c);
     }
+}
+
+// Clear, Select All and Empty Clipboard of the Edit menu.
+void AddEditRows(std::vector<Command>& t) {
     {
         Command c = DocumentCommand(CommandId::Clear, "clearAction", QStringLiteral("C&lear"), {}, {},
                                     [](CommandContext& c) { c.Document->Clear(); });
@@ -223,8 +236,10 @@ std::vector<Command> MakeTable() {
     t.push_back(DocumentCommand(CommandId::EmptyClipboard, "emptyClipboardAction",
                                 QStringLiteral("Empty Clipboard"), {}, {},
                                 [](CommandContext& c) { c.Document->EmptyClipboard(); }));
+}
 
-    // Image -----------------------------------------------------------------------------
+// The Image menu.
+void AddImageRows(std::vector<Command>& t) {
     t.push_back(TransformCommand(CommandId::Rotate, "rotateAction", QStringLiteral("&Rotate"), {},
                                  Transform::Rotate));
     t.push_back(TransformCommand(CommandId::Flip, "flipAction", QStringLiteral("&Flip"),
@@ -248,8 +263,10 @@ std::vector<Command> MakeTable() {
         c.EndsGesture = true;
         t.push_back(c);
     }
+}
 
-    // Zoom ------------------------------------------------------------------------------
+// The Zoom menu and the zoom buttons.
+void AddZoomRows(std::vector<Command>& t) {
     t.push_back(ZoomCommand(CommandId::Zoom100, "zoom100Action", "100%", 0));
     t.push_back(ZoomCommand(CommandId::Zoom200, "zoom200Action", "200%", 2));
     t.push_back(ZoomCommand(CommandId::Zoom300, "zoom300Action", "300%", 4));
@@ -276,8 +293,10 @@ std::vector<Command> MakeTable() {
         c.Enabled = [](Context c) { return c.Document->CanZoomOut(); };
         t.push_back(c);
     }
+}
 
-    // Options ---------------------------------------------------------------------------
+// The Options menu.
+void AddOptionsRows(std::vector<Command>& t) {
     {
         Command c = HostCommand(CommandId::ShowPalette, "showPaletteAction", QStringLiteral("Show &Palette"),
                                 {}, QStringLiteral("Toggle Palette Window"),
@@ -298,8 +317,10 @@ std::vector<Command> MakeTable() {
     t.push_back(HostCommand(CommandId::Preferences, "preferencesAction", QStringLiteral("Pre&ferences"), {},
                             QStringLiteral("Preferences"),
                             [](CommandContext& c) { c.Host.ShowPreferences(); }));
+}
 
-    // Window ----------------------------------------------------------------------------
+// The Window menu and its buttons.
+void AddWindowRows(std::vector<Command>& t) {
     auto window = [&t](CommandId id, const char* name, const QString& text, const QString& hint,
                        void (DocumentHost::*run)(), std::optional<BarGlyph> glyph = {},
                        const QString& buttonHint = {}) {
@@ -322,22 +343,28 @@ std::vector<Command> MakeTable() {
            QStringLiteral("Arrange Icons"), &DocumentHost::ArrangeIcons);
     window(CommandId::CloseAll, "closeAllAction", QStringLiteral("C&lose All"),
            QStringLiteral("Close all Windows"), &DocumentHost::CloseAllDocuments);
+}
 
-    // Help ------------------------------------------------------------------------------
+// The Help menu.
+void AddHelpRows(std::vector<Command>& t) {
     t.push_back(HostCommand(CommandId::Help, "helpAction", QStringLiteral("RadUzuzi Help"),
                             Keys({QKeySequence(Qt::Key_F1)}), QStringLiteral("Show the Guide"),
                             [](CommandContext& c) { c.Host.ShowHelp(); }));
     t.push_back(HostCommand(CommandId::About, "aboutAction", QStringLiteral("&Info"), {},
                             QStringLiteral("About the Program"),
                             [](CommandContext& c) { c.Host.ShowAbout(); }));
+}
 
-    // The button bar's pen size -----------------------------------------------------------
+// The button bar's pen size.
+void AddPenSizeRows(std::vector<Command>& t) {
     t.push_back(DocumentCommand(CommandId::PenSizeUp, "penSizeUpAction", {}, {}, {},
                                 [](CommandContext& c) { c.Document->PenSizeUp(); }));
     t.push_back(DocumentCommand(CommandId::PenSizeDown, "penSizeDownAction", {}, {}, {},
                                 [](CommandContext& c) { c.Document->PenSizeDown(); }));
+}
 
-    // The keys of a floating blended piece ------------------------------------------------
+// The keys of a floating blended piece.
+void AddPieceKeyRows(std::vector<Command>& t) {
     t.push_back(PieceKey(CommandId::MovePieceLeft, "movePieceLeftAction", QKeySequence(Qt::Key_Left),
                          [](CommandContext& c) {
                              c.Document->MoveBlendedPiece({-1, 0});
@@ -356,6 +383,22 @@ std::vector<Command> MakeTable() {
                          }));
     t.push_back(PieceKey(CommandId::CancelPiece, "cancelPieceAction", QKeySequence(Qt::Key_Escape),
                          [](CommandContext& c) { c.Document->CancelBlendedPiece(); }));
+}
+
+std::vector<Command> MakeTable() {
+    std::vector<Command> t;
+    AddFileRows(t);
+    AddUndoRows(t);
+    AddClipboardRows(t);
+    AddBlendedPasteRows(t);
+    AddEditRows(t);
+    AddImageRows(t);
+    AddZoomRows(t);
+    AddOptionsRows(t);
+    AddWindowRows(t);
+    AddHelpRows(t);
+    AddPenSizeRows(t);
+    AddPieceKeyRows(t);
     return t;
 }
 
