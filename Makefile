@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make run    build and start the program
 # make test   build and run every test (also in a sanitizer build)
 # make bench  build and run the benchmarks

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Speed of a floating true-colour logo (200 x 80, soft edges) on a car,
 // through the real ImageDocument and the paint path of its window, each
 // against a baseline measured in the same run (the ratios follow the table):

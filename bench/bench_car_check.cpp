@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // `raduzuzi --check` over a folder of 1 000 car files, against reading the
 // same files raw: open and read all bytes through QFile, as the image
 // benchmarks' raw read does, and bare open/read/close, the least any reader

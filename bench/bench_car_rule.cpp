@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening a car file in a document, which runs the car rule: a game car, whose
 // corners the corner test takes at once, against a car the program saved,
 // which only the fit to the masks knows, and a picture of a car's size that is

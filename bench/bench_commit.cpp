@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Speed of the document's edit cycle on a car image, through the real
 // ImageDocument, its gesture and the window's paint path, each against a
 // baseline in the same run (the ratios follow the table):

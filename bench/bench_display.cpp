@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Repaint of a car image at 500 % with the grid (a 2048 x 1312 surface), as
 // the document window's paint handler does it: the document composes its
 // picture, the view renders it zoomed with the grid and draws it onto the

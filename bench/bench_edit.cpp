@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pixel kernels of Rotate, Flip and Mirror on a car image, the image
 // store's parts of those commands, and the paste pixel work, each as a ratio
 // against memcpy of the car image's 41 984 index bytes. The commands as the

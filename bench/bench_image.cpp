@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The image store's costs against the plain work they wrap: loading and
 // saving a car file against raw reads and synced writes of its 43 062 bytes, one
 // commit of a car image against copying its 41 984 index bytes, and mapping

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening many files at once, as a drop or the command line does, through the
 // real main window on the offscreen platform: the time per file for batches
 // of growing size. The cost of a batch must grow with its number of files,

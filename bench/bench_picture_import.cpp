@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the safe picture reader costs over Qt's plain decoder: File > Import
 // Picture... of a true-colour car PNG, and the reading of a large logo (PNG
 // with alpha, JPEG) for scaling or pasting, each against QImageReader reading

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Speed of the recovery records of an opened car with a full undo history
 // (11 steps), each edit a pen stroke through the real gesture:
 // - one record's write as the writer thread runs it (the saved bitmap, the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Repaint of a car image at 500 % with the grid, as the document window's
 // paint handler does it, with Options > Show Reserved Pixels on (the mask of
 // the car's orientation marked in every band) and off, in the same run.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Speed of the drawing tools' pixel work against plain passes over a car
 // image's bytes. Prints the ratios after the table.
 

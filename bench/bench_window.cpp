@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One step of a pen stroke at 500 %, end to end, in the real document window
 // on the offscreen platform: a mouse move delivered to the paint box goes
 // through the window's handler, the gesture and the commit, and the window

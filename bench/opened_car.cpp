@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "opened_car.h"
 
 #include "image/car_image.h"

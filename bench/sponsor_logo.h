@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The sponsor logo of the logo benchmarks, as a painter exports one: a red

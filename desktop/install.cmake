@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install rules and the Debian package. Included from the top-level
 # CMakeLists.txt, so the CPack settings reach include(CPack).
 

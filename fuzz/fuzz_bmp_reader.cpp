@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds arbitrary bytes to the BMP reader. Besides the sanitizers' checks,
 // a file the reader accepts must come out as a consistent store, and what
 // the store writes for it must read back as the same picture.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds arbitrary bytes to the picture reader. Besides the sanitizers'
 // checks: a picture read is true colour within the pixel limit and has no
 // message; a refusal has a message and no picture.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Feeds arbitrary bytes to the recovery record reader: as a whole file, as a
 // record's payload behind a header with the right length and checksum (a
 // fuzzer would not find those by itself), and as changes to a good record

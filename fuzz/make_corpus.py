@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the fuzzer's seed corpus: small valid and broken BMP files that
 reach every branch of the reader. Run from anywhere; writes fuzz/corpus/."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the picture reader fuzzer's seed corpus: one small file of each
 format the reader takes (PNG plain and interlaced, GIF, JPEG plain and
 progressive, BMP plain and run-length, PPM, PGM, PBM) and an SVG drawing.

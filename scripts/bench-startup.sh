@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time as the user sees it: from the launch with a car file on the
 # command line until the car's pixels are on the screen, measured from
 # outside on a display of its own (Xvfb) by tools/startup_probe. One warm-up,

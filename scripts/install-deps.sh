@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, testing and running RadUzuzi
 # need. As root it runs apt-get; otherwise it prints the line to run and stops.
 # With --check it installs nothing: it names what is missing and fails (make

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's and AppStream's screenshot, docs/screenshot.png: the program on
 # a display of its own (Xvfb) with two car liveries that tools/paint_livery
 # painted with the document's own operations, one at 100 %, the other at

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the six tool cursors as 32 x 32 XPM files into resources/cursors/.
 
 Each cursor is drawn in black and gets a one-pixel white outline, so it stays

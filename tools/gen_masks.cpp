@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the eight car-mask bitmaps XORMASK.bmp, XORMASK1.bmp .. XORMASK7.bmp
 // into the directory given as the only argument.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Paints a car livery with the document's own operations, as a painter does
 // with the tools (filled and hollow figures, lines, the pen, the flood fill
 // and the text tool's styled text), and saves it through the program's save:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the program icon's PNG sizes for the hicolor theme from the SVG.
 # The PNGs are committed, so building needs no converter; run this after
 # changing resources/icons/hicolor/scalable/apps/raduzuzi.svg.

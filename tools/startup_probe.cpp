@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times a paint program's start from outside: from its launch until the
 // picture of a test car file shows on the X screen. The same detector times
 // every program, so their figures compare.

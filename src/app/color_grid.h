@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A grid of the 16 standard colours, 4 x 4 in index order row by row. A left

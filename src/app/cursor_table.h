@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The six tool cursors, loaded from the XPM resources ":/cursors/CROSS.xpm"

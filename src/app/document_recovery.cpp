@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/document_recovery.h"
 
 #include "document/document_window.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Glyphs of the main window's global buttons, drawn in code. (The tools'

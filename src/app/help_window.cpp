@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/help_window.h"
 
 #include "app/program_icon.h"

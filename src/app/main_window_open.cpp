@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/main_window.h"
 
 // Files from outside: the open dialog, the command line, drops, the recent

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/palette_window.h"
 
 #include "document/model/picture_view.h"

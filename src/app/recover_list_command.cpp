@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/recover_list_command.h"
 
 #include "document/model/recovery_folder.h"

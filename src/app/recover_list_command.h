@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // `raduzuzi --recover-list`: the recovery records below the recovery folder

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/recover_pictures_dialog.h"
 
 #include <QDialogButtonBox>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // An opaque group box whose caption is drawn with a shadow: the caption in

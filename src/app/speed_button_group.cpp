@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/speed_button_group.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // SIGTERM, SIGINT and SIGHUP as a Qt signal on the main thread. The handler

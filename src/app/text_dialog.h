@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The text tool's dialog "RadUzuzi - Edit Text": one line of text, its font,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/tool_panel.h"
 
 #include "app/color_well.h"

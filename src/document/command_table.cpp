@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/command_table.h"
 
 #include "document/document_host.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/dialogs.h"
 
 #include "document/car_image_dialog.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/import_dialog.h"
 
 #include "edit/picture_reader.h"

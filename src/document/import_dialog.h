@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The dialog of File > Import Picture...: Qt's own open dialog (read-only

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/picture_import_flow.h"
 
 #include "document/dialogs.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/piece_size_dialog.h"
 
 #include "edit/piece_resize.h"

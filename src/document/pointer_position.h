@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Where a mouse or wheel event happened, in a widget's own logical pixels,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Window titles that show a file name exactly. Qt reads "[*]" in a title as

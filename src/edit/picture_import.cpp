@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "edit/picture_import.h"
 
 #include "edit/picture_reader.h"

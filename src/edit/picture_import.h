@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Pictures from other programs: a picture file (PNG, JPEG, GIF, BMP of any

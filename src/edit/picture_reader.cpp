@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "edit/picture_reader.h"
 
 #include "image/image_store.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How a true-colour piece with alpha (a sponsor logo with soft edges) lands

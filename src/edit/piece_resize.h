@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Resizing a true-colour piece (ARGB32 with alpha) to an exact size, and the

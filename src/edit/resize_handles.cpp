@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "edit/resize_handles.h"
 
 #include "edit/piece_resize.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "edit/transforms.h"
 
 #include "image/color_match.h"

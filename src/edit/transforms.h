@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Rotate, Flip and Mirror of a whole picture of game indices, and the

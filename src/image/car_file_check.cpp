@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "image/car_file_check.h"
 
 #include "image/bmp_layout.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The car-file checker: what keeps a BMP file from holding exactly the bytes

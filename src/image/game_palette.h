@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The racing game's fixed 256-colour palette. Pictures inside the program are

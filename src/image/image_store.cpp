@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "image/image_store.h"
 
 #include "image/car_image.h"

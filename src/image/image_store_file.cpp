@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The store's BMP files: reading them (the headers, the colour table, plain and
 // RLE8 pixels, the reader's rules for files of other writers), writing them
 // in the game's layout through the safe writer, and the file messages.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "image/pixel_kernels.h"
 
 #include "image/color_match.h"

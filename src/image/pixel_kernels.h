@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Raw byte kernels that move the pixels of an 8-bit picture: rows in reverse

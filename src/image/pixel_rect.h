@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A rectangle of image pixels by its four edges: Left and Top inclusive,

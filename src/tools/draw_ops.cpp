@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "tools/draw_ops.h"
 
 #include "image/game_palette.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The start-up measurement works: on a display of its own the detector sees
 # the test car's picture that the program opens from its command line, and
 # the script reports the figure (no comparison, no timing judged here).

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # --help and --version answer without any display and leave no settings
 # behind; an unknown option ends the program with a message before any
 # window opens. Arguments: the build directory, the source directory.

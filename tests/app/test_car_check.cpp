@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The car-file checker on the command line: the line and exit status for
 // every kind of file, what --fix writes (byte for byte the program's own
 // save after an edit that changes no pixel), and the real executable run

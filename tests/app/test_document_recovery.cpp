@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Crash recovery in the main window, offscreen: every finished edit of a
 // changed document is on disk as its record (nothing more is written when
 // the program stops); the next start offers the records of a program that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "document/command_surface.h"

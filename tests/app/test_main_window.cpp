@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/about_box.h"
 #include "app/color_well.h"
 #include "app/cursor_table.h"

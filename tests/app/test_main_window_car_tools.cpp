@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's car tools: Options > Show Reserved Pixels with its
 // setting, File > Import Picture... with and without a document, the import dialog,
 // and File > Export PNG... of a document.

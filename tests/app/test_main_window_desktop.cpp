@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's desktop across a close and the next start, and its
 // preferences command: real BMP files, real document windows, the settings
 // file in a fresh configuration directory.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's part in the selection and clipboard commands: tool
 // buttons end a floating piece, the drop puts the Arrow button down, moves
 // over the frame reach the piece, Paste As New Image makes its window.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Files dropped from other programs and the standard keys of the main window
 // and its documents.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's part in putting a logo on a car: a picture file dropped
 // onto the picture of an open document floats there as a blended piece (a
 // drop elsewhere opens or imports as before), the colour rule of the import

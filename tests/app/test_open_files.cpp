@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opening files from outside (the command line, drops, Recent Files, the open
 // dialog, the restore) through the main window's batches: a file that is open
 // already only becomes active, many files open in turns with a progress

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window's panel bars draw their background themselves under the
 // Fusion style: the pixels must be the style's own, for both places a bar
 // takes, at any size and palette; anywhere else the style draws.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File > Recent Files: the parser of the settings keys, the list's rules,
 // and the list in the main window: read at start, written at every open and
 // save, shown in the File menu with and without a document.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // `raduzuzi --recover-list`: its command line, and its lines and exit status
 // for no records, records of running and gone programs, unreadable records
 // and an unreadable recovery folder.

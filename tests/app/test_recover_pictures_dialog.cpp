@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Recover Pictures" dialog: a row per document with its checkbox, small
 // picture, caption, time of the last edit and the note on a changed file;
 // Recover (the default), Discard and Later with the checkboxes; and the way

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Places and sizes from the settings file made to fit the screen: the rule
 // alone, on areas of any place and size, and the screen it finds.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The logout through the session manager, without one: the commit request
 // answered against a fake main window and a fake request, and the real main
 // window's part of it (the questions, the answered close) with scripted

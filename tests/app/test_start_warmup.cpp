@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start's warm-up threads read the font configuration and load the image
 // format plugins while the main thread goes on; afterwards fonts, Qt's own
 // icons and every image format work as without them, also when the main

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // SIGTERM, SIGINT and SIGHUP reach the event loop as a Qt signal through the
 // self-pipe, each arrival once, also when several come at once; the handlers
 // before come back when the object goes.

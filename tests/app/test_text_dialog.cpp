@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/color_grid.h"
 #include "app/settings_file.h"
 #include "app/shadow_group_box.h"

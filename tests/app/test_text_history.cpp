@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/text_history.h"
 #include "support/file_bytes.h"
 #include "support/temp_config_home.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text button of the main window driven end to end: the dialog (answered
 // by a test exec), the placement of the text piece with the mouse and its
 // drop into the active document, the paste as a new image, and Cancel.

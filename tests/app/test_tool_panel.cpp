@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tool panel built from the tool registry: a button per tool with a
 // button, two a row in the registry's order at the places the buttons always
 // had, Undo, Clear and the colour wells below the last row; one button down

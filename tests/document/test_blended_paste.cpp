@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A true-colour logo put on a car in the document window: Paste Blended and
 // Paste Picture From File float it, the mouse, the arrow keys, the handles
 // and Piece Size place and size it, a click drops it as one undo step

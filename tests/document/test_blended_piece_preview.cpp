@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A floating true-colour logo on a car: the preview shows exactly what its
 // drop leaves, and the drop is one change through the commit sequence, with
 // the car mask forced after it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The dialog of Image > Car Image...: what it offers for a picture of each
 // size and what it answers.
 

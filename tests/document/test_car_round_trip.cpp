@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A car through the real document window as a painter takes it: open, edit,
 // save, close, open again; it stays a car in its orientation and its
 // reserved pixels stay forced. Image > Car Image... sets by hand whether a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command table and the surface built from it: one action per command
 // with the row's text, keys and hint, every command with an item reachable
 // in the menus, no key for two commands, the document's items only with a

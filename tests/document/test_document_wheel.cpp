@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The mouse wheel over a document: it scrolls the picture (sideways with
 // Shift, by the touchpad's own pixels when it gives them), and with Ctrl each
 // full notch is one zoom step of the zoom buttons around the pixel under the

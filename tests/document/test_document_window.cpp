@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The document window: opening, display, zoom, activation, saving, closing.
 
 #include "document/document_window.h"

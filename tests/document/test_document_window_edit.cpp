@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The selection tool, the floating pieces, the clipboard commands and Rotate,
 // Flip and Mirror of the document window. The mouse behaviour is driven
 // through the real paint box.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The drawing tools of the document window: mouse dispatch, pen and colour
 // pick, lines and shapes, flood fill, undo and clear. The mouse behaviour is
 // driven through the real paint box and scroll box.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real open and save dialogs, driven while they run modally: where they
 // start, and that they change nothing on the disk.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real font dialog: Qt's font dialog together with a colour list, driven
 // while it runs modally.
 

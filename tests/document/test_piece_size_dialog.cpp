@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Piece Size..." dialog: width and height of a floating piece, kept in
 // proportion when asked, and the choice of smooth or nearest resizing.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pointer positions to image pixels on a scaled screen: with QT_SCALE_FACTOR
 // 1.25, 1.5 or 2 Qt reports a device pixel d as the logical position
 // d / scale, with a fraction (in the window's position of the event; a child

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery record of a document: written by the writer and read back it
 // brings the document back exactly (the picture byte for byte as Save writes
 // it, the car state, the undo and redo steps with their names, the window),

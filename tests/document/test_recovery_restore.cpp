@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A document brought back from its recovery record, without any window: it
 // is the document that was captured (its save writes the same bytes, its
 // name, car state and orientation are the same) and its undo and redo steps

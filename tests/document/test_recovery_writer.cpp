@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The recovery writer and the scan of the recovery folders: records written
 // away from the input thread, the newest capture winning while a write is
 // in flight, removed records, a full disk or an unwritable folder reported

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Redo on the document and in its window: what Undo took back comes again,
 // as many steps as were undone, until the next edit.
 

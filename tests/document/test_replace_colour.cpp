@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Image > Replace Colour: the foreground colour by the background colour, in
 // the selection or the whole picture, one undo step, the mask forced after it.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Options > Show Reserved Pixels: the pixels a car's mask forces, marked on
 // the screen at every zoom and nowhere else.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A save over a file that another program changed since this document read
 // or wrote it asks first: the document's view of its file, and the question
 // of the document window with its two answers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The scroll box: the view follows a dragged thumb (or not), and every scroll
 // request is reported with its code after it has been handled.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The spray in a document window: the window's clock ticks it while the
 // button is held and stops at the release; the screen follows every tick.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The hourglass of long operations: shown over the program's windows while
 // one is on the screen, left out before any is, and the cursor before it
 // comes back however the operations nest.

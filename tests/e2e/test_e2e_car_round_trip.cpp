@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end: a game car through the real program under Xvfb, the round trip
 // every painter makes. Opened, cleared and saved, it comes back as a car the
 // next time (Clear works only on cars, and its reserved pixels are forced

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The clipboard between the real executable and another program under Xvfb:
 // a selection copied in the program is read with xclip, and a PNG that xclip
 // serves is pasted as a new image and saved through the Save As dialog.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of every way a document window closes, in the real
 // executable under Xvfb: by the menus opened with the mouse and with the
 // keyboard, by the window's own keys and caption button, by the exit and by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of files named on the command line: the real executable
 // under Xvfb opens them after the restored desktop, in order, and a file that
 // fails shows its message without stopping the next one.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of the real executable under Xvfb, driven with xdotool.
 
 #include "image/car_image.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of the desktop's ways into the program, on the real
 // executable under Xvfb: files dropped from a file manager (an XDND source
 // sending text/uri-list), Ctrl+wheel zoom, and the recent files across a

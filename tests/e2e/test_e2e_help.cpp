@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end test of the program's icon and its guide: the real executable
 // under Xvfb gives the window manager its icon, F1 opens one guide window,
 // and the program still ends with the guide open.

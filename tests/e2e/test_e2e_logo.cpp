@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end: a sponsor logo put on a car in the real program under Xvfb,
 // the job as a livery painter does it. A PNG logo with soft, semi-transparent
 // edges is placed on a car by Edit > Paste Picture From File... (the menu

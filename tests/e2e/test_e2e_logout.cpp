@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The logout through an X session manager, in the real executable under
 // Xvfb with a session manager of the test's own (tests/e2e/tools/
 // scripted_session_manager.cpp): the question about a changed document comes

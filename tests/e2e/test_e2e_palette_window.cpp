@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of the palette window's place on an X11 desktop, on the
 // real executable under Xvfb: a tool window of the main window (transient
 // for it, never "above" the desktop), and with a real window manager

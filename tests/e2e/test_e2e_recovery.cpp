@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end crash recovery in the real program under Xvfb. Two documents
 // are edited (a car cleared and flipped, a free picture mirrored), then the
 // program ends without saving: by kill -9, by SIGTERM (status 0, no

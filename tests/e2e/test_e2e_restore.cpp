@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end test of the desktop restorer: the real executable under Xvfb
 // reopens the documents its settings file names and writes them back at exit.
 

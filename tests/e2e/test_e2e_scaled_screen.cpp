@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end test of the pen on a scaled screen: the real executable under
 // Xvfb with QT_SCALE_FACTOR=2, where every picture pixel at 100 % is 2 x 2
 // device pixels and a click on the second device pixel of a picture pixel

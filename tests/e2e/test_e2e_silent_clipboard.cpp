@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A clipboard owner that does not answer, met by the real executable under
 // Xvfb: each question to it costs the window system's whole wait, so the
 // program asks for the list of formats once per clipboard change, asks for

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // End-to-end tests of the real executable on Wayland (weston, with
 // QT_QPA_PLATFORM=wayland). Weston's headless backend has no input devices
 // (Debian's weston has no test plugin that could make some), so the smoke

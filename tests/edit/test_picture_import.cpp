@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Pictures of other formats brought in (nearest colour or error diffusion,
 // scaled down when too large) and written out as 8-bit PNG files in the game
 // palette.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The picture reader against hostile and damaged files made here: PNG and
 // GIF data that would decode to gigabytes, JPEG files of endless scans, SVG
 // drawings that name other files, files cut short in every format, pictures

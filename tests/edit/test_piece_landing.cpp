@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A true-colour piece with alpha landing on a livery in game indices: blended
 // by its alpha onto the colour under each pixel, mapped to the paintable game
 // colours (nearest, or Floyd-Steinberg over the piece), reserved pixels and

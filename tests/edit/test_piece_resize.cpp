@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A true-colour piece resized to an exact size, smoothly or by nearest
 // pixels, and the sizes that keep its proportions.
 

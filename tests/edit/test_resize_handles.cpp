@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The resize handles on a floating piece's frame: where they sit, which one
 // a point grabs, and the frame a drag of one leads to.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "edit/text_picture.h"
 
 #include "image/color_match.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The BMP reader and writer of the image store: the file layout written, the
 // reader's checks and their order, the messages, files from other writers,
 // and saves that must not destroy the existing file.

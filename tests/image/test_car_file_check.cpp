@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The car-file checker's counts: the vector kernels count exactly what the
 // plain loop counts, and both what the mask makes of the picture; the
 // checker reports them for every car the rule finds.

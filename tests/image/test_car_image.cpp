@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's car rule against pictures: the game's cars and the
 // program's own saves in every orientation are cars, a few damaged reserved
 // pixels do not change that, pictures that only look a little like a car

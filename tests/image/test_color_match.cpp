@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The nearest-colour matcher must give exactly what a plain search over the
 // 255 logical-palette entries gives (squared RGB distance, lowest index on
 // ties), for every kind of picture it is handed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The image store: its two forms of the picture (Image and the bottom-up
 // index buffer), the header sizes, taking over edited bitmaps, the car mask
 // with the reference column, erasing, flipping and mirroring.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The byte kernels that move pixels, in every instruction set the processor
 // has, against plain loops: widths around the vector sizes, padded rows,
 // bottom-up buffers.

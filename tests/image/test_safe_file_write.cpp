@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves over a file with more than one name (hard links): every name shows
 // what was saved, through the program's save and through --fix, and a disk
 // that has no room for the new content leaves the old one under every name.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make install into a temporary DESTDIR with another PREFIX: the installed
 # tree holds exactly the program, its desktop file, metainfo, icons, manual
 # page, licence statement and changelog, and both desktop validators accept

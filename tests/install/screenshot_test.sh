@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # make screenshot works: the liveries paint_livery paints are car files as
 # the program saves them, the same each time, and on a display of its own the
 # script shows them in the program and writes a picture of the main window

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Small 8-bit BMP files written byte by byte for tests, and the bytes the

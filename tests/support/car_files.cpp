@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/car_files.h"
 
 #include "image/car_image.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/fake_host.h"
 
 #include "document/dialogs.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/file_faults.h"
 
 #include "image/safe_file_write.h"

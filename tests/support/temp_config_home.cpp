@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/temp_config_home.h"
 
 #include <QtGlobal>

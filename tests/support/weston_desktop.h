@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A Wayland desktop of its own for end-to-end tests: weston with its desktop

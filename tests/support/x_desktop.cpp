@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "support/x_desktop.h"
 
 #include "app/settings_file.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drops data on an X window as a file manager does, by the XDND protocol
 (version 5): XdndEnter, XdndPosition, XdndDrop, serving the XdndSelection
 while the target reads it.

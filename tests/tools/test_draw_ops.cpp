@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/tools/tool_registry.h"
 #include "image/game_palette.h"
 #include "tools/draw_ops.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/blended_piece_preview.h"
 
 void BlendedPiecePreview::SetPiece(const QImage& piece) {

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/edit_cycle.h"
 
 #include "edit/transforms.h"

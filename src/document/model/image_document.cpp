@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/image_document.h"
 
 #include "document/model/display_render.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/picture_view.h"
 
 #include "document/model/display_render.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/recovery_scan.h"
 
 #include "document/model/recovery_record_format.h"

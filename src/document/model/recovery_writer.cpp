@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/recovery_writer.h"
 
 #include "document/model/recovery_capture.h"

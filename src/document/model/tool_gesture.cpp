@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/tool_gesture.h"
 
 #include "document/model/tools/tool_registry.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fast zoomed rendering against a plain pixel-by-pixel rendering of the
 // same rules, and the composition of the work bitmap.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The document's edit transaction: every undo step begins and ends in it
 // with its name, the step's changes join it, editFinished follows its end,
 // and pixelsChanged names a rectangle that holds every pixel that changed.

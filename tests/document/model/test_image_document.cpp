@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The document's commands without any window, across the pictures it can
 // hold: a car in each orientation, a free picture and a picture pasted as a
 // new image (NONAME). Each command is checked against the plain way of doing

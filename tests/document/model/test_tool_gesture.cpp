@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The gestures of every tool on a document without any window: a scripted
 // press, moves and release (in paint box pixels at a zoom) through
 // ToolGesture, checked against the figure drawn the plain way with the mask

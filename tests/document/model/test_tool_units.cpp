@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tool registry and the tools written as its units: what the registry
 // holds (the panel's order, names, hints, cursors and figures), the spray
 // (the same pixels for the same seed, within its circle, one undo step per

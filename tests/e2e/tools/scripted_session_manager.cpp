@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A small X session manager (XSMP) for the end-to-end logout tests, driven
 // line by line: it writes what its clients do to standard output and takes
 // commands on standard input.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A clipboard owner that never hands over its data, as a hung program does.
 // It takes the CLIPBOARD selection on $DISPLAY and writes the name of every
 // target asked of it, one a line, to the log file. With --answer-targets it

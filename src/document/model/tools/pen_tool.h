@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The pen: a press starts a stroke (one undo step) with a mark, every move

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // One tool of the program as a unit: its traits (name, hint, cursor, the

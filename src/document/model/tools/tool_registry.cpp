@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "document/model/tools/tool_registry.h"
 
 #include "document/model/tools/arrow_tool.h"
