@@ -21,38 +21,13 @@
 
 namespace {
 
-// The main window: the largest of the windows titled RadUzuzi (the palette
-// window carries the same title).
-QString MainWindow(XDesktop& desk) {
-    QString main;
-    int area = 0;
-    for (int tries = 0; tries < 40 && main.isEmpty(); ++tries) {
-        for (const QString& id : desk.Tool({"search", "--onlyvisible", "--name", "^RadUzuzi$"}).split('\n')) {
-            int x, y, w, h;
-            if (id.isEmpty() || !desk.Geometry(id, &x, &y, &w, &h)) continue;
-            if (w > 160 && w * h > area) {
-                main = id;
-                area = w * h;
-            }
-        }
-        if (main.isEmpty()) QThread::msleep(250);
-    }
-    return main;
-}
-
-QImage SavedPicture(const QString& path) {
-    ImageStore store;
-    store.LoadFromFile(path);
-    return store.LoadFailed ? QImage() : store.Image;
-}
-
 int IndexAt(const QString& path, QPoint p) {
-    const QImage picture = SavedPicture(path);
+    const QImage picture = CarFiles::SavedPicture(path);
     return picture.isNull() ? -1 : picture.pixelIndex(p);
 }
 
 void SetPixel(const QString& path, QPoint p, uint8_t index) {
-    QImage picture = SavedPicture(path);
+    QImage picture = CarFiles::SavedPicture(path);
     QVERIFY(!picture.isNull());
     picture.setPixel(p, index);
     QVERIFY(BmpFixture::Write(path, BmpFixture::ExpectedSave(picture)));
@@ -71,7 +46,7 @@ class TestE2eCarRoundTrip : public QObject {
     // step, with a pause after it), saves with F2 and exits with File > Exit.
     void Session(const QList<QStringList>& steps) {
         QVERIFY2(desk.StartProgram(config.path(), work.path(), {path}), "raduzuzi did not start");
-        const QString main = MainWindow(desk);
+        const QString main = desk.MainWindow();
         QVERIFY2(!main.isEmpty(), "the main window did not appear");
         QThread::msleep(800);
         for (const QStringList& keys : steps) {
@@ -106,7 +81,8 @@ private slots:
         Session({{"alt+e", "l"}});
         QCOMPARE(IndexAt(path, free), 1);
         QCOMPARE(IndexAt(path, {0, 0}), int(MaskWhiteIndex)); // the corner the mask forces
-        COMPARE_PICTURES(SavedPicture(path), DocumentFixture::Masked(SavedPicture(path), 0));
+        COMPARE_PICTURES(CarFiles::SavedPicture(path),
+                         DocumentFixture::Masked(CarFiles::SavedPicture(path), 0));
 
         // The program's own save, touched elsewhere: a car again.
         SetPixel(path, free, 45);
@@ -119,7 +95,7 @@ private slots:
         // that passes the mask: the repainted reserved pixel stays.
         SetPixel(path, reserved, 45);
         QVERIFY2(desk.StartProgram(config.path(), work.path(), {path}), "raduzuzi did not start");
-        const QString main = MainWindow(desk);
+        const QString main = desk.MainWindow();
         QVERIFY2(!main.isEmpty(), "the main window did not appear");
         QThread::msleep(800);
         desk.Focus(main);

@@ -61,31 +61,6 @@ QByteArray Png(const QImage& picture) {
     return bytes;
 }
 
-// The main window: the largest of the windows titled RadUzuzi (the palette
-// window carries the same title).
-QString MainWindowOf(XDesktop& desk) {
-    QString main;
-    int area = 0;
-    for (int tries = 0; tries < 40 && main.isEmpty(); ++tries) {
-        for (const QString& id : desk.Tool({"search", "--onlyvisible", "--name", "^RadUzuzi$"}).split('\n')) {
-            int x, y, w, h;
-            if (id.isEmpty() || !desk.Geometry(id, &x, &y, &w, &h)) continue;
-            if (w > 160 && w * h > area) {
-                main = id;
-                area = w * h;
-            }
-        }
-        if (main.isEmpty()) QThread::msleep(250);
-    }
-    return main;
-}
-
-QImage SavedPicture(const QString& path) {
-    ImageStore store;
-    store.LoadFromFile(path);
-    return store.LoadFailed ? QImage() : store.Image;
-}
-
 // xclip serving a picture as another program copies one, until it ends.
 class ClipboardOwner {
 public:
@@ -227,13 +202,13 @@ void TestE2eLogo::logoOnACar() {
     const QByteArray original = CarFiles::Layout{}.Bytes(MarkedCar(&marker));
     QVERIFY2(!marker.isEmpty(), "no place on the car for the marker");
     QVERIFY(BmpFixture::Write(car, original));
-    const QImage before = SavedPicture(car);
+    const QImage before = CarFiles::SavedPicture(car);
     QVERIFY(!before.isNull());
     const QString logoFile = work.filePath("logo.png");
     QVERIFY(BmpFixture::Write(logoFile, Png(Logo())));
 
     QVERIFY2(desk.StartProgram(config.path(), work.path(), {car}), "raduzuzi did not start");
-    const QString main = MainWindowOf(desk);
+    const QString main = desk.MainWindow();
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
     QThread::msleep(800);
 
@@ -325,7 +300,7 @@ void TestE2eLogo::logoOnACar() {
 
     // Only pixels inside one rectangle of the scaled logo's size changed, and
     // no reserved one.
-    const QImage after = SavedPicture(car);
+    const QImage after = CarFiles::SavedPicture(car);
     QCOMPARE(after.size(), before.size());
     QRect changed;
     int count = 0;

@@ -37,25 +37,6 @@ QImage Pattern(int width, int height) {
     return p;
 }
 
-// The main window: the largest of the windows titled RadUzuzi (the palette
-// window carries the same title).
-QString MainWindowOf(XDesktop& desk) {
-    QString main;
-    int area = 0;
-    for (int tries = 0; tries < 60 && main.isEmpty(); ++tries) {
-        for (const QString& id : desk.Tool({"search", "--onlyvisible", "--name", "^RadUzuzi$"}).split('\n')) {
-            int x, y, w, h;
-            if (id.isEmpty() || !desk.Geometry(id, &x, &y, &w, &h)) continue;
-            if (w > 160 && w * h > area) {
-                main = id;
-                area = w * h;
-            }
-        }
-        if (main.isEmpty()) QThread::msleep(250);
-    }
-    return main;
-}
-
 // The middle of the dialog's default button, found on the screen by its
 // blue frame in the dialog's bottom rows; (-1, -1) when there is none.
 QPoint DefaultButton(XDesktop& desk, const QString& dialog) {
@@ -147,7 +128,7 @@ private slots:
         QVERIFY(carSaved != carUndone && freeSaved != freeBytes);
 
         QVERIFY2(desk->StartProgram(config.path(), work.path(), {car, free}), "raduzuzi did not start");
-        QString main = MainWindowOf(*desk);
+        QString main = desk->MainWindow();
         QVERIFY2(!main.isEmpty(), qPrintable("no main window: " + desk->ProgramOutput()));
         QThread::msleep(1200);
         // FREE.BMP opened last and is active: mirrored; then the car cleared and flipped.
@@ -192,7 +173,7 @@ private slots:
         QThread::msleep(1500);
         QVERIFY2(desk->ProgramAlive(), qPrintable("the program died: " + desk->ProgramOutput()));
         QVERIFY2(desk->WaitWindow("^Recover Pictures$", 500).isEmpty(), "the dialog is still up");
-        main = MainWindowOf(*desk);
+        main = desk->MainWindow();
         QVERIFY(!main.isEmpty());
 
         // Saved, each writes what a save before the end would have.
@@ -228,7 +209,7 @@ private slots:
         QVERIFY(BmpFixture::Write(car, CarFiles::Layout{}.Bytes(CarFiles::Fresh(0))));
 
         QVERIFY2(first.StartProgram(config.path(), work.path(), {car}), "raduzuzi did not start");
-        const QString main = MainWindowOf(first);
+        const QString main = first.MainWindow();
         QVERIFY(!main.isEmpty());
         QThread::msleep(1200);
         Steps(first, main, {{"ctrl+f"}});
@@ -236,7 +217,7 @@ private slots:
         QCOMPARE(Records(config.path()).size(), 1);
 
         QVERIFY2(second.StartProgram(config.path(), work.path()), "the second program did not start");
-        const QString other = MainWindowOf(second);
+        const QString other = second.MainWindow();
         QVERIFY(!other.isEmpty());
         QVERIFY2(second.WaitWindow("^Recover Pictures$", 3000).isEmpty(),
                  "a running program's records were offered");
@@ -257,7 +238,7 @@ private slots:
         second.Keys({"Escape"});
         QThread::msleep(800);
         QVERIFY2(second.ProgramAlive(), qPrintable("the program died: " + second.ProgramOutput()));
-        second.Focus(MainWindowOf(second));
+        second.Focus(second.MainWindow());
         second.Keys({"ctrl+q"});
         QVERIFY(second.WaitProgramExit(15000));
         QCOMPARE(second.Program().exitCode(), 0);

@@ -5,6 +5,7 @@
 #include "image/car_image.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
+#include "image/image_store.h"
 #include "support/bmp_fixture.h"
 #include "support/document_fixture.h"
 
@@ -186,6 +187,12 @@ QImage TrueColour(quint32 seed) {
     car.setPixel(CarWidth - 1, 0, Background);
     car.setPixel(0, CarHeight - 1, Background);
     return car;
+}
+
+QImage SavedPicture(const QString& path) {
+    ImageStore store;
+    store.LoadFromFile(path);
+    return store.LoadFailed ? QImage() : store.Image;
 }
 
 } // namespace CarFiles

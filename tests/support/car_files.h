@@ -68,4 +68,8 @@ constexpr int TableEntryOffset(int index) {
 // Offset of pixel (x, y) in a file of the default layout.
 int PixelOffset(const QImage& picture, int x, int y);
 
+// The picture of the BMP file `path` as the program reads it; null when it
+// cannot be read.
+QImage SavedPicture(const QString& path);
+
 } // namespace CarFiles

@@ -176,6 +176,23 @@ QString XDesktop::Tool(const QStringList& args, int timeoutMs) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+QString XDesktop::MainWindow() {
+    QString main;
+    int area = 0;
+    for (int tries = 0; tries < 60 && main.isEmpty(); ++tries) {
+        for (const QString& id : Tool({"search", "--onlyvisible", "--name", "^RadUzuzi$"}).split('\n')) {
+            int x, y, w, h;
+            if (id.isEmpty() || !Geometry(id, &x, &y, &w, &h)) continue;
+            if (w > 160 && w * h > area) {
+                main = id;
+                area = w * h;
+            }
+        }
+        if (main.isEmpty()) QThread::msleep(250);
+    }
+    return main;
+}
+
 QString XDesktop::WaitWindow(const QString& pattern, int ms) {
     for (int waited = 0; waited < ms; waited += 200) {
         const QString ids = Tool({"search", "--onlyvisible", "--name", pattern});

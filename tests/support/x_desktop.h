@@ -47,6 +47,10 @@ public:
 
     // xdotool with `args`; its standard output, trimmed.
     QString Tool(const QStringList& args, int timeoutMs = 15000);
+    // The program's main window: the largest of the visible windows titled
+    // RadUzuzi (the palette window carries the same title), waiting up to 15 s
+    // for it; empty when there is none.
+    QString MainWindow();
     // The newest visible window whose title matches `pattern`, waiting up to `ms`.
     QString WaitWindow(const QString& pattern, int ms = 20000);
     void Focus(const QString& windowId);
