@@ -195,6 +195,21 @@ struct Window {
         next = 1;
     }
 
+    // The stroke taken up again where it was let go, in its colour, so that
+    // every later mark still lands on a pixel of the other colour whatever
+    // ran in between.
+    void ResumeStroke() {
+        if (next >= stroke.size()) {
+            StartStroke();
+            return;
+        }
+        host.state.ForeIndex = colour;
+        document->Document().SetForeIndex(colour);
+        Send(QEvent::MouseButtonPress, Spot(next), Qt::LeftButton, Qt::LeftButton);
+        Settle();
+        ++next;
+    }
+
     // The middle of the path's pixel `i`, in paint box pixels.
     QPoint Spot(size_t i) const { return stroke[i % stroke.size()] * 8 + QPoint(4, 4); }
 
@@ -343,7 +358,7 @@ void BM_EditToRecordOnDisk(benchmark::State& state) {
     }
     if (!QFileInfo::exists(recovery.Writer().RecordPath(*recovery.RecordId(w.document))))
         state.SkipWithError("no record was written");
-    w.StartStroke();
+    w.ResumeStroke();
 }
 BENCHMARK(BM_EditToRecordOnDisk)->Unit(benchmark::kMillisecond)->Iterations(60);
 // The logo benchmarks have the mouse to themselves: the pen's stroke is let
@@ -351,7 +366,8 @@ BENCHMARK(BM_EditToRecordOnDisk)->Unit(benchmark::kMillisecond)->Iterations(60);
 class PenPutDown {
 public:
     explicit PenPutDown(Window& w) : w(w) {
-        w.Send(QEvent::MouseButtonRelease, w.Spot(0), Qt::LeftButton, Qt::NoButton);
+        // Where the pointer is: a release elsewhere would join a line to it.
+        w.Send(QEvent::MouseButtonRelease, w.Spot(w.next - 1), Qt::LeftButton, Qt::NoButton);
         w.host.state.CurrentTool = ToolKind::None;
         Window::Settle();
     }
@@ -359,7 +375,7 @@ public:
         w.document->CancelBlendedPiece();
         w.host.state.CurrentTool = ToolKind::Pen;
         w.host.state.ImportDiffuse = false;
-        w.StartStroke();
+        w.ResumeStroke();
     }
     PenPutDown(const PenPutDown&) = delete;
     PenPutDown& operator=(const PenPutDown&) = delete;
