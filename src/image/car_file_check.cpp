@@ -48,17 +48,6 @@ int CountPaletteDifferences(const QByteArray& bytes, const ImageStore::FileParts
     return differences;
 }
 
-qsizetype CountByteDifferences(const QByteArray& a, const QByteArray& b) {
-    const qsizetype common = std::min(a.size(), b.size());
-    qsizetype differences = std::max(a.size(), b.size()) - common;
-    const char* pa = a.constData();
-    const char* pb = b.constData();
-    if (std::memcmp(pa, pb, size_t(common)) == 0) return differences; // the usual case, at memory speed
-    for (qsizetype i = 0; i < common; ++i)
-        differences += pa[i] != pb[i];
-    return differences;
-}
-
 // The pixels that take another index by colour than by index, outside what
 // the mask of `orientation` forces (those are counted as reserved pixels).
 std::vector<IndexChange> CountIndexChanges(const QImage& byColour, const QImage& byIndex, int orientation) {
@@ -169,7 +158,7 @@ CarFileFindings InspectCarFile(const QByteArray& fileBytes, ImageStore& store,
     // With all of that in order the fix changes no pixel, so the program's
     // save is the store's encoding of the picture as read.
     if (!f.LayoutDiffers() && f.PaletteDifferences == 0 && fit->Total() == 0)
-        f.OtherDifferences = CountByteDifferences(store.EncodeFile(), fileBytes);
+        f.OtherDifferences = store.CountDifferencesFromSave(fileBytes);
     return f;
 }
 

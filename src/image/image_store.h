@@ -145,8 +145,15 @@ public:
 
     // The bytes SaveToFile writes for the current picture (headers rebuilt).
     QByteArray EncodeFile();
+    // How many bytes of `file` differ from EncodeFile()'s, those missing or
+    // beyond its end included; without building the encoded file.
+    qsizetype CountDifferencesFromSave(const QByteArray& file);
 
 private:
+    // The file and info headers and the game colour table, as a save writes
+    // them (StandardPixelOffset bytes), for the headers last built.
+    void WriteHeaders(uchar* p) const;
+
     FileParts fileParts;
     mutable std::vector<uint8_t> indexBuffer;
     // Image is canonical and newer than indexBuffer (which may not yet have

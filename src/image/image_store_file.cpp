@@ -20,6 +20,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -369,15 +370,7 @@ void ImageStore::LoadFromData(const QByteArray& data, PixelReading reading) {
     PixelBufferSize = uint32_t(pixelBytes);
 }
 
-QByteArray ImageStore::EncodeFile() {
-    EnsureGameImage();
-    BuildFileHeader();
-    BuildInfoHeader();
-    const int w = std::max(Image.width(), 0), h = std::max(Image.height(), 0);
-    const qsizetype pixelBytes = qsizetype(h) * Stride;
-    QByteArray bytes(StandardPixelOffset + pixelBytes, '\0');
-    auto* p = reinterpret_cast<uchar*>(bytes.data());
-
+void ImageStore::WriteHeaders(uchar* p) const {
     Put16(p, FileHeader.Type);
     Put32(p, FileHeader.Size);
     Put16(p, FileHeader.Reserved1);
@@ -400,6 +393,18 @@ QByteArray ImageStore::EncodeFile() {
         *p++ = GameRed[i];
         *p++ = 0;
     }
+}
+
+QByteArray ImageStore::EncodeFile() {
+    EnsureGameImage();
+    BuildFileHeader();
+    BuildInfoHeader();
+    const int w = std::max(Image.width(), 0), h = std::max(Image.height(), 0);
+    const qsizetype pixelBytes = qsizetype(h) * Stride;
+    QByteArray bytes(StandardPixelOffset + pixelBytes, '\0');
+    auto* p = reinterpret_cast<uchar*>(bytes.data());
+    WriteHeaders(p);
+    p += StandardPixelOffset;
 
     // Rows bottom-up; each pixel's game index, the background as 255; row
     // padding stays 0.
@@ -408,6 +413,43 @@ QByteArray ImageStore::EncodeFile() {
     for (int y = 0; y < h; ++y)
         FileIndices(bits + y * bpl, p + qsizetype(h - 1 - y) * Stride, w);
     return bytes;
+}
+
+namespace {
+
+qsizetype CountDiffering(const uchar* a, const uchar* b, qsizetype n) {
+    if (n <= 0 || std::memcmp(a, b, size_t(n)) == 0) return 0; // the usual case, at memory speed
+    qsizetype differences = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        differences += a[i] != b[i];
+    return differences;
+}
+
+} // namespace
+
+qsizetype ImageStore::CountDifferencesFromSave(const QByteArray& file) {
+    EnsureGameImage();
+    BuildFileHeader();
+    BuildInfoHeader();
+    const int w = std::max(Image.width(), 0), h = std::max(Image.height(), 0);
+    const qsizetype encoded = StandardPixelOffset + qsizetype(h) * Stride;
+    const qsizetype common = std::min(file.size(), encoded);
+    qsizetype differences = std::max(file.size(), encoded) - common;
+    const auto* f = reinterpret_cast<const uchar*>(file.constData());
+    uchar headers[StandardPixelOffset];
+    WriteHeaders(headers);
+    differences += CountDiffering(headers, f, std::min<qsizetype>(common, StandardPixelOffset));
+    // Row by row, as EncodeFile lays them out, padding 0.
+    std::vector<uchar> row(Stride, 0);
+    const uchar* bits = Image.constBits();
+    const qsizetype bpl = Image.bytesPerLine();
+    for (int y = 0; y < h; ++y) {
+        const qsizetype at = StandardPixelOffset + qsizetype(h - 1 - y) * Stride;
+        if (at >= common) continue;
+        FileIndices(bits + y * bpl, row.data(), w);
+        differences += CountDiffering(row.data(), f + at, std::min<qsizetype>(Stride, common - at));
+    }
+    return differences;
 }
 
 void ImageStore::SaveToFile(const QString& fileName) {

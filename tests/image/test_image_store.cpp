@@ -188,6 +188,8 @@ private slots:
     void mirrorRows();
     void sameLengthOtherStride();
     void callerDrawingIntoImage();
+    void differencesFromSave_data();
+    void differencesFromSave();
 
     // The one-pass forms of the commit and of the commands against the plain
     // sequences they stand for.
@@ -476,6 +478,45 @@ void TestImageStore::eraseRect_data() {
     QTest::newRow("outside") << QRect(10, 10, 3, 3) << QRect();
     QTest::newRow("empty") << QRect(2, 2, 0, 3) << QRect();
     QTest::newRow("reversed") << QRect(QPoint(4, 4), QPoint(1, 1)) << QRect();
+}
+
+// The count of bytes a file differs from the save, without the save being
+// built, against a byte-by-byte comparison with EncodeFile's bytes. A width
+// of 253 has row padding; 0 is background (255 in the file).
+void TestImageStore::differencesFromSave_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("offset"); // a byte changed there; -1 none
+    QTest::addColumn<int>("sizeChange");
+    QTest::newRow("the save itself") << 256 << -1 << 0;
+    QTest::newRow("a header byte") << 256 << 20 << 0;
+    QTest::newRow("a colour-table byte") << 256 << 60 + 4 * 17 << 0;
+    QTest::newRow("the first pixel byte") << 256 << 1078 << 0;
+    QTest::newRow("the last pixel byte") << 256 << 1078 + 164 * 256 - 1 << 0;
+    QTest::newRow("a padding byte") << 253 << 1078 + 5 * 256 + 254 << 0;
+    QTest::newRow("cut short in the pixels") << 256 << -1 << -1000;
+    QTest::newRow("cut short in the headers") << 256 << -1 << -(1078 + 164 * 256 - 40);
+    QTest::newRow("bytes after the picture") << 256 << -1 << 7;
+    QTest::newRow("a pixel byte and cut short") << 253 << 1078 + 3 * 256 + 9 << -300;
+}
+
+void TestImageStore::differencesFromSave() {
+    QFETCH(int, width);
+    QFETCH(int, offset);
+    QFETCH(int, sizeChange);
+    ImageStore store;
+    store.Image = GamePicture(width, 164,
+                              [](int x, int y) { return (x * 7 + y * 3) % 5 == 0 ? 0 : (x + y) % 191 + 1; });
+    store.InitFromImage();
+    const QByteArray save = store.EncodeFile();
+    QByteArray file = save;
+    if (offset >= 0) file[offset] = char(file[offset] ^ 0x5a);
+    if (sizeChange < 0) file.chop(-sizeChange);
+    if (sizeChange > 0) file.append(QByteArray(sizeChange, 'x'));
+    qsizetype expected = std::abs(file.size() - save.size());
+    for (qsizetype i = 0; i < std::min(file.size(), save.size()); ++i)
+        expected += file[i] != save[i];
+    QCOMPARE(store.CountDifferencesFromSave(file), expected);
+    QCOMPARE(store.EncodeFile(), save); // nothing of the store changed
 }
 
 void TestImageStore::eraseRect() {
