@@ -106,7 +106,7 @@ private:
 // clipboard: Undo, Redo, Cut, Copy, Paste, Paste Blended, Paste Picture From
 // File..., Clear, Select All, Empty Clipboard; while a logo floats Piece
 // Size... follows Paste Picture From File....
-constexpr int EditMenu = 1, EditItems = 10, PastePictureFromFile = 6, PieceSize = 7;
+constexpr int EditMenu = 1, EditItems = 10, PasteBlended = 5, PastePictureFromFile = 6, PieceSize = 7;
 
 // The marker block of the car: paintable pixels in a colour found nowhere
 // else, by which the test finds the picture on the screen.
@@ -183,12 +183,13 @@ void TestE2eLogo::logoOnACar_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Paste Picture From File by the mouse") << "file";
     QTest::newRow("Paste Blended by Ctrl+Shift+V") << "clipboard";
+    QTest::newRow("Paste Blended by the mouse") << "clipboard by the mouse";
     QTest::newRow("dropped onto the picture") << "drop";
 }
 
 void TestE2eLogo::logoOnACar() {
     QFETCH(QString, how);
-    const bool fromClipboard = how == "clipboard", dropped = how == "drop";
+    const bool fromClipboard = how.startsWith("clipboard"), dropped = how == "drop";
     if (fromClipboard && ClipboardOwner::Path().isEmpty()) QSKIP("xclip is not installed");
     const QString python = XlibPython();
     if (dropped && python.isEmpty()) QSKIP("python3-xlib is not installed (make test installs it)");
@@ -216,8 +217,15 @@ void TestE2eLogo::logoOnACar() {
     if (fromClipboard) {
         QVERIFY2(clipboard.Serve(Png(Logo()), "image/png"), "xclip did not take the clipboard");
         QThread::msleep(300);
-        desk.Focus(main);
-        desk.Keys({"ctrl+shift+v"});
+        if (how == "clipboard") {
+            desk.Focus(main);
+            desk.Keys({"ctrl+shift+v"});
+        } else {
+            const QList<QRect> items = desk.OpenMenuWithMouse(main, EditMenu);
+            QVERIFY2(items.size() == EditItems,
+                     qPrintable(QString("the Edit menu showed %1 items").arg(items.size())));
+            desk.Click(items[PasteBlended].center());
+        }
         QThread::msleep(800);
         // Another program takes its picture away; the logo floats on.
         clipboard.Stop();
