@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int ImageMenu = 2; // File, Edit, Image, ...
+
 int IndexAt(const QString& path, QPoint p) {
     const QImage picture = CarFiles::SavedPicture(path);
     return picture.isNull() ? -1 : picture.pixelIndex(p);
@@ -118,6 +120,37 @@ private slots:
         QVERIFY2(desk.WaitProgramExit(15000), "raduzuzi did not exit after File > Exit");
         QCOMPARE(desk.Program().exitCode(), 0);
         QCOMPARE(IndexAt(path, reserved), 45);
+
+        // The same through the Image menu opened with the mouse: the dialog
+        // opens on the car it knows again, the check box turns masking off,
+        // and the flips leave another repainted reserved pixel alone.
+        SetPixel(path, reserved, 46);
+        QVERIFY2(desk.StartProgram(config.path(), work.path(), {path}), "raduzuzi did not start");
+        const QString again = desk.MainWindow();
+        QVERIFY2(!again.isEmpty(), "the main window did not appear");
+        QThread::msleep(800);
+        const QList<QRect> items = desk.OpenMenuWithMouse(again, ImageMenu);
+        QVERIFY2(!items.isEmpty(), "the Image menu did not open");
+        desk.Click(items.last().center()); // Car Image...
+        const QString fromMenu = desk.WaitWindow("^Car Image$");
+        QVERIFY2(!fromMenu.isEmpty(), "the car image dialog did not appear from the menu");
+        desk.Focus(fromMenu);
+        desk.Keys({"space", "Return"});
+        QThread::msleep(600);
+        QVERIFY2(desk.ProgramAlive(), qPrintable(desk.ProgramOutput()));
+        for (int flip = 0; flip < 2; ++flip) {
+            desk.Focus(again);
+            desk.Keys({"ctrl+f"});
+            QThread::msleep(400);
+        }
+        desk.Focus(again);
+        desk.Keys({"F2"});
+        QThread::msleep(800);
+        desk.Focus(again);
+        desk.Keys({"alt+f", "e"});
+        QVERIFY2(desk.WaitProgramExit(15000), "raduzuzi did not exit after File > Exit");
+        QCOMPARE(desk.Program().exitCode(), 0);
+        QCOMPARE(IndexAt(path, reserved), 46);
     }
 };
 
