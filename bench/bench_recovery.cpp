@@ -23,7 +23,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -156,8 +155,6 @@ void BM_CaptureToDisk(benchmark::State& state) {
         state.PauseTiming();
         Stroke(*car, i++, 5);
         RecoveryRecord capture = CaptureDocument(car->document, Window);
-        // An edit after a pause, as by hand: quicker ones wait for the writer's gap.
-        QThread::msleep(unsigned(RecoveryWriter::MinimumWriteGap.count()) + 5);
         state.ResumeTiming();
         writer.Schedule(id, std::move(capture));
         writer.Flush();

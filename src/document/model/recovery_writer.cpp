@@ -21,9 +21,6 @@ struct RecoveryWriter::DocumentState {
     // disk is someone else's.
     bool HasStamp = false;
     FileStamp Stamp;
-    // When its last record was written (or failed).
-    bool Written = false;
-    std::chrono::steady_clock::time_point LastWrite;
 };
 
 namespace {
@@ -188,25 +185,8 @@ void RecoveryWriter::Run() {
             if (stopping) return;
             continue;
         }
-        // The first document whose last record is old enough; a quicker
-        // one waits, its newest capture replacing the others meanwhile.
-        const auto now = std::chrono::steady_clock::now();
-        auto next = order.end();
-        std::chrono::steady_clock::time_point soonest = std::chrono::steady_clock::time_point::max();
-        for (auto o = order.begin(); o != order.end(); ++o) {
-            const auto at = NextWriteAt(*o);
-            if (at <= now || !pending.find(*o)->second.Capture) {
-                next = o;
-                break;
-            }
-            soonest = std::min(soonest, at);
-        }
-        if (next == order.end()) {
-            wake.wait_until(lock, soonest);
-            continue;
-        }
-        const uint64_t document = *next;
-        order.erase(next);
+        const uint64_t document = order.front();
+        order.pop_front();
         auto it = pending.find(document);
         Job job = std::move(it->second);
         pending.erase(it);
@@ -226,12 +206,6 @@ void RecoveryWriter::Run() {
         idle.notify_all();
         if (stopping && (finished || order.empty())) return;
     }
-}
-
-std::chrono::steady_clock::time_point RecoveryWriter::NextWriteAt(uint64_t document) const {
-    const auto found = documents.find(document);
-    if (found == documents.end() || !found->second->Written) return {};
-    return found->second->LastWrite + MinimumWriteGap;
 }
 
 void RecoveryWriter::Perform(uint64_t document, Job job) {
@@ -278,8 +252,6 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
         record.File = state->Stamp;
     }
     const RecordWrite written = WriteRecord(f->RecordPath(document), record, &state->Steps);
-    state->Written = true;
-    state->LastWrite = std::chrono::steady_clock::now();
     if (!written.Written) {
         Report(QStringLiteral("Edits of %1 are not kept for recovery: %2.")
                    .arg(record.Caption(), written.Problem));

@@ -7,11 +7,9 @@
 // shared picture handles) and goes on.
 //
 // - At most one write is in flight at a time; captures of a document that
-//   arrive meanwhile replace each other, and only the newest is written.
-//   A document's record is written at most every MinimumWriteGap: edits
-//   that come quicker wait that long, the newest replacing the others, so
-//   that a run of quick edits keeps neither the disk nor a processor busy,
-//   and each record is still on disk within the gap plus one write.
+//   arrive meanwhile replace each other, and only the newest is written
+//   when the write ends. A capture is never held back: a crash loses at
+//   most the edit in progress.
 // - Each record is encoded there (the saved bitmap, the packed steps) and
 //   written as a whole (temporary file, fsync, rename): after a power cut
 //   the old record or the new one is there, never a torn one. The folder,
@@ -51,8 +49,6 @@ public:
     ~RecoveryWriter() override;
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
-
-    static constexpr std::chrono::milliseconds MinimumWriteGap{25};
 
     // A new id for a document's record; ids are never reused in one run.
     uint64_t NewDocument();
@@ -107,9 +103,6 @@ private:
         std::optional<RecoveryRecord> Capture; // nothing: remove the record
     };
     void Run();
-    // When the document's next record may be written (its last one was
-    // written MinimumWriteGap before); the writer thread's own.
-    std::chrono::steady_clock::time_point NextWriteAt(uint64_t document) const;
     void Perform(uint64_t document, Job job);
     void Write(uint64_t document, RecoveryRecord record);
     void Report(const QString& message);
