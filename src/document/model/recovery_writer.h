@@ -50,6 +50,10 @@ public:
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
+    // How long an end other than the clean exit (a signal, a logout, a lost
+    // display) waits for the records to reach the disk.
+    static constexpr int EndingWaitMs = 5000;
+
     // A new id for a document's record; ids are never reused in one run.
     uint64_t NewDocument();
 
