@@ -215,6 +215,8 @@ bool DocumentRecovery::WriteAll(int timeoutMs) {
 
 void DocumentRecovery::KeepRecords() {
     keep = true;
+    // The program is ending: a disk that hangs must not keep it from it.
+    writer->LimitEndingWait(RecoveryWriter::EndingWaitMs);
 }
 
 void DocumentRecovery::Finish() {

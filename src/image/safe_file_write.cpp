@@ -183,8 +183,9 @@ FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) 
 } // namespace
 
 FileWriteFaults& FileWriteFaultsForTesting() {
-    static FileWriteFaults faults;
-    return faults;
+    // Never destroyed: a writer thread still running at exit() may call it.
+    static FileWriteFaults* const faults = new FileWriteFaults;
+    return *faults;
 }
 
 FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes, bool syncFolder) {
