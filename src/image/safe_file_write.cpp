@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -103,10 +103,6 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-
 // Removes the temporaries of this machine's processes that are gone; those of
 // live processes (this one included) are being written.
 void RemoveDeadTemporaries(const QByteArray& directory) {
@@ -144,15 +140,6 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
     [[maybe_unused]] const bool owned =
         ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
     ::fchmod(fd, old.st_mode & 07777);
-}
-
-void SyncDirectory(const QByteArray& directory) {
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The rename itself reaches the disk; some file systems cannot say.
-    const FileWriteFaults& f = FileWriteFaultsForTesting();
-    f.syncDirectory ? f.syncDirectory(fd) : ::fsync(fd);
-    ::close(fd);
 }
 
 // Overwrites the file itself: used when no temporary file can take its place.
@@ -208,12 +195,25 @@ FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes,
         ::unlink(temporary.constData());
         return FileWriteResult::CannotCreate;
     }
-    if (syncFolder) SyncDirectory(directory);
+    if (syncFolder) SyncFolder(directory);
     return FileWriteResult::Written;
 }
 
+void SyncFolder(const QByteArray& directory) {
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename itself reaches the disk; some file systems cannot say.
+    const FileWriteFaults& f = FileWriteFaultsForTesting();
+    f.syncDirectory ? f.syncDirectory(fd) : ::fsync(fd);
+    ::close(fd);
+}
+
 void SyncFolder(const QString& directory) {
-    SyncDirectory(QFile::encodeName(directory));
+    SyncFolder(QFile::encodeName(directory));
+}
+
+QString ErrorText(int error) {
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
 }
 
 QString TemporaryFileName(pid_t pid, quint64 unique) {
@@ -262,6 +262,6 @@ FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes) {
         if (exists && (error == EACCES || error == EPERM)) return WriteInPlace(target, bytes);
         return FileWriteResult::CannotCreate;
     }
-    SyncDirectory(directory);
+    SyncFolder(directory);
     return FileWriteResult::Written;
 }

@@ -223,6 +223,8 @@ void TestRecoveryWriter::newestCaptureWinsWhileAWriteIsInFlight() {
 void TestRecoveryWriter::aRunOfWritesSyncsTheFolderOnce() {
     RecoveryWriter writer(base);
     QSignalSpy written(&writer, &RecoveryWriter::recordWritten);
+    // Made first: its own sync in the base folder is not one of the records'.
+    QVERIFY(!writer.FolderPath().isEmpty());
     std::atomic<int> folderSyncs{0};
     FileWriteFaultsForTesting().syncDirectory = [&](int fd) {
         ++folderSyncs;

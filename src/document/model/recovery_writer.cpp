@@ -11,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <map>
@@ -24,17 +23,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds FolderSyncInterval{1000};
-
-QString ErrorText(int error) {
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
-}
-
-void SyncDirectory(const QString& directory) {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 QString DirectoryOf(const QString& path) {
     return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 1));
@@ -298,8 +286,8 @@ std::optional<uint64_t> RecoveryWriter::Adopt(const QString& recordPath, QString
         }
         ::unlink(from.constData());
     }
-    SyncDirectory(f->Path());
-    SyncDirectory(DirectoryOf(recordPath));
+    SyncFolder(f->Path());
+    SyncFolder(DirectoryOf(recordPath));
     return id;
 }
 
