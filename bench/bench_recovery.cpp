@@ -23,7 +23,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -36,6 +35,7 @@ namespace {
 using bench::OpenedCar;
 
 const RecoveryWindow Window{QRect(10, 10, 520, 360), RecoveryWindow::State::Normal, 8};
+constexpr qint64 LastEdit = 1'700'000'000'000; // ms since the epoch
 
 // One pen stroke of `moves` marks, painted as the window paints it.
 void Stroke(OpenedCar& car, int i, int moves) {
@@ -72,7 +72,7 @@ std::vector<RecoveryRecord> Captures(OpenedCar& car, int count) {
     std::vector<RecoveryRecord> captures;
     for (int i = 0; i < count; ++i) {
         Stroke(car, i, 5);
-        captures.push_back(CaptureDocument(car.document, Window));
+        captures.push_back(CaptureDocument(car.document, Window, LastEdit));
     }
     return captures;
 }
@@ -149,15 +149,13 @@ void BM_CaptureToDisk(benchmark::State& state) {
     Folder folder;
     RecoveryWriter writer(folder.dir.filePath(QStringLiteral("recovery")));
     const uint64_t id = writer.NewDocument();
-    writer.Schedule(id, CaptureDocument(car->document, Window));
+    writer.Schedule(id, CaptureDocument(car->document, Window, LastEdit));
     writer.Flush();
     int i = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Stroke(*car, i++, 5);
-        RecoveryRecord capture = CaptureDocument(car->document, Window);
-        // An edit after a pause, as by hand: quicker ones wait for the writer's gap.
-        QThread::msleep(unsigned(RecoveryWriter::MinimumWriteGap.count()) + 5);
+        RecoveryRecord capture = CaptureDocument(car->document, Window, LastEdit);
         state.ResumeTiming();
         writer.Schedule(id, std::move(capture));
         writer.Flush();
@@ -184,7 +182,7 @@ void BM_PenStepAt500(benchmark::State& state) {
             i = 0;
             car->gesture.Release(at);
             car->Repaint();
-            if (recovery) writer.Schedule(id, CaptureDocument(car->document, Window));
+            if (recovery) writer.Schedule(id, CaptureDocument(car->document, Window, LastEdit));
             ++stroke;
             at = QPoint(20 + (stroke * 7) % 150, 20 + (stroke * 3) % 100);
             car->gesture.Press(at, Qt::LeftButton, Qt::NoModifier);

@@ -39,7 +39,6 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -335,9 +334,7 @@ BENCHMARK(BM_StrokeStepAt500Recovery)
 
 // The end of an edit in the window (a pen mark, its step ended) until its
 // record is on disk, synced with its folder: the window's recovery captures
-// the document, its writer encodes and writes the record. Each edit comes
-// after a pause longer than the writer's gap between two records of a
-// document, as edits by hand do (quicker ones wait for the gap).
+// the document, its writer encodes and writes the record.
 void BM_EditToRecordOnDisk(benchmark::State& state) {
     Window& w = TheWindow();
     QTemporaryDir folder;
@@ -349,9 +346,6 @@ void BM_EditToRecordOnDisk(benchmark::State& state) {
     ImageDocument& document = w.document->Document();
     int i = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        QThread::msleep(unsigned(RecoveryWriter::MinimumWriteGap.count()) + 5);
-        state.ResumeTiming();
         document.PenDot(QPoint(60 + i % 100, 60 + i / 100 % 40), 2, uint8_t(i % 2 ? 160 : 161));
         recovery.Writer().Flush();
         ++i;

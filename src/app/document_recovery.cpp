@@ -6,6 +6,7 @@
 #include "document/model/recovery_capture.h"
 #include "document/model/recovery_writer.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QTimer>
 
@@ -38,12 +39,24 @@ DocumentRecovery::~DocumentRecovery() {
 }
 
 void DocumentRecovery::Track(DocumentWindow* window) {
-    Follow(window, writer->NewDocument(), false);
+    Follow(window, writer->NewDocument(), false, 0);
 }
 
-void DocumentRecovery::Continue(DocumentWindow* window, uint64_t id) {
-    // The id the window had has no record yet: nothing to take back.
-    Follow(window, id, true);
+void DocumentRecovery::Continue(DocumentWindow* window, std::optional<uint64_t> id, qint64 lastEditMs) {
+    if (id) {
+        Follow(window, *id, true, lastEditMs);
+        return;
+    }
+    Follow(window, writer->NewDocument(), false, lastEditMs);
+    const auto it = followed.find(window);
+    if (it != followed.end() && window->Document().Modified()) Capture(*it);
+}
+
+void DocumentRecovery::Forget(DocumentWindow* window) {
+    if (!followed.remove(window) || !window) return;
+    disconnect(&window->Document(), nullptr, this, nullptr);
+    disconnect(window, nullptr, this, nullptr);
+    window->removeEventFilter(this);
 }
 
 std::optional<uint64_t> DocumentRecovery::RecordId(const DocumentWindow* window) const {
@@ -52,19 +65,27 @@ std::optional<uint64_t> DocumentRecovery::RecordId(const DocumentWindow* window)
     return it->Id;
 }
 
-void DocumentRecovery::Follow(DocumentWindow* window, uint64_t id, bool hasRecord) {
+void DocumentRecovery::Follow(DocumentWindow* window, uint64_t id, bool hasRecord, qint64 lastEditMs) {
     if (!window) return;
     const bool known = followed.contains(window);
     Followed& f = followed[window];
     f.Id = id;
     f.Window = window;
     f.HasRecord = hasRecord;
+    f.LastEditMs = lastEditMs;
     RememberPlace(f);
     if (known) return;
     ImageDocument* document = &window->Document();
     connect(document, &ImageDocument::editFinished, this, [this, window] { Edited(window); });
     connect(document, &ImageDocument::modifiedChanged, this, [this, window](bool modified) {
-        if (!modified) Saved(window);
+        if (!modified) {
+            Saved(window);
+            return;
+        }
+        // Changed without a finished edit (a picture pasted as a new image):
+        // that is its last edit until one finishes.
+        const auto it = followed.find(window);
+        if (it != followed.end() && it->LastEditMs == 0) it->LastEditMs = QDateTime::currentMSecsSinceEpoch();
     });
     // The zoom changes no pixel, but the record keeps it.
     connect(window, &DocumentWindow::commandStateChanged, this, [this, window] {
@@ -98,6 +119,14 @@ void DocumentRecovery::RememberPlace(Followed& f) {
 
 bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Close) {
+        auto* window = static_cast<DocumentWindow*>(watched);
+        const auto it = followed.constFind(window);
+        if (it == followed.cend() || it->Closing) return QObject::eventFilter(watched, event);
+        if (DeliverClose(window, event)) Closed(window);
+        // Delivered already: the close proceeds by the window's own answer.
+        return true;
+    }
     if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange) {
         const auto it = followed.find(static_cast<DocumentWindow*>(watched));
         if (it != followed.end()) {
@@ -111,9 +140,19 @@ bool DocumentRecovery::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool DocumentRecovery::DeliverClose(DocumentWindow* window, QEvent* event) {
+    // The window asks whether to save before it agrees to close: only once
+    // it has answered is the close known to happen.
+    const QPointer<DocumentWindow> alive(window);
+    static_cast<QObject*>(window)->event(event);
+    return alive && event->isAccepted();
+}
+
 void DocumentRecovery::Capture(Followed& f) {
-    if (finished || !f.Window) return;
-    RecoveryRecord capture = CaptureDocument(f.Window->Document(), Place(f.Window));
+    if (finished || !f.Window || f.Closing) return;
+    // A document followed since it was changed, without an edit finished yet.
+    const qint64 lastEdit = f.LastEditMs != 0 ? f.LastEditMs : QDateTime::currentMSecsSinceEpoch();
+    RecoveryRecord capture = CaptureDocument(f.Window->Document(), Place(f.Window), lastEdit);
     f.Written = capture.Window;
     f.HasRecord = true;
     f.PlaceChanged = false;
@@ -122,8 +161,9 @@ void DocumentRecovery::Capture(Followed& f) {
 
 void DocumentRecovery::Edited(DocumentWindow* window) {
     const auto it = followed.find(window);
-    if (it == followed.end() || !window->Document().Modified()) return;
-    Capture(*it);
+    if (it == followed.end()) return;
+    it->LastEditMs = QDateTime::currentMSecsSinceEpoch();
+    if (window->Document().Modified()) Capture(*it);
 }
 
 void DocumentRecovery::Saved(DocumentWindow* window) {
@@ -134,17 +174,28 @@ void DocumentRecovery::Saved(DocumentWindow* window) {
     writer->Remove(it->Id);
 }
 
+void DocumentRecovery::Closed(DocumentWindow* window) {
+    const auto it = followed.find(window);
+    if (it == followed.end()) return;
+    // Closed with "No", or after saving: the user has answered for it. The
+    // window lingers until its deletion; a signal meanwhile keeps nothing.
+    it->Closing = true;
+    it->PlaceChanged = false;
+    if (it->HasRecord && !keep && !finished) writer->Remove(it->Id);
+    it->HasRecord = false;
+}
+
 void DocumentRecovery::Gone(DocumentWindow* window) {
     const auto it = followed.find(window);
     if (it == followed.end()) return;
-    // Closed with "No", or after saving: the user has answered for it.
+    // Gone without a close event (File > Close asks nothing): the user chose it.
     if (it->HasRecord && !keep && !finished) writer->Remove(it->Id);
     followed.erase(it);
 }
 
 void DocumentRecovery::CapturePlaces() {
     for (Followed& f : followed)
-        if (f.PlaceChanged && f.HasRecord && f.Window && f.Window->Document().Modified() &&
+        if (f.PlaceChanged && f.HasRecord && !f.Closing && f.Window && f.Window->Document().Modified() &&
             !f.Window->Gesture().Tracking() && !f.Window->Document().InStep())
             Capture(f);
 }
@@ -153,7 +204,7 @@ bool DocumentRecovery::WriteAll(int timeoutMs) {
     if (finished) return true;
     placeTimer->stop();
     for (Followed& f : followed) {
-        if (!f.Window || !f.Window->Document().Modified()) continue;
+        if (!f.Window || f.Closing || !f.Window->Document().Modified()) continue;
         // A drag shows its rubber band in the picture, and a stroke is half
         // done: the record of the last finished edit stands.
         if (f.Window->Gesture().Tracking() || f.Window->Document().InStep()) continue;
@@ -164,6 +215,8 @@ bool DocumentRecovery::WriteAll(int timeoutMs) {
 
 void DocumentRecovery::KeepRecords() {
     keep = true;
+    // The program is ending: a disk that hangs must not keep it from it.
+    writer->LimitEndingWait(RecoveryWriter::EndingWaitMs);
 }
 
 void DocumentRecovery::Finish() {

@@ -5,9 +5,12 @@
 // Keeps every changed document of the main window recoverable: after each
 // finished edit of a changed document its state (shared picture handles,
 // nothing copied) goes to the recovery writer, which writes the record on
-// a thread of its own. A document that is saved, or whose window goes (closed
-// with "No", or after saving), has its record removed. The records stay when
-// the program ends any other way than by the clean exit, which removes them.
+// a thread of its own. A document that is saved, or whose window's close is
+// answered (closed with "No", or after saving), has its record removed at
+// that answer; a closing window is never captured again. The records stay
+// when the program ends any other way than by the clean exit, which removes
+// them. Each record carries the time of the document's last finished edit,
+// not the time it was written.
 //
 // The window's place is kept too: the normal place and size (also while
 // maximised or minimised), the state and the zoom. A move or a zoom alone
@@ -42,9 +45,13 @@ public:
 
     // Follows `window`'s document from now on, under a new record id.
     void Track(DocumentWindow* window);
-    // `window`'s document continues the record `id` (one taken over into this
-    // program's folder); its record so far is kept.
-    void Continue(DocumentWindow* window, uint64_t id);
+    // `window`'s document continues a recovered one whose last edit finished
+    // at `lastEditMs`: under the record `id` (one taken over into this
+    // program's folder), which is kept as it is; without one, under a new
+    // record written now.
+    void Continue(DocumentWindow* window, std::optional<uint64_t> id, qint64 lastEditMs);
+    // `window` is no longer followed; a record it has stays as it is.
+    void Forget(DocumentWindow* window);
     // The record id of `window`; nothing for a window not followed.
     std::optional<uint64_t> RecordId(const DocumentWindow* window) const;
 
@@ -82,13 +89,19 @@ private:
         QRect NormalPlace;      // the last place and size while neither maximised nor minimised
         bool HasRecord = false; // something was scheduled that a removal must take back
         bool PlaceChanged = false;
+        bool Closing = false;   // its close was answered: the window is on its way out
+        qint64 LastEditMs = 0;  // when its last edit finished (ms since the epoch); 0 for none yet
         RecoveryWindow Written; // the place the last capture kept
     };
-    void Follow(DocumentWindow* window, uint64_t id, bool hasRecord);
+    void Follow(DocumentWindow* window, uint64_t id, bool hasRecord, qint64 lastEditMs);
     void Capture(Followed& followed);
     void Edited(DocumentWindow* window);
     void Saved(DocumentWindow* window);
+    // The window's close was answered and it goes.
+    void Closed(DocumentWindow* window);
     void Gone(DocumentWindow* window);
+    // The window delivers its close event itself; whether it was accepted.
+    bool DeliverClose(DocumentWindow* window, QEvent* event);
     void RememberPlace(Followed& followed);
     void CapturePlaces();
 

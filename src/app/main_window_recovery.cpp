@@ -12,6 +12,7 @@
 #include "document/dialogs.h"
 #include "document/document_window.h"
 #include "document/model/recovery_scan.h"
+#include "document/model/recovery_writer.h"
 #include "document/wait_cursor.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@
 namespace {
 
 // How long a logout or a signal waits for the records to reach the disk.
-constexpr int RecordsWaitMs = 5000;
+constexpr int RecordsWaitMs = RecoveryWriter::EndingWaitMs;
 
 // While the recovered windows open and take their states, one that becomes
 // active is not maximised because the active one is.
@@ -140,16 +141,25 @@ DocumentWindow* MainWindow::RecoverDocument(RecoveryScan& scan, size_t index, QS
     DocumentWindow* same = record.Unnamed ? nullptr : WindowOfFile(record.FileName);
     if (same && same->Document().Modified()) same = nullptr;
 
-    QString error;
-    const std::optional<uint64_t> id = scan.TakeOver(index, recovery->Writer(), &error);
-    // Still opened: the picture is here now; the record stays where it was.
-    if (!id) problems << error + QStringLiteral(" It is offered again at the next start.");
     DocumentWindow* d = NewDocumentWindow();
-    if (id) recovery->Continue(d, *id);
+    // Restored before its record is taken over, and not followed meanwhile:
+    // a restore that fails leaves the record where it was found, for the
+    // next start, and the restore itself is no edit of the user's.
+    recovery->Forget(d);
     if (!d->RestoreRecovered(record)) {
         delete d;
+        problems
+            << QStringLiteral(
+                   "Could not restore %1 from its recovery record. It is offered again at the next start.")
+                   .arg(record.Caption());
         return nullptr;
     }
+    QString error;
+    const std::optional<uint64_t> id = scan.TakeOver(index, recovery->Writer(), &error);
+    // Still opened: the picture is here now, kept in a record of its own; the
+    // record found stays where it was.
+    if (!id) problems << error + QStringLiteral(" It is offered again at the next start.");
+    recovery->Continue(d, id, record.LastEditMs);
     delete same;
     if (record.Window.Geometry.isValid())
         d->setGeometry(RecoveredPlace(record.Window.Geometry, mdiArea->viewport()->size(), d->size()));

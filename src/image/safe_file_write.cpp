@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <dirent.h>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -103,10 +103,6 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-struct DirectoryCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
-
 // Removes the temporaries of this machine's processes that are gone; those of
 // live processes (this one included) are being written.
 void RemoveDeadTemporaries(const QByteArray& directory) {
@@ -146,15 +142,6 @@ void KeepOwnerAndMode(int fd, const struct stat& old) {
     ::fchmod(fd, old.st_mode & 07777);
 }
 
-void SyncDirectory(const QByteArray& directory) {
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The rename itself reaches the disk; some file systems cannot say.
-    const FileWriteFaults& f = FileWriteFaultsForTesting();
-    f.syncDirectory ? f.syncDirectory(fd) : ::fsync(fd);
-    ::close(fd);
-}
-
 // Overwrites the file itself: used when no temporary file can take its place.
 FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) {
     // Not truncated on opening: the old bytes stay until the new ones arrive.
@@ -183,8 +170,9 @@ FileWriteResult WriteInPlace(const QByteArray& target, const QByteArray& bytes) 
 } // namespace
 
 FileWriteFaults& FileWriteFaultsForTesting() {
-    static FileWriteFaults faults;
-    return faults;
+    // Never destroyed: a writer thread still running at exit() may call it.
+    static FileWriteFaults* const faults = new FileWriteFaults;
+    return *faults;
 }
 
 FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes, bool syncFolder) {
@@ -207,12 +195,25 @@ FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes,
         ::unlink(temporary.constData());
         return FileWriteResult::CannotCreate;
     }
-    if (syncFolder) SyncDirectory(directory);
+    if (syncFolder) SyncFolder(directory);
     return FileWriteResult::Written;
 }
 
+void SyncFolder(const QByteArray& directory) {
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    // The rename itself reaches the disk; some file systems cannot say.
+    const FileWriteFaults& f = FileWriteFaultsForTesting();
+    f.syncDirectory ? f.syncDirectory(fd) : ::fsync(fd);
+    ::close(fd);
+}
+
 void SyncFolder(const QString& directory) {
-    SyncDirectory(QFile::encodeName(directory));
+    SyncFolder(QFile::encodeName(directory));
+}
+
+QString ErrorText(int error) {
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
 }
 
 QString TemporaryFileName(pid_t pid, quint64 unique) {
@@ -261,6 +262,6 @@ FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes) {
         if (exists && (error == EACCES || error == EPERM)) return WriteInPlace(target, bytes);
         return FileWriteResult::CannotCreate;
     }
-    SyncDirectory(directory);
+    SyncFolder(directory);
     return FileWriteResult::Written;
 }

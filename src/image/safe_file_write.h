@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <dirent.h>
 #include <functional>
 #include <sys/types.h>
 
@@ -44,8 +45,19 @@ FileWriteResult WriteWholeFile(const QString& path, const QByteArray& bytes);
 // `syncFolder`: a caller that replaces files often syncs it once for a
 // series of them (SyncFolder), and at once for a file that is new.
 FileWriteResult ReplacePrivateFile(const QString& path, const QByteArray& bytes, bool syncFolder);
-// Syncs the folder `directory`: the renames and removals in it reach the disk.
+// Syncs the folder `directory`: the renames and removals in it reach the disk
+// (through FileWriteFaults::syncDirectory in tests). The one directory sync
+// of the program; a folder that cannot be opened is left as it is.
 void SyncFolder(const QString& directory);
+void SyncFolder(const QByteArray& directory); // the folder by its name on disk
+
+// The system's text for the error number `error`; "unknown error" for 0.
+QString ErrorText(int error);
+
+// Closes a directory opened with opendir(), for std::unique_ptr<DIR, DirectoryCloser>.
+struct DirectoryCloser {
+    void operator()(DIR* d) const { ::closedir(d); }
+};
 
 // The name (without directory) of a temporary file of process `pid` on this
 // machine; `unique` tells apart the temporaries of one process.

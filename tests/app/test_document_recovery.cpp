@@ -29,6 +29,7 @@
 #include "support/temp_config_home.h"
 
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -319,6 +320,83 @@ private slots:
         QCOMPARE(QFile::exists(record), kept);
         QCOMPARE(BmpFixture::Read(file) == original,
                  how != QLatin1String("save") && how != QLatin1String("close Yes"));
+    }
+
+    // A window closed with "No" lingers until its deletion; a signal that
+    // ends the program meanwhile keeps the other changed documents, not it.
+    void closedWithNoStaysGoneAtASignal() {
+        const QString kept = Path(QStringLiteral("KEPT.BMP"));
+        {
+            MainWindow& f = Start();
+            DocumentWindow* closed =
+                OpenFile(f, Path(QStringLiteral("CLOSED.BMP")), BmpFixture::ExpectedSave(Pattern(40, 30, 1)));
+            DocumentWindow* other = OpenFile(f, kept, BmpFixture::ExpectedSave(Pattern(40, 30, 2)));
+            QVERIFY(closed && other);
+            closed->Document().PenDot(QPoint(5, 5), 1, 9);
+            other->Document().PenDot(QPoint(6, 6), 1, 9);
+            const QString record = RecordOf(f, closed);
+            QVERIFY(QFile::exists(record));
+            dialogs->ConfirmAnswers.push_back(Dialogs::Answer::No);
+            QVERIFY(closed->close());
+            // Not deleted yet when the signal comes.
+            f.EndWithoutQuestions();
+            QCOMPARE(programEnds, 1);
+            f.Recovery().Writer().Flush();
+            QVERIFY(!QFile::exists(record));
+            QVERIFY(QFile::exists(RecordOf(f, other)));
+            form.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QCOMPARE(Records().size(), 1);
+        dialogs->RecoverAnswers.push_back(Answer(RecoverAction::Later));
+        Start();
+        QCOMPARE(dialogs->Texts(QStringLiteral("recover")), QStringList{kept});
+    }
+
+    // A record carries the time of the document's last finished edit: a
+    // capture of the place or the zoom alone, the writing at a logout or a
+    // signal, and the recovery itself leave that time as it was.
+    void lastEditIsTheTimeOfTheEdit() {
+        qint64 edited = 0;
+        {
+            MainWindow& f = Start();
+            DocumentWindow* d =
+                OpenFile(f, Path(QStringLiteral("A.BMP")), BmpFixture::ExpectedSave(Pattern(40, 30, 1)));
+            QVERIFY(d);
+            const qint64 before = QDateTime::currentMSecsSinceEpoch();
+            d->Document().PenDot(QPoint(5, 5), 1, 9);
+            const QString record = RecordOf(f, d);
+            edited = RecoveryRecordFormat::ReadFile(record).Record.value_or(RecoveryRecord{}).LastEditMs;
+            QVERIFY(edited >= before && edited <= QDateTime::currentMSecsSinceEpoch());
+            // The clock moves on; only the zoom changes.
+            QTest::qWait(30);
+            d->ZoomTo(6);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                RecoveryRecordFormat::ReadFile(RecordOf(f, d)).Record.value_or(RecoveryRecord{}).Window.Zoom,
+                6, 5000);
+            QCOMPARE(RecoveryRecordFormat::ReadFile(record).Record->LastEditMs, edited);
+            SessionLogout session(f);
+            SilentRequest request;
+            session.CommitData(request);
+            QCOMPARE(RecoveryRecordFormat::ReadFile(RecordOf(f, d)).Record->LastEditMs, edited);
+            f.EndWithoutQuestions();
+            QCOMPARE(RecoveryRecordFormat::ReadFile(RecordOf(f, d)).Record->LastEditMs, edited);
+            form.reset();
+        }
+        dialogs->RecoverAnswers.push_back(Answer(RecoverAction::Recover));
+        {
+            MainWindow& f = Start();
+            QCOMPARE(dialogs->LastRecoverItems.at(0).LastEdit, QDateTime::fromMSecsSinceEpoch(edited));
+            DocumentWindow* d = f.ActiveDocument();
+            QVERIFY(d);
+            QTest::qWait(30);
+            QVERIFY(f.Recovery().WriteAll());
+            QCOMPARE(RecoveryRecordFormat::ReadFile(RecordOf(f, d)).Record->LastEditMs, edited);
+            Crash();
+        }
+        dialogs->RecoverAnswers.push_back(Answer(RecoverAction::Later));
+        Start();
+        QCOMPARE(dialogs->LastRecoverItems.at(0).LastEdit, QDateTime::fromMSecsSinceEpoch(edited));
     }
 
     // The clean exit, after "No" for the changed document, leaves no folder;

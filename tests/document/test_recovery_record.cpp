@@ -160,7 +160,7 @@ void TestRecoveryRecord::recordBringsBackTheDocument() {
     }
 
     RecoveryRecord capture =
-        CaptureDocument(doc, {QRect(30, 40, 300, 200), RecoveryWindow::State::Maximized, 3});
+        CaptureDocument(doc, {QRect(30, 40, 300, 200), RecoveryWindow::State::Maximized, 3}, 1234567);
     for (size_t i = 0; i < capture.UndoSteps.size(); ++i)
         capture.UndoSteps[i].Name = QStringLiteral("Schritt %1 \u00fc").arg(i);
     if (edited) capture.RedoSteps.at(0).Name = QStringLiteral("Flip");
@@ -210,7 +210,7 @@ void TestRecoveryRecord::captureSharesThePictures() {
     doc.BeginStep(QStringLiteral("Pen"));
     doc.PenDot({10, 10}, 1, 5);
     doc.EndStep();
-    const RecoveryRecord capture = CaptureDocument(doc, {});
+    const RecoveryRecord capture = CaptureDocument(doc, {}, 1);
     QCOMPARE(capture.Picture.constBits(), doc.Picture().constBits());
     QCOMPARE(capture.UndoSteps.at(0).Picture.constBits(), doc.UndoStates().Slot(0).Bitmap.constBits());
     QVERIFY(capture.Bitmap.isEmpty());

@@ -45,7 +45,8 @@ class TestRecoveryRestore : public QObject {
     RecoveryRecord WrittenAndRead(const ImageDocument& doc) {
         RecoveryWriter writer(Path(QStringLiteral("state")));
         const uint64_t id = writer.NewDocument();
-        writer.Schedule(id, CaptureDocument(doc, {QRect(5, 6, 300, 200), RecoveryWindow::State::Normal, 4}));
+        writer.Schedule(
+            id, CaptureDocument(doc, {QRect(5, 6, 300, 200), RecoveryWindow::State::Normal, 4}, 1234567));
         writer.Flush();
         RecoveryRecordFormat::ReadResult read = RecoveryRecordFormat::ReadFile(writer.RecordPath(id));
         if (!read.Record) qWarning("%s", qPrintable(read.Problem));

@@ -24,10 +24,14 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -127,6 +131,8 @@ private slots:
     void unreadableFolderIsReported();
     void leftoverFoldersAreCleared();
     void changedFileIsNoticed();
+    void exitWritesWhatIsScheduled();
+    void endAfterASignalDoesNotWaitForAStuckDisk();
 
 private:
     std::optional<QTemporaryDir> dir;
@@ -217,6 +223,8 @@ void TestRecoveryWriter::newestCaptureWinsWhileAWriteIsInFlight() {
 void TestRecoveryWriter::aRunOfWritesSyncsTheFolderOnce() {
     RecoveryWriter writer(base);
     QSignalSpy written(&writer, &RecoveryWriter::recordWritten);
+    // Made first: its own sync in the base folder is not one of the records'.
+    QVERIFY(!writer.FolderPath().isEmpty());
     std::atomic<int> folderSyncs{0};
     FileWriteFaultsForTesting().syncDirectory = [&](int fd) {
         ++folderSyncs;
@@ -588,6 +596,77 @@ void TestRecoveryWriter::changedFileIsNoticed() {
     QVERIFY(scan.Records()[0].FileChanged);
     QCOMPARE(scan.Records()[1].Caption(), untouched);
     QVERIFY(!scan.Records()[1].FileChanged);
+}
+
+// The process ends by exit() with the writer still alive (Qt's xcb plugin
+// does so when the display goes away): the capture handed over just before
+// is on disk all the same.
+void TestRecoveryWriter::exitWritesWhatIsScheduled() {
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Kept where a leak check finds it: exit() destroys nothing of it.
+        static RecoveryWriter* const writer = new RecoveryWriter(base);
+        writer->Schedule(writer->NewDocument(), Capture(QStringLiteral("/a.bmp"), 77, 5));
+        std::exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    const QStringList programs = Programs(base);
+    QCOMPARE(programs.size(), 1);
+    const std::optional<RecoveryRecord> r =
+        ReadRecord(base + QLatin1Char('/') + programs.first() + QStringLiteral("/1.record"));
+    QVERIFY(r);
+    QCOMPARE(r->LastEditMs, 77);
+    QCOMPARE(r->Picture.pixelIndex(3, 2), Pattern(32, 24, 5).pixelIndex(3, 2));
+}
+
+// After a signal the end waits for a write only so long: a write stuck in
+// the file system (here the record's temporary file is a FIFO nobody reads)
+// does not keep the program from ending, and the thread it leaves behind
+// ends on its own once the write returns.
+void TestRecoveryWriter::endAfterASignalDoesNotWaitForAStuckDisk() {
+    auto writer = std::make_unique<RecoveryWriter>(base);
+    const uint64_t id = writer->NewDocument();
+    const QString folder = writer->FolderPath();
+    QVERIFY(!folder.isEmpty());
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/.1.record.tmp"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    writer->Schedule(id, Capture(QStringLiteral("/a.bmp"), 1));
+    QVERIFY(!writer->Flush(100));
+
+    // Should the end wait for the write after all, the write is let go at
+    // last, and it shows that it was.
+    std::atomic<bool> letGo{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool writerGone = false;
+    int reader = -1;
+    std::thread safetyNet([&] {
+        std::unique_lock lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(30), [&] { return writerGone; })) return;
+        letGo = true;
+        reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    });
+    writer->LimitEndingWait(200);
+    writer.reset();
+    const bool waitedForTheWrite = letGo;
+    {
+        const std::lock_guard lock(mutex);
+        writerGone = true;
+    }
+    ended.notify_all();
+    safetyNet.join();
+    QVERIFY2(!waitedForTheWrite, "the end waited for the stuck write");
+
+    // The write returns: the thread left behind fails it, removes its
+    // temporary file and ends, touching nothing of the writer.
+    if (reader < 0) reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(reader >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFile::decodeName(fifo)), 20000);
+    ::close(reader);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/1.record")));
 }
 
 QTEST_MAIN(TestRecoveryWriter)

@@ -6,9 +6,8 @@
 #include "document/model/recovery_record_format.h"
 #include "image/car_image.h"
 
-#include <QDateTime>
-
-RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWindow& window) {
+RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWindow& window,
+                               qint64 lastEditMs) {
     RecoveryRecord record;
     record.Picture = document.Picture();
     record.FileName = document.FileName();
@@ -17,7 +16,7 @@ RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWind
     record.Orientation = document.Orientation();
     record.Modified = document.Modified();
     record.Window = window;
-    record.LastEditMs = QDateTime::currentMSecsSinceEpoch();
+    record.LastEditMs = lastEditMs;
     // The file as the document read or wrote it last: a record of a file
     // that changed since is someone else's newer file.
     if (!document.IsUnnamed() && document.KnownFileName() == document.FileName()) {

@@ -13,10 +13,11 @@
 
 class ImageDocument;
 
-// The document as it is now with its window's place; the time of the last
-// edit is now. Step names are left empty and each step's car flag is the
-// document's current one: the history keeps neither.
-RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWindow& window);
+// The document as it is now with its window's place, its last edit finished
+// at `lastEditMs` (ms since the epoch). Each undo and redo step keeps its
+// name, orientation and car flag, as the history holds them.
+RecoveryRecord CaptureDocument(const ImageDocument& document, const RecoveryWindow& window,
+                               qint64 lastEditMs);
 
 // The bytes a save writes for `picture` (game indices) of a document with
 // this car state: in orientation 0 a car carries the reference column.

@@ -2,11 +2,12 @@
 
 #include "document/model/recovery_folder.h"
 
+#include "image/safe_file_write.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,10 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString SystemError(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Makes `path` and its missing parents, each private to the user.
 bool MakePath(const QByteArray& path) {
@@ -32,21 +29,10 @@ bool MakePath(const QByteArray& path) {
     return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
 }
 
-void SyncDirectory(const QByteArray& directory) {
-    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 QByteArray Parent(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash > 0 ? path.left(slash) : QByteArrayLiteral("/");
 }
-
-struct DirectoryCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 // Empties and removes the folder `path` whose lock `lockFd` is held, then
 // closes the lock. The folder first leaves its name, so that no scan takes
@@ -68,7 +54,7 @@ bool RemoveHolding(const QByteArray& path, int lockFd) {
     }
     ::unlink((gone + '/' + RecoveryFolder::LockFileName).constData());
     if (::rmdir(gone.constData()) != 0) ok = false;
-    SyncDirectory(Parent(gone));
+    SyncFolder(Parent(gone));
     if (lockFd >= 0) ::close(lockFd);
     return ok;
 }
@@ -89,7 +75,7 @@ std::unique_ptr<RecoveryFolder> RecoveryFolder::Create(const QString& base, QStr
     const auto fail = [&](const QByteArray& where, int code) {
         if (error)
             *error = QStringLiteral("Could not make the recovery folder %1: %2")
-                         .arg(QFile::decodeName(where), SystemError(code));
+                         .arg(QFile::decodeName(where), ErrorText(code));
         return nullptr;
     };
     if (!MakePath(baseBytes)) return fail(baseBytes, errno);
@@ -120,7 +106,7 @@ std::unique_ptr<RecoveryFolder> RecoveryFolder::Create(const QString& base, QStr
             if (code == EEXIST || code == ENOTEMPTY) continue;
             return fail(named, code);
         }
-        SyncDirectory(baseBytes);
+        SyncFolder(baseBytes);
         return std::unique_ptr<RecoveryFolder>(new RecoveryFolder(QFile::decodeName(named), fd));
     }
     return fail(baseBytes, EEXIST);

@@ -14,8 +14,8 @@
 //     i64 time of the last edit (ms since the epoch, UTC)
 //     u32 flags: 1 unnamed, 2 car image, 4 modified, 8 file stamp present
 //     i16 orientation (0..7), u16 0
-//     file stamp: u8 exists, u8[7] 0, i64 size, i64 modification time (ns),
-//                 u64 inode, u64 device
+//     file stamp: u8 exists, u8[7] 0, i64 size, u8 hash present, u8[3] 0,
+//                 u8[20] SHA-1 of the file's bytes (zeros without one)
 //     window: i32 left, top, width, height; u8 state (0 normal, 1 maximised,
 //             2 minimised), u8[3] 0; i32 zoom factor
 //     str  file name

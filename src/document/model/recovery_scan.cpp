@@ -4,11 +4,11 @@
 
 #include "document/model/recovery_record_format.h"
 #include "document/model/recovery_writer.h"
+#include "image/safe_file_write.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -17,14 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString ErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-struct DirectoryCloser {
-    void operator()(DIR* d) const { ::closedir(d); }
-};
 
 bool IsDirectory(int dirFd, const char* name) {
     struct stat st {};
@@ -81,8 +73,10 @@ RecoveryScan::RecoveryScan(const QString& base, Which which) : which(which) {
 
     for (const QString& program : programs) {
         int fd = -1;
-        // A probe of --recover-list shares the lock, so that it never looks
-        // like a running program to a scan at another program's start.
+        // A probe of --recover-list takes the lock shared and lets it go at
+        // once, before the records are read: while it holds it, a scan at
+        // another program's start takes the folder for a running program's
+        // and does not offer its records at that start.
         const Lock lock =
             TryLock(program, which == Which::Gone ? LOCK_EX : LOCK_SH, which == Which::Gone, &fd);
         const bool running = lock == Lock::Busy;
@@ -92,8 +86,8 @@ RecoveryScan::RecoveryScan(const QString& base, Which which) : which(which) {
             ScanProgram(program, false);
             continue;
         }
-        ScanProgram(program, running);
         if (fd >= 0) ::close(fd);
+        ScanProgram(program, running);
     }
 
     // Folders a program was making or removing when it stopped hold no

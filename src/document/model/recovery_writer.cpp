@@ -9,138 +9,263 @@
 #include <QFile>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-struct RecoveryWriter::DocumentState {
-    RecoveryRecordFormat::StepCache Steps;
-    // The document's file as it was at its first record: a later change on
-    // disk is someone else's.
-    bool HasStamp = false;
-    FileStamp Stamp;
-    // When its last record was written (or failed).
-    bool Written = false;
-    std::chrono::steady_clock::time_point LastWrite;
-};
+#include <vector>
 
 namespace {
 
 constexpr std::chrono::milliseconds FolderSyncInterval{1000};
 
-QString ErrorText(int error) {
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("unknown error");
-}
-
-void SyncDirectory(const QString& directory) {
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 QString DirectoryOf(const QString& path) {
     return path.left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 1));
 }
 
+struct Job {
+    std::optional<RecoveryRecord> Capture; // nothing: remove the record
+};
+
 } // namespace
 
-RecoveryWriter::RecoveryWriter(const QString& base, QObject* parent) : QObject(parent), base(base) {
-    thread = std::thread([this] { Run(); });
+struct RecoveryWriter::Core {
+    explicit Core(const QString& base, RecoveryWriter* owner) : base(base), owner(owner) {}
+
+    void Run();
+    void Work();
+    void Perform(uint64_t document, Job job);
+    void Write(uint64_t document, RecoveryRecord record);
+    void Report(const QString& message);
+    // The renames and removals since the last sync reach the disk; the
+    // records they wrote are announced.
+    void SyncFolderIfNeeded();
+    // A rename or removal in the folder waits for its sync.
+    void FolderChanged();
+    // The folder, made if needed; nullptr (reported) when it cannot be.
+    RecoveryFolder* Folder(QString* error);
+    // Calls `call` with the writer, unless the writer has let go of the thread.
+    template <typename Call> void Announce(Call call);
+
+    const QString base;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::map<uint64_t, Job> pending;
+    std::deque<uint64_t> order; // the documents in `pending`, first come first
+    bool busy = false;
+    bool stopping = false;
+    bool finished = false;    // Finish(): what waits is dropped
+    bool closed = false;      // Stop() is through: nothing is taken any more
+    bool threadEnded = false; // Run() has returned
+    int endingWaitMs = -1;
+    uint64_t nextId = 1;
+
+    std::mutex folderMutex;
+    std::unique_ptr<RecoveryFolder> folder;
+    bool folderClosed = false; // after Finish(): no folder is made again
+
+    // Whom the thread announces to; nobody once the thread is left behind.
+    std::mutex ownerMutex;
+    RecoveryWriter* owner;
+
+    // The writer thread's own.
+    struct DocumentState {
+        RecoveryRecordFormat::StepCache Steps;
+        // The document's file as it was at its first record: a later change on
+        // disk is someone else's.
+        bool HasStamp = false;
+        FileStamp Stamp;
+    };
+    std::map<uint64_t, std::unique_ptr<DocumentState>> documents;
+    bool failureReported = false;
+    bool folderSyncPending = false;
+    std::chrono::steady_clock::time_point folderSyncPendingSince{};
+    std::vector<uint64_t> writtenUnsynced; // announced once the folder is synced
+};
+
+namespace {
+
+// The writers alive, for the exit hook. Never destroyed: a writer that goes
+// after the static objects still finds it.
+struct LiveWriters {
+    std::mutex mutex;
+    std::vector<RecoveryWriter*> writers;
+};
+LiveWriters& Live() {
+    static LiveWriters* const live = new LiveWriters;
+    return *live;
+}
+
+// exit() from anywhere: what is scheduled reaches the disk, and no thread
+// writes on while the static objects go.
+void StopWritersAtExit() {
+    LiveWriters& live = Live();
+    const std::lock_guard lock(live.mutex);
+    for (RecoveryWriter* writer : live.writers)
+        writer->Stop(RecoveryWriter::EndingWaitMs);
+}
+
+void HookExit() {
+    static const bool hooked = [] {
+        // What the thread and the hook use is made before the hook is
+        // registered, so that it is destroyed (if ever) after the hook ran.
+        Live();
+        FileWriteFaultsForTesting();
+        return std::atexit(&StopWritersAtExit) == 0;
+    }();
+    (void)hooked;
+}
+
+} // namespace
+
+RecoveryWriter::RecoveryWriter(const QString& base, QObject* parent)
+    : QObject(parent), core(std::make_shared<Core>(base, this)) {
+    HookExit();
+    thread = std::thread([core = core] { core->Run(); });
+    LiveWriters& live = Live();
+    const std::lock_guard lock(live.mutex);
+    live.writers.push_back(this);
 }
 
 RecoveryWriter::~RecoveryWriter() {
     {
-        std::unique_lock lock(mutex);
-        // What is scheduled is written first: the records are what a next
-        // start recovers.
-        idle.wait(lock, [this] { return (pending.empty() && !busy) || finished; });
-        stopping = true;
+        LiveWriters& live = Live();
+        const std::lock_guard lock(live.mutex);
+        std::erase(live.writers, this);
     }
-    wake.notify_all();
-    if (thread.joinable()) thread.join();
+    int waitMs = -1;
+    {
+        const std::lock_guard lock(core->mutex);
+        waitMs = core->endingWaitMs;
+    }
+    // What is scheduled is written first: the records are what a next
+    // start recovers.
+    Stop(waitMs);
+}
+
+void RecoveryWriter::LimitEndingWait(int timeoutMs) {
+    const std::lock_guard lock(core->mutex);
+    core->endingWaitMs = std::max(timeoutMs, 0);
+}
+
+bool RecoveryWriter::Stop(int timeoutMs) {
+    if (!thread.joinable()) return true;
+    const auto deadline = timeoutMs < 0
+                              ? std::chrono::steady_clock::time_point::max()
+                              : std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool ended = false;
+    {
+        std::unique_lock lock(core->mutex);
+        core->idle.wait_until(lock, deadline,
+                              [this] { return (core->pending.empty() && !core->busy) || core->finished; });
+        core->stopping = true;
+        core->wake.notify_all();
+        ended = core->idle.wait_until(lock, deadline, [this] { return core->threadEnded; });
+        core->closed = true;
+    }
+    if (ended) {
+        thread.join();
+        return true;
+    }
+    // Stuck in the file system: the thread keeps its share of the core and
+    // ends when the call returns, or with the process; it no longer reaches
+    // this object.
+    {
+        const std::lock_guard lock(core->ownerMutex);
+        core->owner = nullptr;
+    }
+    thread.detach();
+    return false;
 }
 
 uint64_t RecoveryWriter::NewDocument() {
-    const std::lock_guard lock(mutex);
-    return nextId++;
+    const std::lock_guard lock(core->mutex);
+    return core->nextId++;
 }
 
 void RecoveryWriter::Schedule(uint64_t document, RecoveryRecord capture) {
     std::optional<RecoveryRecord> replaced;
     bool added = false;
     {
-        const std::lock_guard lock(mutex);
-        if (finished) return;
-        auto [it, isNew] = pending.try_emplace(document);
+        const std::lock_guard lock(core->mutex);
+        if (core->finished || core->closed) return;
+        auto [it, isNew] = core->pending.try_emplace(document);
         added = isNew;
-        if (added) order.push_back(document);
+        if (added) core->order.push_back(document);
         // The newest capture wins; the one it replaces is let go outside the lock.
         replaced = std::exchange(it->second.Capture, std::move(capture));
     }
     // A capture that replaces one is found where that one waits: the writer
     // is not woken for every quick edit.
-    if (added) wake.notify_one();
+    if (added) core->wake.notify_one();
 }
 
 void RecoveryWriter::Remove(uint64_t document) {
     std::optional<RecoveryRecord> replaced;
     {
-        const std::lock_guard lock(mutex);
-        if (finished) return;
-        auto [it, added] = pending.try_emplace(document);
-        if (added) order.push_back(document);
+        const std::lock_guard lock(core->mutex);
+        if (core->finished || core->closed) return;
+        auto [it, added] = core->pending.try_emplace(document);
+        if (added) core->order.push_back(document);
         replaced = std::exchange(it->second.Capture, std::nullopt);
     }
-    wake.notify_one();
+    core->wake.notify_one();
 }
 
 bool RecoveryWriter::Flush(int timeoutMs) {
-    std::unique_lock lock(mutex);
-    const auto done = [this] { return (pending.empty() && !busy) || finished; };
+    std::unique_lock lock(core->mutex);
+    const auto done = [this] {
+        return (core->pending.empty() && !core->busy) || core->finished || core->closed;
+    };
     if (timeoutMs < 0) {
-        idle.wait(lock, done);
+        core->idle.wait(lock, done);
         return true;
     }
-    return idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    return core->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
 }
 
 void RecoveryWriter::Finish() {
     std::map<uint64_t, Job> dropped;
     {
-        std::unique_lock lock(mutex);
-        if (finished) return;
-        dropped.swap(pending);
-        order.clear();
-        finished = true;
-        stopping = true;
+        std::unique_lock lock(core->mutex);
+        // After Stop() the records stay: the end was not the clean one.
+        if (core->finished || core->closed) return;
+        dropped.swap(core->pending);
+        core->order.clear();
+        core->finished = true;
+        core->stopping = true;
         // A write in flight ends before the folder goes.
-        idle.wait(lock, [this] { return !busy; });
+        core->idle.wait(lock, [this] { return !core->busy; });
     }
-    wake.notify_all();
-    idle.notify_all();
+    core->wake.notify_all();
+    core->idle.notify_all();
     if (thread.joinable()) thread.join();
-    const std::lock_guard lock(folderMutex);
-    if (folder) folder->Remove();
-    folder.reset();
-    folderClosed = true;
+    const std::lock_guard lock(core->folderMutex);
+    if (core->folder) core->folder->Remove();
+    core->folder.reset();
+    core->folderClosed = true;
 }
 
 QString RecoveryWriter::FolderPath() {
-    RecoveryFolder* f = Folder(nullptr);
+    RecoveryFolder* f = core->Folder(nullptr);
     return f ? f->Path() : QString();
 }
 
 QString RecoveryWriter::RecordPath(uint64_t document) {
-    RecoveryFolder* f = Folder(nullptr);
+    RecoveryFolder* f = core->Folder(nullptr);
     return f ? f->RecordPath(document) : QString();
 }
 
 std::optional<uint64_t> RecoveryWriter::Adopt(const QString& recordPath, QString* error) {
     QString folderError;
-    RecoveryFolder* f = Folder(&folderError);
+    RecoveryFolder* f = core->Folder(&folderError);
     if (!f) {
         if (error) *error = folderError;
         return std::nullopt;
@@ -161,12 +286,12 @@ std::optional<uint64_t> RecoveryWriter::Adopt(const QString& recordPath, QString
         }
         ::unlink(from.constData());
     }
-    SyncDirectory(f->Path());
-    SyncDirectory(DirectoryOf(recordPath));
+    SyncFolder(f->Path());
+    SyncFolder(DirectoryOf(recordPath));
     return id;
 }
 
-RecoveryFolder* RecoveryWriter::Folder(QString* error) {
+RecoveryFolder* RecoveryWriter::Core::Folder(QString* error) {
     const std::lock_guard lock(folderMutex);
     if (folderClosed) {
         if (error) *error = QStringLiteral("The recovery folder is closed: the program is ending");
@@ -180,7 +305,21 @@ RecoveryFolder* RecoveryWriter::Folder(QString* error) {
     return folder.get();
 }
 
-void RecoveryWriter::Run() {
+template <typename Call> void RecoveryWriter::Core::Announce(Call call) {
+    const std::lock_guard lock(ownerMutex);
+    if (owner) call(*owner);
+}
+
+void RecoveryWriter::Core::Run() {
+    Work();
+    {
+        const std::lock_guard lock(mutex);
+        threadEnded = true;
+    }
+    idle.notify_all();
+}
+
+void RecoveryWriter::Core::Work() {
     std::unique_lock lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || !order.empty(); });
@@ -188,25 +327,8 @@ void RecoveryWriter::Run() {
             if (stopping) return;
             continue;
         }
-        // The first document whose last record is old enough; a quicker
-        // one waits, its newest capture replacing the others meanwhile.
-        const auto now = std::chrono::steady_clock::now();
-        auto next = order.end();
-        std::chrono::steady_clock::time_point soonest = std::chrono::steady_clock::time_point::max();
-        for (auto o = order.begin(); o != order.end(); ++o) {
-            const auto at = NextWriteAt(*o);
-            if (at <= now || !pending.find(*o)->second.Capture) {
-                next = o;
-                break;
-            }
-            soonest = std::min(soonest, at);
-        }
-        if (next == order.end()) {
-            wake.wait_until(lock, soonest);
-            continue;
-        }
-        const uint64_t document = *next;
-        order.erase(next);
+        const uint64_t document = order.front();
+        order.pop_front();
         auto it = pending.find(document);
         Job job = std::move(it->second);
         pending.erase(it);
@@ -228,13 +350,7 @@ void RecoveryWriter::Run() {
     }
 }
 
-std::chrono::steady_clock::time_point RecoveryWriter::NextWriteAt(uint64_t document) const {
-    const auto found = documents.find(document);
-    if (found == documents.end() || !found->second->Written) return {};
-    return found->second->LastWrite + MinimumWriteGap;
-}
-
-void RecoveryWriter::Perform(uint64_t document, Job job) {
+void RecoveryWriter::Core::Perform(uint64_t document, Job job) {
     if (job.Capture) {
         Write(document, std::move(*job.Capture));
         return;
@@ -244,12 +360,12 @@ void RecoveryWriter::Perform(uint64_t document, Job job) {
     if (folder && ::unlink(QFile::encodeName(folder->RecordPath(document)).constData()) == 0) FolderChanged();
 }
 
-void RecoveryWriter::FolderChanged() {
+void RecoveryWriter::Core::FolderChanged() {
     if (!folderSyncPending) folderSyncPendingSince = std::chrono::steady_clock::now();
     folderSyncPending = true;
 }
 
-void RecoveryWriter::SyncFolderIfNeeded() {
+void RecoveryWriter::Core::SyncFolderIfNeeded() {
     if (!folderSyncPending) return;
     folderSyncPending = false;
     {
@@ -257,10 +373,10 @@ void RecoveryWriter::SyncFolderIfNeeded() {
         if (folder) SyncFolder(folder->Path());
     }
     for (const uint64_t document : std::exchange(writtenUnsynced, {}))
-        emit recordWritten(document);
+        Announce([document](RecoveryWriter& w) { emit w.recordWritten(document); });
 }
 
-void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
+void RecoveryWriter::Core::Write(uint64_t document, RecoveryRecord record) {
     QString folderError;
     RecoveryFolder* f = Folder(&folderError);
     if (!f) {
@@ -278,8 +394,6 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
         record.File = state->Stamp;
     }
     const RecordWrite written = WriteRecord(f->RecordPath(document), record, &state->Steps);
-    state->Written = true;
-    state->LastWrite = std::chrono::steady_clock::now();
     if (!written.Written) {
         Report(QStringLiteral("Edits of %1 are not kept for recovery: %2.")
                    .arg(record.Caption(), written.Problem));
@@ -291,7 +405,7 @@ void RecoveryWriter::Write(uint64_t document, RecoveryRecord record) {
         writtenUnsynced.push_back(document);
         return;
     }
-    emit recordWritten(document);
+    Announce([document](RecoveryWriter& w) { emit w.recordWritten(document); });
 }
 
 RecoveryWriter::RecordWrite RecoveryWriter::WriteRecord(const QString& path, RecoveryRecord& record,
@@ -319,8 +433,8 @@ RecoveryWriter::RecordWrite RecoveryWriter::WriteRecord(const QString& path, Rec
     return outcome;
 }
 
-void RecoveryWriter::Report(const QString& message) {
+void RecoveryWriter::Core::Report(const QString& message) {
     if (failureReported) return;
     failureReported = true;
-    emit writeFailed(message);
+    Announce([&message](RecoveryWriter& w) { emit w.writeFailed(message); });
 }

@@ -7,11 +7,9 @@
 // shared picture handles) and goes on.
 //
 // - At most one write is in flight at a time; captures of a document that
-//   arrive meanwhile replace each other, and only the newest is written.
-//   A document's record is written at most every MinimumWriteGap: edits
-//   that come quicker wait that long, the newest replacing the others, so
-//   that a run of quick edits keeps neither the disk nor a processor busy,
-//   and each record is still on disk within the gap plus one write.
+//   arrive meanwhile replace each other, and only the newest is written
+//   when the write ends. A capture is never held back: a crash loses at
+//   most the edit in progress.
 // - Each record is encoded there (the saved bitmap, the packed steps) and
 //   written as a whole (temporary file, fsync, rename): after a power cut
 //   the old record or the new one is there, never a torn one. The folder,
@@ -23,6 +21,14 @@
 //   record written before stays as it was.
 // - The program's folder (RecoveryFolder) is made when the first record is
 //   written, or when FolderPath() or Adopt() need it.
+// - The process may end by exit() from anywhere (Qt's xcb plugin calls
+//   exit(1) when the display goes away): an exit hook then writes what is
+//   scheduled, waiting at most EndingWaitMs, and stops the thread before
+//   static objects are destroyed.
+// - The thread shares what it works on with the writer (nothing is freed
+//   while it runs): when an end must not wait longer (a signal, exit()) and
+//   the thread is stuck in the file system, it is left to end on its own and
+//   no longer reaches the writer object.
 
 #include "document/model/recovery_folder.h"
 #include "document/model/recovery_record.h"
@@ -30,29 +36,26 @@
 
 #include <QObject>
 #include <QString>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 class RecoveryWriter : public QObject {
     Q_OBJECT
 public:
     // Records go into a folder of this program's own below `base`.
     explicit RecoveryWriter(const QString& base = RecoveryFolder::BaseDirectory(), QObject* parent = nullptr);
-    // Writes what is still scheduled and stops; the folder and its records
-    // stay for the next start (unless Finish() removed them).
+    // Writes what is still scheduled and stops (waiting as long as that
+    // takes, or as LimitEndingWait() said); the folder and its records stay
+    // for the next start (unless Finish() removed them).
     ~RecoveryWriter() override;
     RecoveryWriter(const RecoveryWriter&) = delete;
     RecoveryWriter& operator=(const RecoveryWriter&) = delete;
 
-    static constexpr std::chrono::milliseconds MinimumWriteGap{25};
+    // How long an end other than the clean exit (a signal, a logout, a lost
+    // display) waits for the records to reach the disk.
+    static constexpr int EndingWaitMs = 5000;
 
     // A new id for a document's record; ids are never reused in one run.
     uint64_t NewDocument();
@@ -70,6 +73,13 @@ public:
     // The program ends cleanly: what waits is dropped, the folder with every
     // record is removed. Nothing is written afterwards.
     void Finish();
+    // The program ends without the clean exit: the destructor waits at most
+    // `timeoutMs` for what is scheduled, and for the thread to stop.
+    void LimitEndingWait(int timeoutMs);
+    // Writes what is scheduled and stops the thread, waiting at most
+    // `timeoutMs` (< 0: as long as it takes); nothing is written afterwards.
+    // False when the time ran out: the thread is left to end on its own.
+    bool Stop(int timeoutMs);
 
     // The program's folder, made now if needed; empty when it cannot be made.
     QString FolderPath();
@@ -103,47 +113,8 @@ signals:
     void recordWritten(quint64 document);
 
 private:
-    struct Job {
-        std::optional<RecoveryRecord> Capture; // nothing: remove the record
-    };
-    void Run();
-    // When the document's next record may be written (its last one was
-    // written MinimumWriteGap before); the writer thread's own.
-    std::chrono::steady_clock::time_point NextWriteAt(uint64_t document) const;
-    void Perform(uint64_t document, Job job);
-    void Write(uint64_t document, RecoveryRecord record);
-    void Report(const QString& message);
-    // The renames and removals since the last sync reach the disk; the
-    // records they wrote are announced.
-    void SyncFolderIfNeeded();
-    // A rename or removal in the folder waits for its sync.
-    void FolderChanged();
-    // The folder, made if needed; nullptr (reported) when it cannot be.
-    RecoveryFolder* Folder(QString* error);
-
-    const QString base;
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::map<uint64_t, Job> pending;
-    std::deque<uint64_t> order; // the documents in `pending`, first come first
-    bool busy = false;
-    bool stopping = false;
-    bool finished = false;
-    uint64_t nextId = 1;
-
-    std::mutex folderMutex;
-    std::unique_ptr<RecoveryFolder> folder;
-    bool folderClosed = false; // after Finish(): no folder is made again
-
-    // The writer thread's own.
-    struct DocumentState;
-    std::map<uint64_t, std::unique_ptr<DocumentState>> documents;
-    bool failureReported = false;
-    bool folderSyncPending = false;
-    std::chrono::steady_clock::time_point folderSyncPendingSince{};
-    std::vector<uint64_t> writtenUnsynced; // announced once the folder is synced
-
+    // Everything the thread works on, shared with it.
+    struct Core;
+    std::shared_ptr<Core> core;
     std::thread thread;
 };
