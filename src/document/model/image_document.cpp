@@ -542,6 +542,11 @@ void ImageDocument::SetBlendedPiece(const QImage& original) {
     blendedOriginal = original.isNull() || original.format() == QImage::Format_ARGB32
                           ? original
                           : original.convertToFormat(QImage::Format_ARGB32);
+    // A picture file comes premultiplied already; every resize of a handle's
+    // drag then starts from it as it is.
+    blendedPremultiplied = original.isNull() || original.format() == QImage::Format_ARGB32_Premultiplied
+                               ? original
+                               : blendedOriginal.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     blended.SetPiece(blendedOriginal);
     ++blendedChanges;
     emit floatingPieceChanged();
@@ -552,7 +557,7 @@ bool ImageDocument::ResizeBlendedPiece(QSize size, bool smooth) {
     if (size == blendedOriginal.size()) {
         blended.SetPiece(blendedOriginal);
     } else {
-        const QImage resized = ResizePiece(blendedOriginal, size, smooth);
+        const QImage resized = ResizePiece(blendedOriginal, blendedPremultiplied, size, smooth);
         if (resized.isNull()) return false;
         blended.SetPiece(resized);
     }

@@ -372,6 +372,8 @@ private:
     QImage selectionPiece;
     QImage textPiece;
     QImage blendedOriginal;
+    // The same pixels premultiplied, made once: what a smooth resize averages.
+    QImage blendedPremultiplied;
     BlendedPiecePreview blended;
     // The blended piece changed its pixels or its colours (each change counts).
     quint64 blendedChanges = 0;
