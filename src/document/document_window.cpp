@@ -120,6 +120,9 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
 }
 
 DocumentWindow::~DocumentWindow() {
+    // A piece floating here goes with us, and so does its placement tool:
+    // the window activated next must not take it for its own tool.
+    gesture.CancelPlacement();
     // While QMdiSubWindow's destructor runs the area activates another
     // window and reports it; the host must not take us for a document then.
     host->DocumentDestroying(this);
@@ -409,13 +412,18 @@ bool DocumentWindow::MayClose() {
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
     if (!MayClose()) {
+        // The pointer went to the question and back: the piece stays put.
+        gesture.AnchorAtNextPointer();
         event->ignore();
         return;
     }
+    // Before the frame activates the next window.
+    CancelPlacement();
     QMdiSubWindow::closeEvent(event);
 }
 
 void DocumentWindow::CloseWithoutAsking() {
+    CancelPlacement();
     deleteLater();
 }
 
