@@ -77,8 +77,8 @@ int HandleReach(int zoomFactor) {
     return reach;
 }
 
-QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now,
-                   bool keepProportions) {
+QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now, bool keepProportions,
+                   QSize proportions) {
     if (handle == ResizeHandle::None || start.width() <= 0 || start.height() <= 0) return start;
     const int w0 = start.width(), h0 = start.height();
     // Edges, right and bottom exclusive.
@@ -90,7 +90,8 @@ QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoi
     if (HoldsBottom(handle)) b = std::max(b + d.y(), t + 1);
     int w = std::min(r - l, MaxPieceSide), h = std::min(b - t, MaxPieceSide);
     if (keepProportions) {
-        const QSize original(w0, h0);
+        const QSize original =
+            proportions.width() > 0 && proportions.height() > 0 ? proportions : QSize(w0, h0);
         const bool horizontal = HoldsLeft(handle) || HoldsRight(handle);
         const bool vertical = HoldsTop(handle) || HoldsBottom(handle);
         bool widthLeads = horizontal;

@@ -29,9 +29,12 @@ int HandleReach(int zoomFactor);
 // The frame after `handle` was dragged from `grabbed` to `now` (image
 // points): the edges the handle holds move by the drag, the others stay,
 // and no side gets shorter than 1 pixel. With `keepProportions` the size
-// keeps the proportions of `start` (rounded, ProportionalHeight): a corner
-// handle follows whichever of width and height the drag changed more,
-// relative to its length, and the opposite corner stays; an edge handle
-// changes the other side in proportion, about the middle of the frame.
-// A null handle, or an empty start frame, gives `start`.
-QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now, bool keepProportions);
+// keeps the proportions of `proportions` (the piece as it came, so that
+// rounded sizes never add up to a drift; an empty size: those of `start`),
+// each side rounded from them (ProportionalHeight): a corner handle follows
+// whichever of width and height the drag changed more, relative to its
+// length, and the opposite corner stays; an edge handle changes the other
+// side in proportion, about the middle of the frame. A null handle, or an
+// empty start frame, gives `start`.
+QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now, bool keepProportions,
+                   QSize proportions = QSize());

@@ -432,6 +432,33 @@ private slots:
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
+    // A corner keeps the proportions of the logo as it came: a drag to a
+    // tiny size and back gives the size the logo's own proportions give, not
+    // those of the tiny, rounded size.
+    void cornerKeepsTheLogosOwnProportions() {
+        DocumentWindow* form = OpenCar();
+        const QImage logo = Logo(120, 48);
+        Float(form, logo, {128, 82});
+        const QRect start(68, 58, 120, 48);
+        QCOMPARE(form->Gesture().BlendedFrame(), start);
+        // The top-left handle: the first one a point near two handles of a
+        // tiny frame takes.
+        const auto dragCorner = [&](QPoint drag) {
+            const QPoint grip = HandlePixel(form->Gesture().BlendedFrame(), ResizeHandle::TopLeft);
+            Move(form, grip, Qt::ShiftModifier);
+            Press(form, grip, Qt::ShiftModifier);
+            Move(form, grip + drag);
+            Release(form, grip + drag);
+        };
+        dragCorner({113, 45});
+        QCOMPARE(form->Gesture().BlendedFrame(), QRect(181, 103, 7, 3));
+        // The opposite corner stays.
+        dragCorner({-93, -37});
+        QCOMPARE(form->Gesture().BlendedFrame(), QRect(88, 66, 100, 40));
+        QCOMPARE(form->Document().BlendedPiece(), ResizePiece(logo, QSize(100, 40), true));
+        QVERIFY(form->BlendedPieceFloats());
+    }
+
     // Without Shift a click on a handle drops the piece, it does not resize it.
     void clickOnAHandleWithoutShiftDrops() {
         DocumentWindow* form = OpenCar();
@@ -514,6 +541,8 @@ private slots:
         dialogs->PieceSizeAnswers.push_back({true, QSize(100, 40), true, true});
         host->Trigger(CommandId::PieceSize);
         QCOMPARE(dialogs->LastPieceSize, QSize(256, 102));
+        // Proportions kept in the dialog are the logo's own, not the fitted size's.
+        QCOMPARE(dialogs->LastPieceProportions, QSize(480, 192));
         QCOMPARE(form->Document().BlendedPiece(), ResizePiece(logo, QSize(100, 40), true));
     }
 

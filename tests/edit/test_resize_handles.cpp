@@ -129,6 +129,39 @@ private slots:
         const QPoint grabbed = HandlePixel(start, handle);
         QCOMPARE(ResizedFrame(start, handle, grabbed, grabbed + drag, keep), frame);
     }
+
+    // Kept proportions are those of the piece as it came: a frame already
+    // rounded to a size of other proportions does not pass its rounding on.
+    void resizedFrameKeepsTheOriginalsProportions_data() {
+        QTest::addColumn<QRect>("start");
+        QTest::addColumn<QSize>("proportions");
+        QTest::addColumn<ResizeHandle>("handle");
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<QRect>("frame");
+        QTest::newRow("fitted, back to the full width")
+            << QRect(0, 0, 256, 102) << QSize(480, 192) << ResizeHandle::BottomRight << QPoint(224, 0)
+            << QRect(0, 0, 480, 192);
+        QTest::newRow("from a tiny size, back to the fitted width")
+            << QRect(10, 20, 7, 3) << QSize(480, 192) << ResizeHandle::BottomRight << QPoint(249, 0)
+            << QRect(10, 20, 256, 102);
+        QTest::newRow("the height leads, top-left")
+            << QRect(100, 100, 7, 3) << QSize(480, 192) << ResizeHandle::TopLeft << QPoint(0, -37)
+            << QRect(7, 63, 100, 40);
+        QTest::newRow("an edge, kept") << QRect(10, 20, 7, 3) << QSize(480, 192) << ResizeHandle::Right
+                                       << QPoint(93, 0) << QRect(10, 1, 100, 40);
+        QTest::newRow("no proportions: the start's")
+            << QRect(10, 20, 7, 3) << QSize() << ResizeHandle::BottomRight << QPoint(249, 0)
+            << QRect(10, 20, 256, 110);
+    }
+    void resizedFrameKeepsTheOriginalsProportions() {
+        QFETCH(QRect, start);
+        QFETCH(QSize, proportions);
+        QFETCH(ResizeHandle, handle);
+        QFETCH(QPoint, drag);
+        QFETCH(QRect, frame);
+        const QPoint grabbed = HandlePixel(start, handle);
+        QCOMPARE(ResizedFrame(start, handle, grabbed, grabbed + drag, true, proportions), frame);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestResizeHandles)

@@ -248,7 +248,8 @@ void ToolGesture::ShowBlendedFrame(const QRect& frame) {
 void ToolGesture::BlendedMove(QPoint at) {
     ResizeHandle under = ResizeHandle::None;
     if (resizing != ResizeHandle::None) {
-        QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing));
+        QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing),
+                                   document.BlendedOriginal().size());
         if (frame.size() != blendedFrame.size() && !document.ResizeBlendedPiece(frame.size(), smoothResize))
             frame = blendedFrame;
         ShowBlendedFrame(frame);
