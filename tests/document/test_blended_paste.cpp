@@ -699,6 +699,55 @@ private slots:
         }
     }
 
+    // A drop that covers no pixel of the picture is let go as Escape lets it
+    // go: nothing changes, no undo step, the picture not marked changed. One
+    // column on the picture is a drop.
+    void dropBesideThePicture_data() {
+        QTest::addColumn<QPoint>("shift");
+        QTest::addColumn<bool>("lands");
+        // The logo 40 x 20 from (40, 50), moved by the arrow keys.
+        QTest::newRow("left of it") << QPoint(-120, 0) << false;
+        QTest::newRow("just beside its left edge") << QPoint(-80, 0) << false;
+        QTest::newRow("one column on it") << QPoint(-79, 0) << true;
+        QTest::newRow("above it") << QPoint(0, -70) << false;
+        QTest::newRow("beyond its right edge") << QPoint(216, 0) << false;
+        QTest::newRow("below it") << QPoint(0, 114) << false;
+        QTest::newRow("one row on it") << QPoint(0, 113) << true;
+    }
+    void dropBesideThePicture() {
+        QFETCH(QPoint, shift);
+        QFETCH(bool, lands);
+        DocumentWindow* form = OpenCar();
+        const QImage car = form->Document().Picture().copy();
+        const QImage logo = Logo(40, 20);
+        Float(form, logo, {60, 60});
+        // The keys take the piece where the pointer cannot: the pointer stays
+        // on the picture, and the click there does not move the piece.
+        form->MoveBlendedPiece(shift);
+        const QRect frame(QPoint(40, 50) + shift, logo.size());
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
+        QSignalSpy edits(&form->Document(), &ImageDocument::editFinished);
+        Click(form, {60, 60});
+        QVERIFY(!form->BlendedPieceFloats());
+        QVERIFY(!form->Document().HasBlendedPiece());
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(form->Document().Modified(), lands);
+        QCOMPARE(edits.size(), lands ? 1 : 0);
+        QCOMPARE(form->Document().UndoCount(), int16_t(lands ? 1 : -1));
+        if (lands)
+            COMPARE_PICTURES(form->Document().Picture(),
+                             Landed(car, logo, frame.topLeft(), ColorMapping::Nearest));
+        else
+            COMPARE_PICTURES(form->Document().Picture(), car);
+        // The document alone: no step for a drop beside the picture.
+        ImageDocument& document = form->Document();
+        document.SetBlendedPiece(logo);
+        QVERIFY(!document.DropBlendedPiece({-40, 0}));
+        QVERIFY(!document.DropBlendedPiece({0, 164}));
+        QCOMPARE(document.UndoCount(), int16_t(lands ? 1 : -1));
+        QCOMPARE(document.Modified(), lands);
+    }
+
     // At 500 % the handles take the pointer over their drawn square; the
     // move's repaint is limited to the pixels that changed.
     void zoomedHandles() {

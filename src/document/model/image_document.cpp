@@ -578,13 +578,17 @@ const std::vector<uint8_t>* ImageDocument::ForcedMask() const {
                                                                         : nullptr;
 }
 
-void ImageDocument::DropBlendedPiece(QPoint topLeft) {
-    if (!hasImage || !blended.HasPiece()) return;
+bool ImageDocument::DropBlendedPiece(QPoint topLeft) {
+    if (!hasImage || !blended.HasPiece()) return false;
+    // Wholly beside the picture: nothing to land, so no step that would
+    // only mark the picture changed.
+    if (!QRect(topLeft, blended.Size()).intersects(display.rect())) return false;
     DropSelection();
     // The reserved pixels are left out of the landing, and the commit forces
     // the mask over them all the same.
     const std::vector<uint8_t>* mask = ForcedMask();
     Step(QStringLiteral("Paste Blended"), [&] { Commit(blended.DropStep(topLeft, mask)); });
+    return true;
 }
 
 // Previews and display -----------------------------------------------------------

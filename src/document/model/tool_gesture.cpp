@@ -110,6 +110,11 @@ void ToolGesture::PlacementMove(QPoint at) {
 void ToolGesture::PlacementDrop(QPoint at) {
     if (!Placing()) return;
     if (windowTool == ToolKind::PlaceBlended) {
+        // Dropped wholly beside the picture: let go as Escape does.
+        if (!blendedFrame.intersects(QRect(QPoint(0, 0), document.Size()))) {
+            CancelPlacement();
+            return;
+        }
         host.SetRectText(SelectionStatusText(PixelRect::FromQRect(blendedFrame)));
         {
             const Busy busy(host);
