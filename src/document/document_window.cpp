@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -101,6 +102,13 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     paintBox = new PaintBoxWidget(this, nullptr);
     paintBox->resize(256, 164);
     scrollView->setWidget(paintBox);
+    // A scroll (by the wheel, the bars or the keys) moves the picture under
+    // a pointer that did not move: the floating piece must not jump by the
+    // difference at the next move. The frame's scrolling moves it as well.
+    QList<QScrollBar*> bars{scrollView->horizontalScrollBar(), scrollView->verticalScrollBar()};
+    if (area) bars << area->horizontalScrollBar() << area->verticalScrollBar();
+    for (QScrollBar* bar : bars)
+        connect(bar, &QScrollBar::valueChanged, this, [this] { gesture.AnchorAtNextPointer(); });
     setWidget(client);
 
     ticks = new QTimer(this);

@@ -10,6 +10,7 @@
 #include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/model/display_render.h"
+#include "document/model/picture_view.h"
 #include "document/scroll_box.h"
 #include "edit/paste_ops.h"
 #include "edit/piece_landing.h"
@@ -32,9 +33,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 
@@ -697,6 +700,93 @@ private slots:
                                  qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
                 }
         }
+    }
+
+    // A zoom or a scroll moves the picture under a pointer that stays where
+    // it is: the piece stays where it is too, and the next moves take it on
+    // from there by the pointer's own movement.
+    void zoomOrScrollDoesNotJumpThePiece_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("zoom by the menu") << "zoom";
+        QTest::newRow("zoom by Ctrl+wheel") << "ctrl wheel";
+        QTest::newRow("scroll by the wheel") << "wheel";
+        QTest::newRow("scroll bar moved") << "bar";
+    }
+    void zoomOrScrollDoesNotJumpThePiece() {
+        QFETCH(QString, action);
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId::Zoom400);
+        QCoreApplication::processEvents();
+        PutPng(Logo(40, 20));
+        PasteBlended();
+        QWidget* box = form->PaintBox();
+        QWindow* window = DocumentFixture::Window(box);
+        // The pointer's place over the paint box, which the view moves.
+        const auto overBox = [&](QPoint at) { return box->mapFromGlobal(window->mapToGlobal(at)); };
+        // Away from the window's middle, which a zoom by the menu keeps in place.
+        const QPoint pointer =
+            DocumentFixture::At(box, form->Gesture().BlendedFrame().center() * 6) + QPoint(200, 100);
+        const auto moveTo = [&](QPoint at) {
+            QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, Qt::NoModifier, at);
+        };
+        moveTo(pointer + QPoint(1, 1));
+        moveTo(pointer);
+        const QRect frame = form->Gesture().BlendedFrame();
+        const QPoint under = ImagePoint(overBox(pointer), 6);
+        int scale = 6;
+        if (action == "zoom") {
+            host->Trigger(CommandId::Zoom500);
+            scale = 8;
+        } else if (action == "ctrl wheel") {
+            form->WheelTurned(Qt::ControlModifier, QPoint(0, 120), QPoint(), QPointF(overBox(pointer)));
+            scale = 8;
+        } else if (action == "wheel") {
+            form->WheelTurned(Qt::NoModifier, QPoint(0, -240), QPoint(), QPointF(overBox(pointer)));
+        } else {
+            QScrollBar* bar = form->ScrollView()->horizontalScrollBar();
+            bar->setValue(bar->value() + 90);
+        }
+        QCoreApplication::processEvents();
+        // The view did change under the pointer (Ctrl+wheel zooms about it).
+        QCOMPARE(ImagePoint(overBox(pointer), scale) == under, action == "ctrl wheel");
+        moveTo(pointer + QPoint(1, 0));
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
+        moveTo(pointer + QPoint(1 + 3 * scale, 0));
+        QCOMPARE(form->Gesture().BlendedFrame(), frame.translated(3, 0));
+        QVERIFY(form->BlendedPieceFloats());
+    }
+
+    // The same while a handle is being dragged: the size goes on from where
+    // it is.
+    void scrollDuringAHandleDrag() {
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId::Zoom400);
+        QCoreApplication::processEvents();
+        PutPng(Logo(40, 20));
+        PasteBlended();
+        QWidget* box = form->PaintBox();
+        const QRect start = form->Gesture().BlendedFrame();
+        const QPoint grip = HandlePixel(start, ResizeHandle::Right) * 6 + QPoint(3, 3);
+        Move(form, grip, Qt::ShiftModifier);
+        Press(form, grip, Qt::ShiftModifier);
+        Move(form, grip + QPoint(12, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(42, 20));
+        QWindow* window = DocumentFixture::Window(box);
+        const QPoint pointer = DocumentFixture::At(box, grip + QPoint(12, 0));
+        QScrollBar* bar = form->ScrollView()->horizontalScrollBar();
+        bar->setValue(bar->value() + 60);
+        QCoreApplication::processEvents();
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::LeftButton, Qt::NoModifier, pointer + QPoint(1, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(42, 20));
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::LeftButton, Qt::NoModifier,
+                          pointer + QPoint(1 + 18, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(45, 20));
+        QTest::mouseEvent(QTest::MouseRelease, window, Qt::LeftButton, Qt::NoModifier,
+                          pointer + QPoint(1 + 18, 0));
+        QVERIFY(form->BlendedPieceFloats());
+        QCOMPARE(form->Gesture().BlendedFrame().topLeft(), start.topLeft());
     }
 
     // A drop that covers no pixel of the picture is let go as Escape lets it

@@ -253,6 +253,11 @@ void ToolGesture::ShowBlendedFrame(const QRect& frame) {
 void ToolGesture::BlendedMove(QPoint at) {
     ResizeHandle under = ResizeHandle::None;
     if (resizing != ResizeHandle::None) {
+        // The view moved under the pointer: the drag goes on from here.
+        if (std::exchange(anchorAtNextPointer, false)) {
+            resizeStart = blendedFrame;
+            resizeGrab = at;
+        }
         QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing),
                                    document.BlendedOriginal().size());
         if (frame.size() != blendedFrame.size() && !document.ResizeBlendedPiece(frame.size(), smoothResize))
