@@ -601,7 +601,7 @@ void DocumentWindow::SetHandleCursor(ResizeHandle handle) {
 
 int DocumentWindow::HandleReach() const {
     // At least the handle as it is drawn, three pixels square.
-    return std::max(1, ::HandleReach(zoomFactor));
+    return std::max(HandleRadius, ::HandleReach(zoomFactor));
 }
 
 void DocumentWindow::PlacementChanged() {

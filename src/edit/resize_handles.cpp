@@ -31,9 +31,11 @@ int FloorDiv(int a, int b) {
 } // namespace
 
 QPoint HandlePixel(const QRect& frame, ResizeHandle handle) {
-    const int l = frame.left(), t = frame.top();
-    const int r = frame.left() + frame.width() - 1, b = frame.top() + frame.height() - 1;
-    const int mx = l + (frame.width() - 1) / 2, my = t + (frame.height() - 1) / 2;
+    // The squares lie just outside the ring around the piece.
+    constexpr int out = HandleRadius + 1;
+    const int mx = frame.left() + (frame.width() - 1) / 2, my = frame.top() + (frame.height() - 1) / 2;
+    const int l = frame.left() - out, t = frame.top() - out;
+    const int r = frame.left() + frame.width() - 1 + out, b = frame.top() + frame.height() - 1 + out;
     switch (handle) {
     case ResizeHandle::TopLeft:
         return {l, t};
@@ -54,7 +56,7 @@ QPoint HandlePixel(const QRect& frame, ResizeHandle handle) {
     case ResizeHandle::None:
         break;
     }
-    return {l, t};
+    return frame.topLeft();
 }
 
 ResizeHandle HandleAt(const QRect& frame, QPoint point, int reach) {

@@ -17,6 +17,7 @@
 #include "edit/piece_resize.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/game_palette.h"
 #include "support/bmp_fixture.h"
 #include "support/car_files.h"
 #include "support/document_fixture.h"
@@ -97,15 +98,36 @@ QString OutsideOrReservedDifferences(const QImage& a, const QImage& b, const QRe
     return out.mid(0, 8).join(", ");
 }
 
-// The pixels of `rect` that a handle square of `frame` covers.
-bool UnderHandle(const QRect& frame, QPoint p) {
-    for (const ResizeHandle h :
-         {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right,
-          ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
+constexpr ResizeHandle AllHandles[] = {
+    ResizeHandle::TopLeft,     ResizeHandle::Top,    ResizeHandle::TopRight,   ResizeHandle::Right,
+    ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left};
+
+// The handle whose drawn square of `frame` covers `p`; None when none does.
+ResizeHandle HandleDrawnAt(const QRect& frame, QPoint p) {
+    for (const ResizeHandle h : AllHandles) {
         const QPoint c = HandlePixel(frame, h);
-        if (std::abs(p.x() - c.x()) <= 1 && std::abs(p.y() - c.y()) <= 1) return true;
+        if (std::abs(p.x() - c.x()) <= 1 && std::abs(p.y() - c.y()) <= 1) return h;
     }
-    return false;
+    return ResizeHandle::None;
+}
+// The cursor over a handle.
+Qt::CursorShape HandleCursor(ResizeHandle h) {
+    switch (h) {
+    case ResizeHandle::TopLeft:
+    case ResizeHandle::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case ResizeHandle::TopRight:
+    case ResizeHandle::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case ResizeHandle::Top:
+    case ResizeHandle::Bottom:
+        return Qt::SizeVerCursor;
+    default:
+        return Qt::SizeHorCursor;
+    }
+}
+bool UnderHandle(const QRect& frame, QPoint p) {
+    return HandleDrawnAt(frame, p) != ResizeHandle::None;
 }
 
 } // namespace
@@ -228,9 +250,10 @@ private slots:
         for (int y = 0; y < car.height(); ++y)
             for (int x = 0; x < car.width(); ++x) {
                 const QPoint p(x, y);
-                if (frame.contains(p) && !UnderHandle(frame, p))
+                // Every pixel of the piece as it will land: no handle hides one.
+                if (frame.contains(p))
                     QCOMPARE(shown.pixelIndex(p), expected.pixelIndex(p));
-                else if (!frame.adjusted(-1, -1, 1, 1).contains(p))
+                else if (!frame.adjusted(-1, -1, 1, 1).contains(p) && !UnderHandle(frame, p))
                     QCOMPARE(shown.pixelIndex(p), car.pixelIndex(p));
             }
         COMPARE_PICTURES(form->Document().Picture(), car);
@@ -692,14 +715,86 @@ private slots:
             for (int y = 0; y < shown.height(); ++y)
                 for (int x = 0; x < shown.width(); ++x) {
                     const QPoint p(x, y);
-                    if (frame.contains(p) && !UnderHandle(frame, p))
+                    if (frame.contains(p))
                         QVERIFY2(composed.pixelIndex(p) == landed.pixelIndex(p),
                                  qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
-                    else if (!frame.adjusted(-1, -1, 1, 1).contains(p))
+                    else if (!frame.adjusted(-1, -1, 1, 1).contains(p) && !UnderHandle(frame, p))
                         QVERIFY2(composed.pixelIndex(p) == plain.pixelIndex(p),
                                  qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
                 }
         }
+    }
+
+    // At every zoom the handles lie on the ring outside the piece, hide none
+    // of its pixels, and take the pointer over every pixel of their drawn
+    // squares.
+    void handlesWhereTheyAreDrawn_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("100 %") << int(CommandId::Zoom100) << 1;
+        QTest::newRow("200 %") << int(CommandId::Zoom200) << 2;
+        QTest::newRow("300 %") << int(CommandId::Zoom300) << 4;
+        QTest::newRow("400 %") << int(CommandId::Zoom400) << 6;
+        QTest::newRow("500 %") << int(CommandId::Zoom500) << 8;
+    }
+    void handlesWhereTheyAreDrawn() {
+        QFETCH(int, zoom);
+        QFETCH(int, scale);
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId(zoom));
+        QCoreApplication::processEvents();
+        const QImage car = form->Document().Picture().copy();
+        const QImage logo = Logo(40, 20);
+        PutPng(logo);
+        PasteBlended();
+        // The window's middle may lie beside a small zoom's picture: the
+        // first move centres the piece on the pointer.
+        if (!QRect(QPoint(0, 0), car.size()).contains(form->Gesture().BlendedFrame().adjusted(-4, -4, 4, 4)))
+            Move(form, QPoint(128, 82) * scale);
+        const QRect frame = form->Gesture().BlendedFrame();
+        QCOMPARE(frame.size(), logo.size());
+        const QRect around = frame.adjusted(-4, -4, 4, 4);
+        QVERIFY(QRect(QPoint(0, 0), car.size()).contains(around));
+        QVERIFY(form->PaintBox()->visibleRegion().contains(
+            QRect(around.topLeft() * scale, around.size() * scale)));
+
+        form->Repaint();
+        const QImage shown = form->Document().WorkPicture();
+        const QImage expected = Landed(car, logo, frame.topLeft(), ColorMapping::Nearest);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QPoint p(x, y);
+                if (frame.contains(p))
+                    QCOMPARE(shown.pixelIndex(p), expected.pixelIndex(p));
+                else if (UnderHandle(frame, p))
+                    QCOMPARE(shown.pixelIndex(p),
+                             int(HandlePixel(frame, HandleDrawnAt(frame, p)) == p ? FrameLightIndex
+                                                                                  : FrameDarkIndex));
+            }
+
+        const auto cursorAt = [&](QPoint pixel) {
+            Move(form, pixel * scale + QPoint(scale / 2, scale / 2), Qt::ShiftModifier);
+            return form->ScrollView()->cursor().shape();
+        };
+        const QPoint middle = frame.center();
+        for (const ResizeHandle h : AllHandles) {
+            const QPoint c = HandlePixel(frame, h);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    QCOMPARE(cursorAt(middle), FakeHost::CursorShape(crMove));
+                    QVERIFY2(cursorAt(c + QPoint(dx, dy)) == HandleCursor(h),
+                             qPrintable(QStringLiteral("(%1,%2)").arg(c.x() + dx).arg(c.y() + dy)));
+                }
+        }
+        // Where the reach is the drawn square, the piece's own corner pixel
+        // is no handle: a click there drops the piece.
+        if (HandleReach(scale) <= 1) {
+            QCOMPARE(cursorAt(frame.topLeft()), FakeHost::CursorShape(crMove));
+            QCOMPARE(cursorAt(frame.bottomRight()), FakeHost::CursorShape(crMove));
+        }
+        QVERIFY(form->BlendedPieceFloats());
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
     }
 
     // A zoom or a scroll moves the picture under a pointer that stays where

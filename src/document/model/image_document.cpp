@@ -648,17 +648,17 @@ const QImage& ImageDocument::ComposeBlended(QPoint topLeft) {
     // piece floats.
     blended.Compose(work, input, display, topLeft, now.Mask);
     const QRect frame(topLeft, blended.Size());
-    // The frame one pixel outside the piece, so that every pixel of the piece
-    // shows as it will land; the handles over its corners and the middles of
-    // its edges, a light pixel in a dark ring.
+    // The frame one pixel outside the piece and the handles outside the
+    // frame, at its corners and the middles of its edges (a light pixel in a
+    // dark ring), so that every pixel of the piece shows as it will land.
     DrawSelectionFrame(work, PixelRect::FromQRect(frame.adjusted(-1, -1, 1, 1)));
     const QRect picture = work.rect();
     for (const ResizeHandle h :
          {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right,
           ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
         const QPoint p = HandlePixel(frame, h);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -HandleRadius; dy <= HandleRadius; ++dy)
+            for (int dx = -HandleRadius; dx <= HandleRadius; ++dx) {
                 const QPoint q = p + QPoint(dx, dy);
                 if (picture.contains(q))
                     work.scanLine(q.y())[q.x()] = dx == 0 && dy == 0 ? FrameLightIndex : FrameDarkIndex;
