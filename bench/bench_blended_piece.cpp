@@ -20,7 +20,6 @@
 #include "document/model/blended_piece_preview.h"
 #include "document/model/display_render.h"
 #include "edit/paste_ops.h"
-#include "edit/piece_resize.h"
 #include "image/car_masks.h"
 #include "image/game_palette.h"
 #include "image/paintable_match.h"
@@ -196,23 +195,20 @@ void BM_IndexedPieceMoveAt500(benchmark::State& state) {
 BENCHMARK(BM_IndexedPieceMoveAt500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One step of a resize to 200 x 80 from a 480 x 192 picture (range 0: 1
-// smooth, 0 nearest), with the landing of the new piece at its place.
+// smooth, 0 nearest), as a drag of a handle runs it through the document:
+// the piece made anew from the picture as it came, and its composition at
+// its place.
 void BM_ResizeTo200x80(benchmark::State& state) {
     OpenedCar car(0);
-    const QImage original = Logo(480, 192);
+    // As the picture reader gives a file's picture: premultiplied.
+    car.document.SetBlendedPiece(Logo(480, 192).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     const bool smooth = state.range(0) != 0;
-    BlendedPiecePreview preview;
-    QImage work;
-    ComposeInput input;
     int i = 0;
     for (auto _ : state) {
         // A size a pixel apart each time, as a drag of a handle goes.
-        preview.SetPiece(ResizePiece(original, QSize(LogoWidth - (i & 1), LogoHeight), smooth));
-        input.Display = &car.document.Picture();
-        input.ProtectedSource = &car.document.Store().Image;
-        preview.Compose(work, input, car.document.Store().Image, DropAt, HomeMask());
+        car.document.ResizeBlendedPiece(QSize(LogoWidth - (i & 1), LogoHeight), smooth);
+        benchmark::DoNotOptimize(car.document.ComposeBlended(DropAt).constBits());
         ++i;
-        benchmark::DoNotOptimize(work.constBits());
     }
 }
 BENCHMARK(BM_ResizeTo200x80)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -34,7 +34,7 @@ public:
     }
     ScaleChoice ScalePicture(QWidget*, const QString&, QSize, QSize) override { return ScaleChoice::Cancel; }
     CarImageChoice CarImage(QWidget*, QSize, bool, int) override { return {}; }
-    PieceSizeChoice PieceSize(QWidget*, QSize, bool, bool) override { return {}; }
+    PieceSizeChoice PieceSize(QWidget*, QSize, QSize, bool, bool) override { return {}; }
     RecoverChoice RecoverPictures(QWidget*, const std::vector<RecoverItem>&) override { return {}; }
     FileChoice OpenFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                         const QString&) override {

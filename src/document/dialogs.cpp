@@ -194,8 +194,9 @@ public:
         choice.Orientation = dialog.Orientation();
         return choice;
     }
-    PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) override {
-        PieceSizeDialog dialog(parent, size, keepProportions, smooth);
+    PieceSizeChoice PieceSize(QWidget* parent, QSize size, QSize proportions, bool keepProportions,
+                              bool smooth) override {
+        PieceSizeDialog dialog(parent, size, proportions, keepProportions, smooth);
         PieceSizeChoice choice;
         choice.Accepted = dialog.exec() == QDialog::Accepted;
         choice.Size = dialog.Size();

@@ -84,14 +84,16 @@ public:
     virtual CarImageChoice CarImage(QWidget* parent, QSize pictureSize, bool car, int orientation) = 0;
     // The "Piece Size..." dialog of a floating piece: its new size, whether
     // the size keeps its proportions, and whether it is resized smoothly.
-    // It opens with `size` and the two choices given.
+    // It opens with `size` and the two choices given; the proportions it
+    // keeps are those of `proportions` (the piece as it came).
     struct PieceSizeChoice {
         bool Accepted = false;
         QSize Size;
         bool KeepProportions = true;
         bool Smooth = true;
     };
-    virtual PieceSizeChoice PieceSize(QWidget* parent, QSize size, bool keepProportions, bool smooth) = 0;
+    virtual PieceSizeChoice PieceSize(QWidget* parent, QSize size, QSize proportions, bool keepProportions,
+                                      bool smooth) = 0;
 
     // A font and its colour: QFont has none, so the font dialog chooses both.
     struct FontChoice {

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -101,6 +102,13 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     paintBox = new PaintBoxWidget(this, nullptr);
     paintBox->resize(256, 164);
     scrollView->setWidget(paintBox);
+    // A scroll (by the wheel, the bars or the keys) moves the picture under
+    // a pointer that did not move: the floating piece must not jump by the
+    // difference at the next move. The frame's scrolling moves it as well.
+    QList<QScrollBar*> bars{scrollView->horizontalScrollBar(), scrollView->verticalScrollBar()};
+    if (area) bars << area->horizontalScrollBar() << area->verticalScrollBar();
+    for (QScrollBar* bar : bars)
+        connect(bar, &QScrollBar::valueChanged, this, [this] { gesture.AnchorAtNextPointer(); });
     setWidget(client);
 
     ticks = new QTimer(this);
@@ -120,6 +128,9 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
 }
 
 DocumentWindow::~DocumentWindow() {
+    // A piece floating here goes with us, and so does its placement tool:
+    // the window activated next must not take it for its own tool.
+    gesture.CancelPlacement();
     // While QMdiSubWindow's destructor runs the area activates another
     // window and reports it; the host must not take us for a document then.
     host->DocumentDestroying(this);
@@ -409,13 +420,18 @@ bool DocumentWindow::MayClose() {
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
     if (!MayClose()) {
+        // The pointer went to the question and back: the piece stays put.
+        gesture.AnchorAtNextPointer();
         event->ignore();
         return;
     }
+    // Before the frame activates the next window.
+    CancelPlacement();
     QMdiSubWindow::closeEvent(event);
 }
 
 void DocumentWindow::CloseWithoutAsking() {
+    CancelPlacement();
     deleteLater();
 }
 
@@ -585,7 +601,7 @@ void DocumentWindow::SetHandleCursor(ResizeHandle handle) {
 
 int DocumentWindow::HandleReach() const {
     // At least the handle as it is drawn, three pixels square.
-    return std::max(1, ::HandleReach(zoomFactor));
+    return std::max(HandleRadius, ::HandleReach(zoomFactor));
 }
 
 void DocumentWindow::PlacementChanged() {

@@ -127,8 +127,9 @@ void DocumentWindow::MoveBlendedPiece(QPoint delta) {
 
 void DocumentWindow::ChoosePieceSize() {
     if (!gesture.BlendedFloats()) return;
-    const Dialogs::PieceSizeChoice choice = Dialogs::Current().PieceSize(
-        this, document.BlendedPieceSize(), pieceKeepsProportions, gesture.SmoothResize());
+    const Dialogs::PieceSizeChoice choice =
+        Dialogs::Current().PieceSize(this, document.BlendedPieceSize(), document.BlendedOriginal().size(),
+                                     pieceKeepsProportions, gesture.SmoothResize());
     // The pointer went to the dialog and back: the piece stays where it is.
     gesture.AnchorAtNextPointer();
     if (!choice.Accepted) return;

@@ -149,6 +149,9 @@ void DocumentWindow::ApplyZoom() {
 
     hbar->setValue(int(std::trunc(paintBox->width() * fh)) - width() / 2);
     vbar->setValue(int(std::trunc(paintBox->height() * fv)) - height() / 2);
+    // The image point under the pointer is another one now, though the
+    // pointer did not move: the floating piece goes on from where it is.
+    gesture.AnchorAtNextPointer();
     UpdateSizePanel();
 }
 

@@ -15,8 +15,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-PieceSizeDialog::PieceSizeDialog(QWidget* parent, QSize size, bool keepProportions, bool smooth)
-    : QDialog(parent), original(std::max(size.width(), 1), std::max(size.height(), 1)) {
+PieceSizeDialog::PieceSizeDialog(QWidget* parent, QSize size, QSize proportions, bool keepProportions,
+                                 bool smooth)
+    : QDialog(parent), original(proportions.width() > 0 && proportions.height() > 0
+                                    ? proportions
+                                    : QSize(std::max(size.width(), 1), std::max(size.height(), 1))) {
     setWindowTitle(QStringLiteral("Piece Size"));
 
     auto newBox = [this](int value) {
@@ -26,8 +29,8 @@ PieceSizeDialog::PieceSizeDialog(QWidget* parent, QSize size, bool keepProportio
         box->setValue(std::clamp(value, 1, MaxPieceSide));
         return box;
     };
-    widthBox = newBox(original.width());
-    heightBox = newBox(original.height());
+    widthBox = newBox(size.width());
+    heightBox = newBox(size.height());
     widthBox->setObjectName(QStringLiteral("PieceWidth"));
     heightBox->setObjectName(QStringLiteral("PieceHeight"));
     keepBox = new QCheckBox(QStringLiteral("&Keep proportions"), this);

@@ -4,8 +4,9 @@
 
 // The "Piece Size..." dialog of a floating piece: its new width and height
 // in pixels, whether they keep the piece's proportions (changing one then
-// changes the other, in the proportions of the size the dialog opened with),
-// and whether the piece is resized smoothly or by nearest pixels.
+// changes the other, in the proportions of the piece as it came, so that
+// sizes rounded one after the other do not drift), and whether the piece is
+// resized smoothly or by nearest pixels.
 
 #include <QDialog>
 #include <QSize>
@@ -17,7 +18,8 @@ class QSpinBox;
 class PieceSizeDialog : public QDialog {
     Q_OBJECT
 public:
-    PieceSizeDialog(QWidget* parent, QSize size, bool keepProportions, bool smooth);
+    // Opens with `size`; `proportions` are those kept (empty: those of `size`).
+    PieceSizeDialog(QWidget* parent, QSize size, QSize proportions, bool keepProportions, bool smooth);
 
     QSize Size() const;
     bool KeepProportions() const;

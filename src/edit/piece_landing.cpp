@@ -16,11 +16,8 @@
 
 namespace {
 
-constexpr uint32_t BackgroundRgb = 0x97AB7F;
-
 // What a pixel blends to, when it is no colour to match.
 constexpr uint32_t LeaveMark = 1u << 24;
-constexpr uint32_t BackgroundMark = 2u << 24;
 
 // The game colours as 0xRRGGBB, by index.
 const std::array<uint32_t, 256>& LiveryColors() {
@@ -66,7 +63,7 @@ void SelectLanded(const uint8_t* code, const uint8_t* under, uint8_t* out, size_
         out[i] = code[i] == leave ? under[i] : code[i];
 }
 
-// Floyd-Steinberg of `h` rows of `w` blends (or marks) into codes; pixels
+// Floyd-Steinberg of `h` rows of `w` blends (or leave marks) into codes; pixels
 // that take no part get `leave`. The error for the right-hand neighbour and
 // the three for the row below that are not yet complete stay in variables,
 // so that the chain from one pixel to the next runs through registers.
@@ -86,8 +83,8 @@ void DiffusePortable(const uint32_t* blends, uint8_t* codes, int w, int h, uint8
         for (int x = 0; x < w; ++x, e += 3) {
             const uint32_t v = in[x];
             int errorR = 0, errorG = 0, errorB = 0;
-            if (v & (LeaveMark | BackgroundMark)) {
-                out[x] = v & BackgroundMark ? BackgroundIndex : leave;
+            if (v & LeaveMark) {
+                out[x] = leave;
             } else {
                 const int r = std::clamp(int((v >> 16) & 0xFF) + ((e[0] + rightR + 8) >> 4), 0, 255);
                 const int g = std::clamp(int((v >> 8) & 0xFF) + ((e[1] + rightG + 8) >> 4), 0, 255);
@@ -168,8 +165,8 @@ void DiffuseSse2(const uint32_t* blends, uint8_t* codes, int w, int h, uint8_t l
     auto pixel = [&](Row & row, int x) __attribute__((always_inline)) {
         const uint32_t v = row.in[x];
         __m128i error = zero;
-        if (v & (LeaveMark | BackgroundMark)) {
-            row.codes[x] = v & BackgroundMark ? BackgroundIndex : leave;
+        if (v & LeaveMark) {
+            row.codes[x] = leave;
         } else {
             const __m128i color =
                 _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero), zero); // b, g, r, 0
@@ -303,15 +300,16 @@ void PieceLanding::ComputeNearest() {
     if (opaqueIndex.empty()) {
         // Once per piece: an opaque pixel blends to its own colour wherever it lands.
         opaqueIndex.resize(size_t(pw) * size_t(piece.height()));
-        uint32_t lastRgb = BackgroundRgb;
-        uint8_t lastIndex = BackgroundIndex;
+        // No colour of 24 bits is this one: the first pixel is always looked up.
+        uint32_t lastRgb = ~0u;
+        uint8_t lastIndex = 1;
         for (int y = 0; y < piece.height(); ++y) {
             const auto* src = reinterpret_cast<const QRgb*>(piece.constScanLine(y));
             for (int x = 0; x < pw; ++x) {
                 const uint32_t rgb = src[x] & 0xFFFFFFu;
                 if (rgb != lastRgb) { // runs of one colour are the rule in a logo
                     lastRgb = rgb;
-                    lastIndex = rgb == BackgroundRgb ? BackgroundIndex : match.Nearest(rgb);
+                    lastIndex = match.Nearest(rgb);
                 }
                 opaqueIndex[size_t(y) * pw + x] = lastIndex;
             }
@@ -335,7 +333,7 @@ void PieceLanding::ComputeNearest() {
                     if ((s & 0xFFFFFFu) != u) code = opaque[x];
                 } else {
                     const uint32_t b = Blend(s, u, a);
-                    if (b != u) code = b == BackgroundRgb ? BackgroundIndex : match.Nearest(b);
+                    if (b != u) code = match.Nearest(b);
                 }
             }
             out[x] = code;
@@ -365,7 +363,7 @@ void PieceLanding::ComputeDiffused() {
                 if (a != 0) {
                     const uint32_t u = colors[liv[x]];
                     const uint32_t b = a == 255 ? (s & 0xFFFFFFu) : Blend(s, u, a);
-                    if (b != u) v = b == BackgroundRgb ? BackgroundMark : b;
+                    if (b != u) v = b;
                 }
                 lastSource = s;
                 lastUnder = liv[x];

@@ -10,16 +10,15 @@
 // - otherwise its colour is blended by its alpha onto the game colour of the
 //   livery pixel under it, per channel (s * a + u * (255 - a) + 127) / 255;
 //   a blend that gives exactly the livery's colour leaves the livery as it
-//   is, a blend of exactly the background colour 97AB7F becomes background
-//   (index 0), and every other blend becomes a paintable game colour (1..191,
-//   PaintableMatch):
+//   is, and every other blend becomes a paintable game colour (1..191,
+//   PaintableMatch), also one of exactly the background colour 97AB7F: a
+//   logo never punches background into the car's body:
 //   - Nearest: the nearest one;
 //   - ErrorDiffusion: Floyd-Steinberg over the piece's area, left to right
 //     and top to bottom, the error in sixteenths of a channel step, 7 to the
 //     right, 3, 5 and 1 to the row below. A pixel takes the error it received
 //     (rounded half up, the sum clamped to 0..255) and passes on its own.
-//     Pixels that leave the livery as it is or become background take and
-//     pass no error.
+//     Pixels that leave the livery as it is take and pass no error.
 //
 // Pixels beyond the picture's edges are left out like transparent ones. The
 // result depends only on the piece, the livery under it, the mask and the

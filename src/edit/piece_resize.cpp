@@ -32,9 +32,11 @@ QImage Nearest(const QImage& source, QSize size) {
     return out;
 }
 
-QImage Smooth(const QImage& source, QSize size) {
+QImage Smooth(const QImage& source, QImage premultiplied, QSize size) {
     // Averaged in premultiplied form: a transparent pixel then adds no colour.
-    const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.format() != QImage::Format_ARGB32_Premultiplied ||
+        premultiplied.size() != source.size())
+        premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (premultiplied.isNull()) return QImage();
     const QImage scaled = premultiplied.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.size() != size) return QImage(); // out of memory
@@ -44,6 +46,10 @@ QImage Smooth(const QImage& source, QSize size) {
 } // namespace
 
 QImage ResizePiece(const QImage& piece, QSize size, bool smooth) {
+    return ResizePiece(piece, QImage(), size, smooth);
+}
+
+QImage ResizePiece(const QImage& piece, const QImage& premultiplied, QSize size, bool smooth) {
     if (piece.isNull() || size.width() < 1 || size.height() < 1 || size.width() > MaxPieceSide ||
         size.height() > MaxPieceSide)
         return QImage();
@@ -51,7 +57,7 @@ QImage ResizePiece(const QImage& piece, QSize size, bool smooth) {
         piece.format() == QImage::Format_ARGB32 ? piece : piece.convertToFormat(QImage::Format_ARGB32);
     if (source.isNull()) return QImage();
     if (source.size() == size) return source;
-    return smooth ? Smooth(source, size) : Nearest(source, size);
+    return smooth ? Smooth(source, premultiplied, size) : Nearest(source, size);
 }
 
 int ProportionalHeight(QSize original, int width) {

@@ -20,6 +20,12 @@ constexpr int MaxPieceSide = 4096;
 // under its centre. A size below 1 x 1 or beyond MaxPieceSide, a null piece
 // or a failed allocation gives a null picture.
 QImage ResizePiece(const QImage& piece, QSize size, bool smooth);
+// The same from both forms of one piece, for a caller that resizes it again
+// and again: `piece` as ARGB32 for the nearest pixels, `premultiplied` (the
+// same pixels as ARGB32_Premultiplied) for the smooth resize, so that
+// neither is converted on every call. A null `premultiplied` is made from
+// `piece`.
+QImage ResizePiece(const QImage& piece, const QImage& premultiplied, QSize size, bool smooth);
 
 // The height that keeps the proportions of `original` at `width` (and the
 // width at `height`): rounded to the nearest pixel, halves up, at least 1.

@@ -31,9 +31,11 @@ int FloorDiv(int a, int b) {
 } // namespace
 
 QPoint HandlePixel(const QRect& frame, ResizeHandle handle) {
-    const int l = frame.left(), t = frame.top();
-    const int r = frame.left() + frame.width() - 1, b = frame.top() + frame.height() - 1;
-    const int mx = l + (frame.width() - 1) / 2, my = t + (frame.height() - 1) / 2;
+    // The squares lie just outside the ring around the piece.
+    constexpr int out = HandleRadius + 1;
+    const int mx = frame.left() + (frame.width() - 1) / 2, my = frame.top() + (frame.height() - 1) / 2;
+    const int l = frame.left() - out, t = frame.top() - out;
+    const int r = frame.left() + frame.width() - 1 + out, b = frame.top() + frame.height() - 1 + out;
     switch (handle) {
     case ResizeHandle::TopLeft:
         return {l, t};
@@ -54,7 +56,7 @@ QPoint HandlePixel(const QRect& frame, ResizeHandle handle) {
     case ResizeHandle::None:
         break;
     }
-    return {l, t};
+    return frame.topLeft();
 }
 
 ResizeHandle HandleAt(const QRect& frame, QPoint point, int reach) {
@@ -77,8 +79,8 @@ int HandleReach(int zoomFactor) {
     return reach;
 }
 
-QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now,
-                   bool keepProportions) {
+QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoint now, bool keepProportions,
+                   QSize proportions) {
     if (handle == ResizeHandle::None || start.width() <= 0 || start.height() <= 0) return start;
     const int w0 = start.width(), h0 = start.height();
     // Edges, right and bottom exclusive.
@@ -90,7 +92,8 @@ QRect ResizedFrame(const QRect& start, ResizeHandle handle, QPoint grabbed, QPoi
     if (HoldsBottom(handle)) b = std::max(b + d.y(), t + 1);
     int w = std::min(r - l, MaxPieceSide), h = std::min(b - t, MaxPieceSide);
     if (keepProportions) {
-        const QSize original(w0, h0);
+        const QSize original =
+            proportions.width() > 0 && proportions.height() > 0 ? proportions : QSize(w0, h0);
         const bool horizontal = HoldsLeft(handle) || HoldsRight(handle);
         const bool vertical = HoldsTop(handle) || HoldsBottom(handle);
         bool widthLeads = horizontal;

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -235,6 +236,64 @@ private slots:
         COMPARE_PICTURES(d->Document().Picture(), car);
         QVERIFY(!f.Commands().Action(CommandId::PieceSize)->isVisible());
         QVERIFY(!f.Commands().Action(CommandId::MovePieceLeft)->isEnabled());
+    }
+
+    // A window closed while a logo floats over it takes the placement with
+    // it: the window that becomes active works with its own tool, its
+    // selection stays, and its first click is not lost.
+    void closingWhileALogoFloats_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close") << "close";
+        QTest::newRow("Close All") << "close all";
+        QTest::newRow("the close box") << "close box";
+    }
+    void closingWhileALogoFloats() {
+        QFETCH(QString, how);
+        MainWindow& f = MakeForm();
+        DocumentWindow* b = OpenCar(f);
+        QVERIFY(b);
+        f.Trigger(CommandId::SelectAll);
+        QVERIFY(b->Document().HasSelection());
+        const PixelRect selection = b->Document().Selection();
+        const QString otherPath = File(QStringLiteral("OTHER.BMP"));
+        DocumentFixture::WritePicture(otherPath, CarFiles::Clean(0));
+        f.OpenFiles({otherPath});
+        ProcessEvents();
+        QPointer<DocumentWindow> a = f.ActiveDocument();
+        QVERIFY(a && a != b);
+        a->PlacePictureFile(LogoFile(), QPoint(80, 50));
+        QVERIFY(a->BlendedPieceFloats());
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::PlaceBlended));
+
+        if (how == "close")
+            f.Trigger(CommandId::Close);
+        else if (how == "close all")
+            f.Trigger(CommandId::CloseAll);
+        else
+            a->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProcessEvents();
+        QVERIFY(!a);
+        QCOMPARE(int(f.State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(f.Tools()->DownTool(), ToolKind::None);
+        if (how == "close all") return; // no window is left to work in
+
+        QCOMPARE(f.ActiveDocument(), b);
+        const QImage car = b->Document().Picture().copy();
+        // A press and a drag with the Arrow: nothing happens.
+        b->MousePressed(b->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        b->MouseMoved(b->PaintBox(), Qt::NoModifier, QPoint(60, 40));
+        b->MouseReleased(b->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+        QVERIFY(b->Document().HasSelection());
+        QCOMPARE(b->Document().Selection(), selection);
+        COMPARE_PICTURES(b->Document().Picture(), car);
+        QVERIFY(!b->Document().UndoAvailable());
+        // The pen's first click paints.
+        QTest::mouseClick(f.ToolButton(ToolKind::Pen), Qt::LeftButton);
+        b->MousePressed(b->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+        b->MouseReleased(b->PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+        QCOMPARE(b->Document().UndoName(), QStringLiteral("Pen"));
+        QCOMPARE(b->Document().Picture().pixelIndex(100, 60), int(f.State().ForeIndex));
     }
 };
 

@@ -10,12 +10,14 @@
 #include "document/command_surface.h"
 #include "document/document_window.h"
 #include "document/model/display_render.h"
+#include "document/model/picture_view.h"
 #include "document/scroll_box.h"
 #include "edit/paste_ops.h"
 #include "edit/piece_landing.h"
 #include "edit/piece_resize.h"
 #include "image/car_image.h"
 #include "image/car_masks.h"
+#include "image/game_palette.h"
 #include "support/bmp_fixture.h"
 #include "support/car_files.h"
 #include "support/document_fixture.h"
@@ -32,9 +34,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <cmath>
 #include <memory>
 
@@ -94,15 +98,36 @@ QString OutsideOrReservedDifferences(const QImage& a, const QImage& b, const QRe
     return out.mid(0, 8).join(", ");
 }
 
-// The pixels of `rect` that a handle square of `frame` covers.
-bool UnderHandle(const QRect& frame, QPoint p) {
-    for (const ResizeHandle h :
-         {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right,
-          ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
+constexpr ResizeHandle AllHandles[] = {
+    ResizeHandle::TopLeft,     ResizeHandle::Top,    ResizeHandle::TopRight,   ResizeHandle::Right,
+    ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left};
+
+// The handle whose drawn square of `frame` covers `p`; None when none does.
+ResizeHandle HandleDrawnAt(const QRect& frame, QPoint p) {
+    for (const ResizeHandle h : AllHandles) {
         const QPoint c = HandlePixel(frame, h);
-        if (std::abs(p.x() - c.x()) <= 1 && std::abs(p.y() - c.y()) <= 1) return true;
+        if (std::abs(p.x() - c.x()) <= 1 && std::abs(p.y() - c.y()) <= 1) return h;
     }
-    return false;
+    return ResizeHandle::None;
+}
+// The cursor over a handle.
+Qt::CursorShape HandleCursor(ResizeHandle h) {
+    switch (h) {
+    case ResizeHandle::TopLeft:
+    case ResizeHandle::BottomRight:
+        return Qt::SizeFDiagCursor;
+    case ResizeHandle::TopRight:
+    case ResizeHandle::BottomLeft:
+        return Qt::SizeBDiagCursor;
+    case ResizeHandle::Top:
+    case ResizeHandle::Bottom:
+        return Qt::SizeVerCursor;
+    default:
+        return Qt::SizeHorCursor;
+    }
+}
+bool UnderHandle(const QRect& frame, QPoint p) {
+    return HandleDrawnAt(frame, p) != ResizeHandle::None;
 }
 
 } // namespace
@@ -225,9 +250,10 @@ private slots:
         for (int y = 0; y < car.height(); ++y)
             for (int x = 0; x < car.width(); ++x) {
                 const QPoint p(x, y);
-                if (frame.contains(p) && !UnderHandle(frame, p))
+                // Every pixel of the piece as it will land: no handle hides one.
+                if (frame.contains(p))
                     QCOMPARE(shown.pixelIndex(p), expected.pixelIndex(p));
-                else if (!frame.adjusted(-1, -1, 1, 1).contains(p))
+                else if (!frame.adjusted(-1, -1, 1, 1).contains(p) && !UnderHandle(frame, p))
                     QCOMPARE(shown.pixelIndex(p), car.pixelIndex(p));
             }
         COMPARE_PICTURES(form->Document().Picture(), car);
@@ -432,6 +458,33 @@ private slots:
         QCOMPARE(form->Document().UndoCount(), int16_t(1));
     }
 
+    // A corner keeps the proportions of the logo as it came: a drag to a
+    // tiny size and back gives the size the logo's own proportions give, not
+    // those of the tiny, rounded size.
+    void cornerKeepsTheLogosOwnProportions() {
+        DocumentWindow* form = OpenCar();
+        const QImage logo = Logo(120, 48);
+        Float(form, logo, {128, 82});
+        const QRect start(68, 58, 120, 48);
+        QCOMPARE(form->Gesture().BlendedFrame(), start);
+        // The top-left handle: the first one a point near two handles of a
+        // tiny frame takes.
+        const auto dragCorner = [&](QPoint drag) {
+            const QPoint grip = HandlePixel(form->Gesture().BlendedFrame(), ResizeHandle::TopLeft);
+            Move(form, grip, Qt::ShiftModifier);
+            Press(form, grip, Qt::ShiftModifier);
+            Move(form, grip + drag);
+            Release(form, grip + drag);
+        };
+        dragCorner({113, 45});
+        QCOMPARE(form->Gesture().BlendedFrame(), QRect(181, 103, 7, 3));
+        // The opposite corner stays.
+        dragCorner({-93, -37});
+        QCOMPARE(form->Gesture().BlendedFrame(), QRect(88, 66, 100, 40));
+        QCOMPARE(form->Document().BlendedPiece(), ResizePiece(logo, QSize(100, 40), true));
+        QVERIFY(form->BlendedPieceFloats());
+    }
+
     // Without Shift a click on a handle drops the piece, it does not resize it.
     void clickOnAHandleWithoutShiftDrops() {
         DocumentWindow* form = OpenCar();
@@ -514,6 +567,8 @@ private slots:
         dialogs->PieceSizeAnswers.push_back({true, QSize(100, 40), true, true});
         host->Trigger(CommandId::PieceSize);
         QCOMPARE(dialogs->LastPieceSize, QSize(256, 102));
+        // Proportions kept in the dialog are the logo's own, not the fitted size's.
+        QCOMPARE(dialogs->LastPieceProportions, QSize(480, 192));
         QCOMPARE(form->Document().BlendedPiece(), ResizePiece(logo, QSize(100, 40), true));
     }
 
@@ -660,14 +715,222 @@ private slots:
             for (int y = 0; y < shown.height(); ++y)
                 for (int x = 0; x < shown.width(); ++x) {
                     const QPoint p(x, y);
-                    if (frame.contains(p) && !UnderHandle(frame, p))
+                    if (frame.contains(p))
                         QVERIFY2(composed.pixelIndex(p) == landed.pixelIndex(p),
                                  qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
-                    else if (!frame.adjusted(-1, -1, 1, 1).contains(p))
+                    else if (!frame.adjusted(-1, -1, 1, 1).contains(p) && !UnderHandle(frame, p))
                         QVERIFY2(composed.pixelIndex(p) == plain.pixelIndex(p),
                                  qPrintable(QStringLiteral("step %1, (%2,%3)").arg(step).arg(x).arg(y)));
                 }
         }
+    }
+
+    // At every zoom the handles lie on the ring outside the piece, hide none
+    // of its pixels, and take the pointer over every pixel of their drawn
+    // squares.
+    void handlesWhereTheyAreDrawn_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("100 %") << int(CommandId::Zoom100) << 1;
+        QTest::newRow("200 %") << int(CommandId::Zoom200) << 2;
+        QTest::newRow("300 %") << int(CommandId::Zoom300) << 4;
+        QTest::newRow("400 %") << int(CommandId::Zoom400) << 6;
+        QTest::newRow("500 %") << int(CommandId::Zoom500) << 8;
+    }
+    void handlesWhereTheyAreDrawn() {
+        QFETCH(int, zoom);
+        QFETCH(int, scale);
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId(zoom));
+        QCoreApplication::processEvents();
+        const QImage car = form->Document().Picture().copy();
+        const QImage logo = Logo(40, 20);
+        PutPng(logo);
+        PasteBlended();
+        // The window's middle may lie beside a small zoom's picture: the
+        // first move centres the piece on the pointer.
+        if (!QRect(QPoint(0, 0), car.size()).contains(form->Gesture().BlendedFrame().adjusted(-4, -4, 4, 4)))
+            Move(form, QPoint(128, 82) * scale);
+        const QRect frame = form->Gesture().BlendedFrame();
+        QCOMPARE(frame.size(), logo.size());
+        const QRect around = frame.adjusted(-4, -4, 4, 4);
+        QVERIFY(QRect(QPoint(0, 0), car.size()).contains(around));
+        QVERIFY(form->PaintBox()->visibleRegion().contains(
+            QRect(around.topLeft() * scale, around.size() * scale)));
+
+        form->Repaint();
+        const QImage shown = form->Document().WorkPicture();
+        const QImage expected = Landed(car, logo, frame.topLeft(), ColorMapping::Nearest);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x) {
+                const QPoint p(x, y);
+                if (frame.contains(p))
+                    QCOMPARE(shown.pixelIndex(p), expected.pixelIndex(p));
+                else if (UnderHandle(frame, p))
+                    QCOMPARE(shown.pixelIndex(p),
+                             int(HandlePixel(frame, HandleDrawnAt(frame, p)) == p ? FrameLightIndex
+                                                                                  : FrameDarkIndex));
+            }
+
+        const auto cursorAt = [&](QPoint pixel) {
+            Move(form, pixel * scale + QPoint(scale / 2, scale / 2), Qt::ShiftModifier);
+            return form->ScrollView()->cursor().shape();
+        };
+        const QPoint middle = frame.center();
+        for (const ResizeHandle h : AllHandles) {
+            const QPoint c = HandlePixel(frame, h);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    QCOMPARE(cursorAt(middle), FakeHost::CursorShape(crMove));
+                    QVERIFY2(cursorAt(c + QPoint(dx, dy)) == HandleCursor(h),
+                             qPrintable(QStringLiteral("(%1,%2)").arg(c.x() + dx).arg(c.y() + dy)));
+                }
+        }
+        // Where the reach is the drawn square, the piece's own corner pixel
+        // is no handle: a click there drops the piece.
+        if (HandleReach(scale) <= 1) {
+            QCOMPARE(cursorAt(frame.topLeft()), FakeHost::CursorShape(crMove));
+            QCOMPARE(cursorAt(frame.bottomRight()), FakeHost::CursorShape(crMove));
+        }
+        QVERIFY(form->BlendedPieceFloats());
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
+    }
+
+    // A zoom or a scroll moves the picture under a pointer that stays where
+    // it is: the piece stays where it is too, and the next moves take it on
+    // from there by the pointer's own movement.
+    void zoomOrScrollDoesNotJumpThePiece_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("zoom by the menu") << "zoom";
+        QTest::newRow("zoom by Ctrl+wheel") << "ctrl wheel";
+        QTest::newRow("scroll by the wheel") << "wheel";
+        QTest::newRow("scroll bar moved") << "bar";
+    }
+    void zoomOrScrollDoesNotJumpThePiece() {
+        QFETCH(QString, action);
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId::Zoom400);
+        QCoreApplication::processEvents();
+        PutPng(Logo(40, 20));
+        PasteBlended();
+        QWidget* box = form->PaintBox();
+        QWindow* window = DocumentFixture::Window(box);
+        // The pointer's place over the paint box, which the view moves.
+        const auto overBox = [&](QPoint at) { return box->mapFromGlobal(window->mapToGlobal(at)); };
+        // Away from the window's middle, which a zoom by the menu keeps in place.
+        const QPoint pointer =
+            DocumentFixture::At(box, form->Gesture().BlendedFrame().center() * 6) + QPoint(200, 100);
+        const auto moveTo = [&](QPoint at) {
+            QTest::mouseEvent(QTest::MouseMove, window, Qt::NoButton, Qt::NoModifier, at);
+        };
+        moveTo(pointer + QPoint(1, 1));
+        moveTo(pointer);
+        const QRect frame = form->Gesture().BlendedFrame();
+        const QPoint under = ImagePoint(overBox(pointer), 6);
+        int scale = 6;
+        if (action == "zoom") {
+            host->Trigger(CommandId::Zoom500);
+            scale = 8;
+        } else if (action == "ctrl wheel") {
+            form->WheelTurned(Qt::ControlModifier, QPoint(0, 120), QPoint(), QPointF(overBox(pointer)));
+            scale = 8;
+        } else if (action == "wheel") {
+            form->WheelTurned(Qt::NoModifier, QPoint(0, -240), QPoint(), QPointF(overBox(pointer)));
+        } else {
+            QScrollBar* bar = form->ScrollView()->horizontalScrollBar();
+            bar->setValue(bar->value() + 90);
+        }
+        QCoreApplication::processEvents();
+        // The view did change under the pointer (Ctrl+wheel zooms about it).
+        QCOMPARE(ImagePoint(overBox(pointer), scale) == under, action == "ctrl wheel");
+        moveTo(pointer + QPoint(1, 0));
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
+        moveTo(pointer + QPoint(1 + 3 * scale, 0));
+        QCOMPARE(form->Gesture().BlendedFrame(), frame.translated(3, 0));
+        QVERIFY(form->BlendedPieceFloats());
+    }
+
+    // The same while a handle is being dragged: the size goes on from where
+    // it is.
+    void scrollDuringAHandleDrag() {
+        DocumentWindow* form = OpenCar();
+        form->showMaximized();
+        host->Trigger(CommandId::Zoom400);
+        QCoreApplication::processEvents();
+        PutPng(Logo(40, 20));
+        PasteBlended();
+        QWidget* box = form->PaintBox();
+        const QRect start = form->Gesture().BlendedFrame();
+        const QPoint grip = HandlePixel(start, ResizeHandle::Right) * 6 + QPoint(3, 3);
+        Move(form, grip, Qt::ShiftModifier);
+        Press(form, grip, Qt::ShiftModifier);
+        Move(form, grip + QPoint(12, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(42, 20));
+        QWindow* window = DocumentFixture::Window(box);
+        const QPoint pointer = DocumentFixture::At(box, grip + QPoint(12, 0));
+        QScrollBar* bar = form->ScrollView()->horizontalScrollBar();
+        bar->setValue(bar->value() + 60);
+        QCoreApplication::processEvents();
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::LeftButton, Qt::NoModifier, pointer + QPoint(1, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(42, 20));
+        QTest::mouseEvent(QTest::MouseMove, window, Qt::LeftButton, Qt::NoModifier,
+                          pointer + QPoint(1 + 18, 0));
+        QCOMPARE(form->Gesture().BlendedFrame().size(), QSize(45, 20));
+        QTest::mouseEvent(QTest::MouseRelease, window, Qt::LeftButton, Qt::NoModifier,
+                          pointer + QPoint(1 + 18, 0));
+        QVERIFY(form->BlendedPieceFloats());
+        QCOMPARE(form->Gesture().BlendedFrame().topLeft(), start.topLeft());
+    }
+
+    // A drop that covers no pixel of the picture is let go as Escape lets it
+    // go: nothing changes, no undo step, the picture not marked changed. One
+    // column on the picture is a drop.
+    void dropBesideThePicture_data() {
+        QTest::addColumn<QPoint>("shift");
+        QTest::addColumn<bool>("lands");
+        // The logo 40 x 20 from (40, 50), moved by the arrow keys.
+        QTest::newRow("left of it") << QPoint(-120, 0) << false;
+        QTest::newRow("just beside its left edge") << QPoint(-80, 0) << false;
+        QTest::newRow("one column on it") << QPoint(-79, 0) << true;
+        QTest::newRow("above it") << QPoint(0, -70) << false;
+        QTest::newRow("beyond its right edge") << QPoint(216, 0) << false;
+        QTest::newRow("below it") << QPoint(0, 114) << false;
+        QTest::newRow("one row on it") << QPoint(0, 113) << true;
+    }
+    void dropBesideThePicture() {
+        QFETCH(QPoint, shift);
+        QFETCH(bool, lands);
+        DocumentWindow* form = OpenCar();
+        const QImage car = form->Document().Picture().copy();
+        const QImage logo = Logo(40, 20);
+        Float(form, logo, {60, 60});
+        // The keys take the piece where the pointer cannot: the pointer stays
+        // on the picture, and the click there does not move the piece.
+        form->MoveBlendedPiece(shift);
+        const QRect frame(QPoint(40, 50) + shift, logo.size());
+        QCOMPARE(form->Gesture().BlendedFrame(), frame);
+        QSignalSpy edits(&form->Document(), &ImageDocument::editFinished);
+        Click(form, {60, 60});
+        QVERIFY(!form->BlendedPieceFloats());
+        QVERIFY(!form->Document().HasBlendedPiece());
+        QCOMPARE(int(host->State().CurrentTool), int(ToolKind::None));
+        QCOMPARE(form->Document().Modified(), lands);
+        QCOMPARE(edits.size(), lands ? 1 : 0);
+        QCOMPARE(form->Document().UndoCount(), int16_t(lands ? 1 : -1));
+        if (lands)
+            COMPARE_PICTURES(form->Document().Picture(),
+                             Landed(car, logo, frame.topLeft(), ColorMapping::Nearest));
+        else
+            COMPARE_PICTURES(form->Document().Picture(), car);
+        // The document alone: no step for a drop beside the picture.
+        ImageDocument& document = form->Document();
+        document.SetBlendedPiece(logo);
+        QVERIFY(!document.DropBlendedPiece({-40, 0}));
+        QVERIFY(!document.DropBlendedPiece({0, 164}));
+        QCOMPARE(document.UndoCount(), int16_t(lands ? 1 : -1));
+        QCOMPARE(document.Modified(), lands);
     }
 
     // At 500 % the handles take the pointer over their drawn square; the

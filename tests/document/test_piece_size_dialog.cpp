@@ -39,7 +39,7 @@ private slots:
         QFETCH(bool, keep);
         QFETCH(bool, smooth);
         QWidget owner;
-        PieceSizeDialog dialog(&owner, size, keep, smooth);
+        PieceSizeDialog dialog(&owner, size, QSize(480, 192), keep, smooth);
         QCOMPARE(dialog.windowTitle(), QString("Piece Size"));
         QCOMPARE(dialog.parentWidget(), &owner);
         QCOMPARE(dialog.Size(), size);
@@ -55,25 +55,38 @@ private slots:
 
     void typing_data() {
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("proportions"); // empty: those of the size
         QTest::addColumn<bool>("keep");
         QTest::addColumn<bool>("intoWidth");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QSize>("result");
-        QTest::newRow("width, kept") << QSize(200, 80) << true << true << "100" << QSize(100, 40);
-        QTest::newRow("height, kept") << QSize(200, 80) << true << false << "20" << QSize(50, 20);
-        QTest::newRow("width, free") << QSize(200, 80) << false << true << "100" << QSize(100, 80);
-        QTest::newRow("height, free") << QSize(200, 80) << false << false << "7" << QSize(200, 7);
-        QTest::newRow("kept, rounded") << QSize(3, 2) << true << true << "5" << QSize(5, 3);
+        QTest::newRow("width, kept") << QSize(200, 80) << QSize() << true << true << "100" << QSize(100, 40);
+        QTest::newRow("height, kept") << QSize(200, 80) << QSize() << true << false << "20" << QSize(50, 20);
+        QTest::newRow("width, free") << QSize(200, 80) << QSize() << false << true << "100" << QSize(100, 80);
+        QTest::newRow("height, free") << QSize(200, 80) << QSize() << false << false << "7" << QSize(200, 7);
+        QTest::newRow("kept, rounded") << QSize(3, 2) << QSize() << true << true << "5" << QSize(5, 3);
         // Typed digit by digit, through 1 and 10: no drift from the steps between.
-        QTest::newRow("kept, from a tiny step") << QSize(480, 192) << true << true << "125" << QSize(125, 50);
+        QTest::newRow("kept, from a tiny step")
+            << QSize(480, 192) << QSize() << true << true << "125" << QSize(125, 50);
+        // A piece shrunk to a rounded size keeps the proportions of the piece
+        // as it came, not those of the rounded size.
+        QTest::newRow("kept, back to the full width")
+            << QSize(256, 102) << QSize(480, 192) << true << true << "480" << QSize(480, 192);
+        QTest::newRow("kept, back to the full height")
+            << QSize(256, 102) << QSize(480, 192) << true << false << "192" << QSize(480, 192);
+        QTest::newRow("kept, from a tiny size")
+            << QSize(7, 3) << QSize(480, 192) << true << true << "256" << QSize(256, 102);
+        QTest::newRow("free, the proportions unused")
+            << QSize(7, 3) << QSize(480, 192) << false << true << "256" << QSize(256, 3);
     }
     void typing() {
         QFETCH(QSize, size);
+        QFETCH(QSize, proportions);
         QFETCH(bool, keep);
         QFETCH(bool, intoWidth);
         QFETCH(QString, typed);
         QFETCH(QSize, result);
-        PieceSizeDialog dialog(nullptr, size, keep, true);
+        PieceSizeDialog dialog(nullptr, size, proportions, keep, true);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         Type(intoWidth ? dialog.WidthBox() : dialog.HeightBox(), typed);
@@ -82,7 +95,7 @@ private slots:
 
     // Keep proportions switched on again: the height follows the width.
     void keepSwitchedOnAgain() {
-        PieceSizeDialog dialog(nullptr, QSize(200, 80), false, true);
+        PieceSizeDialog dialog(nullptr, QSize(200, 80), QSize(), false, true);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         Type(dialog.HeightBox(), "10");
@@ -103,7 +116,7 @@ private slots:
     void closes() {
         QFETCH(int, key);
         QFETCH(int, result);
-        PieceSizeDialog dialog(nullptr, QSize(200, 80), true, true);
+        PieceSizeDialog dialog(nullptr, QSize(200, 80), QSize(), true, true);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         Type(dialog.WidthBox(), "64");

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr QRgb BackgroundRgb = 0x97AB7F;
-
 QImage Livery(int width, int height) {
     QImage picture(width, height, QImage::Format_Indexed8);
     picture.setColorTable(GameColorTable());
@@ -74,6 +72,12 @@ QImage Soft() {
         4, 3,
         {0x00FF0000, 0x01FF0000, 0x40FF0000, 0x80FF0000, 0xC8FF0000, 0xFFFF0000, 0x80FFFF00, 0x2010E0F0});
 }
+// Pixels that blend to exactly the background colour: half-transparent ones
+// over the left body (32) and the right one (124) of TwoBodies when placed at
+// x 3, and an opaque one of that colour.
+QImage BlendsToBackground() {
+    return Piece(4, 3, {0xE0A1C18F, 0xE0A1C18F, 0xE09FB278, 0xFF97AB7F});
+}
 QImage Transparent() {
     return Piece(4, 3, {0x00FFFFFF, 0x00000000, 0x00123456});
 }
@@ -118,10 +122,6 @@ QImage ModelLanding(const QImage& livery, const QImage& piece, QPoint at, const 
                                   (qGreen(s) * a + qGreen(u) * (255 - a) + 127) / 255,
                                   (qBlue(s) * a + qBlue(u) * (255 - a) + 127) / 255};
             if (qRgb(blend[0], blend[1], blend[2]) == (u | 0xFF000000u)) continue;
-            if (qRgb(blend[0], blend[1], blend[2]) == (BackgroundRgb | 0xFF000000u)) {
-                out.setPixel(x, y, 0);
-                continue;
-            }
             if (!diffuse) {
                 out.setPixel(x, y, ModelNearest(blend[0], blend[1], blend[2]));
                 continue;
@@ -222,6 +222,7 @@ private slots:
             {"half-transparent over two body colours", HalfWhite(), {3, 2}, false},
             {"soft edges", Soft(), {4, 1}, false},
             {"transparent", Transparent(), {3, 1}, false},
+            {"blends of exactly the background colour", BlendsToBackground(), {3, 1}, false},
             {"soft over reserved pixels", Soft(), {2, 0}, true},
             {"opaque over reserved pixels", Opaque(), {2, 1}, true},
             {"at the top-left edge", Soft(), {-2, -1}, false},
@@ -245,13 +246,16 @@ private slots:
         QImage livery = before.copy();
         LandPiece(livery, piece, at, usedMask, MappingOf(diffuse));
         COMPARE_INDICES(livery, ModelLanding(before, piece, at, usedMask, diffuse));
-        // Whatever the model says: nothing outside the piece, and no reserved pixel, changed.
+        // Whatever the model says: nothing outside the piece, and no reserved
+        // pixel, changed, and no pixel the piece changed became background.
         const QRect pieceRect(at, piece.size());
         for (int y = 0; y < before.height(); ++y)
             for (int x = 0; x < before.width(); ++x) {
                 const bool reserved = reserve && mask[size_t(before.height() - 1 - y) * 10 + size_t(x)] != 0;
                 if (!pieceRect.contains(x, y) || reserved)
                     QCOMPARE(livery.pixelIndex(x, y), before.pixelIndex(x, y));
+                if (livery.pixelIndex(x, y) != before.pixelIndex(x, y))
+                    QVERIFY(livery.pixelIndex(x, y) != BackgroundIndex);
             }
     }
 
@@ -264,7 +268,13 @@ private slots:
         QTest::newRow("half over the grey two steps up") << QRgb(0x80131313) << 3 << 2;
         QTest::newRow("transparent") << QRgb(0x00FF0000) << 5 << 5;
         QTest::newRow("opaque game colour") << QRgb(0xFFA32327) << 124 << 40;
-        QTest::newRow("opaque background colour") << QRgb(0xFF97AB7F) << 124 << 0;
+        // The background colour in the body becomes the nearest paintable
+        // colour: a logo never punches a hole of background into the car.
+        QTest::newRow("opaque background colour")
+            << QRgb(0xFF97AB7F) << 124 << int(ModelNearest(0x97, 0xAB, 0x7F));
+        // (9A * 80 + 93 * 7F + 7F) / FF is 97, and so on: exactly 97AB7F over grey 93.
+        QTest::newRow("half, blending to the background colour")
+            << QRgb(0x809AC26B) << 17 << int(ModelNearest(0x97, 0xAB, 0x7F));
         QTest::newRow("half background over background") << QRgb(0x8097AB7F) << 0 << 0;
         // 98AB7F is nearest to the background, which paint never becomes.
         QTest::newRow("next to the background")

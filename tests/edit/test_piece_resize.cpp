@@ -167,6 +167,37 @@ private slots:
         // The same rule the other way round.
         QCOMPARE(ProportionalWidth(original.transposed(), width), height);
     }
+
+    // A caller that keeps the premultiplied form of its piece gets exactly
+    // the pixels of a resize from the plain one; a premultiplied form that
+    // does not fit the piece is not used.
+    void fromBothForms_data() {
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<bool>("smooth");
+        QTest::addColumn<bool>("fitting");
+        QTest::newRow("smaller, smooth") << QSize(23, 9) << true << true;
+        QTest::newRow("larger, smooth") << QSize(61, 40) << true << true;
+        QTest::newRow("smaller, nearest") << QSize(23, 9) << false << true;
+        QTest::newRow("another picture's form, smooth") << QSize(23, 9) << true << false;
+        QTest::newRow("as it is") << QSize(48, 20) << true << true;
+    }
+    void fromBothForms() {
+        QFETCH(QSize, to);
+        QFETCH(bool, smooth);
+        QFETCH(bool, fitting);
+        // Soft edges: every alpha, colours that differ where it is low.
+        QImage piece(48, 20, QImage::Format_ARGB32);
+        for (int y = 0; y < piece.height(); ++y)
+            for (int x = 0; x < piece.width(); ++x)
+                piece.setPixel(x, y, qRgba(x * 5, 255 - y * 12, (x * y) & 0xFF, (x * 37 + y * 11) & 0xFF));
+        const QImage premultiplied =
+            fitting ? piece.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                    : Uniform(QSize(10, 10), 0xFF00FF00).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage resized = ResizePiece(piece, premultiplied, to, smooth);
+        QCOMPARE(resized.format(), QImage::Format_ARGB32);
+        QCOMPARE(resized, ResizePiece(piece, to, smooth));
+        QCOMPARE(ResizePiece(piece, QImage(), to, smooth), resized);
+    }
 };
 
 QTEST_MAIN(TestPieceResize)

@@ -135,9 +135,11 @@ Dialogs::CarImageChoice ScriptedDialogs::CarImage(QWidget*, QSize pictureSize, b
     return c;
 }
 
-Dialogs::PieceSizeChoice ScriptedDialogs::PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) {
+Dialogs::PieceSizeChoice ScriptedDialogs::PieceSize(QWidget*, QSize size, QSize proportions,
+                                                    bool keepProportions, bool smooth) {
     Log.push_back({"piece size", QStringLiteral("Piece Size"), {}});
     LastPieceSize = size;
+    LastPieceProportions = proportions;
     LastPieceKeep = keepProportions;
     LastPieceSmooth = smooth;
     if (PieceSizeAnswers.empty()) return {};

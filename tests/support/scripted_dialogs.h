@@ -42,6 +42,7 @@ public:
     std::deque<PieceSizeChoice> PieceSizeAnswers;      // default when empty: not accepted
     // What the piece size dialog last opened with.
     QSize LastPieceSize;
+    QSize LastPieceProportions; // the proportions it keeps
     bool LastPieceKeep = false, LastPieceSmooth = false;
     std::vector<FontChoice> FontPreviews; // fonts and colours offered to the live preview before answering
     QRgb LastFontColor = 0;               // the colour the font dialog last opened with
@@ -73,7 +74,8 @@ public:
     CarImageChoice CarImage(QWidget*, QSize pictureSize, bool car, int orientation) override;
 
     // Logged as "piece size" with the title "Piece Size".
-    PieceSizeChoice PieceSize(QWidget*, QSize size, bool keepProportions, bool smooth) override;
+    PieceSizeChoice PieceSize(QWidget*, QSize size, QSize proportions, bool keepProportions,
+                              bool smooth) override;
 
     // Logged as "recover" with the captions joined by "\n"; the items it was
     // shown are kept. An answer's Chosen may be empty: every item chosen.

@@ -542,6 +542,11 @@ void ImageDocument::SetBlendedPiece(const QImage& original) {
     blendedOriginal = original.isNull() || original.format() == QImage::Format_ARGB32
                           ? original
                           : original.convertToFormat(QImage::Format_ARGB32);
+    // A picture file comes premultiplied already; every resize of a handle's
+    // drag then starts from it as it is.
+    blendedPremultiplied = original.isNull() || original.format() == QImage::Format_ARGB32_Premultiplied
+                               ? original
+                               : blendedOriginal.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     blended.SetPiece(blendedOriginal);
     ++blendedChanges;
     emit floatingPieceChanged();
@@ -552,7 +557,7 @@ bool ImageDocument::ResizeBlendedPiece(QSize size, bool smooth) {
     if (size == blendedOriginal.size()) {
         blended.SetPiece(blendedOriginal);
     } else {
-        const QImage resized = ResizePiece(blendedOriginal, size, smooth);
+        const QImage resized = ResizePiece(blendedOriginal, blendedPremultiplied, size, smooth);
         if (resized.isNull()) return false;
         blended.SetPiece(resized);
     }
@@ -573,13 +578,17 @@ const std::vector<uint8_t>* ImageDocument::ForcedMask() const {
                                                                         : nullptr;
 }
 
-void ImageDocument::DropBlendedPiece(QPoint topLeft) {
-    if (!hasImage || !blended.HasPiece()) return;
+bool ImageDocument::DropBlendedPiece(QPoint topLeft) {
+    if (!hasImage || !blended.HasPiece()) return false;
+    // Wholly beside the picture: nothing to land, so no step that would
+    // only mark the picture changed.
+    if (!QRect(topLeft, blended.Size()).intersects(display.rect())) return false;
     DropSelection();
     // The reserved pixels are left out of the landing, and the commit forces
     // the mask over them all the same.
     const std::vector<uint8_t>* mask = ForcedMask();
     Step(QStringLiteral("Paste Blended"), [&] { Commit(blended.DropStep(topLeft, mask)); });
+    return true;
 }
 
 // Previews and display -----------------------------------------------------------
@@ -639,17 +648,17 @@ const QImage& ImageDocument::ComposeBlended(QPoint topLeft) {
     // piece floats.
     blended.Compose(work, input, display, topLeft, now.Mask);
     const QRect frame(topLeft, blended.Size());
-    // The frame one pixel outside the piece, so that every pixel of the piece
-    // shows as it will land; the handles over its corners and the middles of
-    // its edges, a light pixel in a dark ring.
+    // The frame one pixel outside the piece and the handles outside the
+    // frame, at its corners and the middles of its edges (a light pixel in a
+    // dark ring), so that every pixel of the piece shows as it will land.
     DrawSelectionFrame(work, PixelRect::FromQRect(frame.adjusted(-1, -1, 1, 1)));
     const QRect picture = work.rect();
     for (const ResizeHandle h :
          {ResizeHandle::TopLeft, ResizeHandle::Top, ResizeHandle::TopRight, ResizeHandle::Right,
           ResizeHandle::BottomRight, ResizeHandle::Bottom, ResizeHandle::BottomLeft, ResizeHandle::Left}) {
         const QPoint p = HandlePixel(frame, h);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -HandleRadius; dy <= HandleRadius; ++dy)
+            for (int dx = -HandleRadius; dx <= HandleRadius; ++dx) {
                 const QPoint q = p + QPoint(dx, dy);
                 if (picture.contains(q))
                     work.scanLine(q.y())[q.x()] = dx == 0 && dy == 0 ? FrameLightIndex : FrameDarkIndex;

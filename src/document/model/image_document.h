@@ -285,8 +285,9 @@ public:
     ColorMapping BlendedMapping() const { return blended.Mapping(); }
     // The drop with the piece's top-left corner at `topLeft`: blended onto
     // the picture under it and mapped to the game colours, the reserved
-    // pixels left alone, one undo step "Paste Blended".
-    void DropBlendedPiece(QPoint topLeft);
+    // pixels left alone, one undo step "Paste Blended". A piece that covers
+    // no pixel of the picture changes nothing and makes no step (false).
+    bool DropBlendedPiece(QPoint topLeft);
 
     // --- Previews and display ---
 
@@ -372,6 +373,8 @@ private:
     QImage selectionPiece;
     QImage textPiece;
     QImage blendedOriginal;
+    // The same pixels premultiplied, made once: what a smooth resize averages.
+    QImage blendedPremultiplied;
     BlendedPiecePreview blended;
     // The blended piece changed its pixels or its colours (each change counts).
     quint64 blendedChanges = 0;

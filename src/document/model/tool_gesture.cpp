@@ -110,6 +110,11 @@ void ToolGesture::PlacementMove(QPoint at) {
 void ToolGesture::PlacementDrop(QPoint at) {
     if (!Placing()) return;
     if (windowTool == ToolKind::PlaceBlended) {
+        // Dropped wholly beside the picture: let go as Escape does.
+        if (!blendedFrame.intersects(QRect(QPoint(0, 0), document.Size()))) {
+            CancelPlacement();
+            return;
+        }
         host.SetRectText(SelectionStatusText(PixelRect::FromQRect(blendedFrame)));
         {
             const Busy busy(host);
@@ -248,7 +253,13 @@ void ToolGesture::ShowBlendedFrame(const QRect& frame) {
 void ToolGesture::BlendedMove(QPoint at) {
     ResizeHandle under = ResizeHandle::None;
     if (resizing != ResizeHandle::None) {
-        QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing));
+        // The view moved under the pointer: the drag goes on from here.
+        if (std::exchange(anchorAtNextPointer, false)) {
+            resizeStart = blendedFrame;
+            resizeGrab = at;
+        }
+        QRect frame = ResizedFrame(resizeStart, resizing, resizeGrab, at, IsCorner(resizing),
+                                   document.BlendedOriginal().size());
         if (frame.size() != blendedFrame.size() && !document.ResizeBlendedPiece(frame.size(), smoothResize))
             frame = blendedFrame;
         ShowBlendedFrame(frame);

@@ -105,8 +105,9 @@ public:
     // "Piece Size...": the piece at `size` about its middle, resized from the
     // picture it was made from; false when that size cannot be made.
     bool ResizeBlendedPiece(QSize size, bool smooth);
-    // The pointer went away without moving the piece (a dialog was up): its
-    // next press or move takes the piece on from where it is.
+    // The pointer went away without moving the piece (a dialog was up), or
+    // the view moved under it (a zoom, a scroll): its next press or move
+    // takes the piece (or the handle being dragged) on from where it is.
     void AnchorAtNextPointer();
     // How the handles and the dialog resize: smoothly or by nearest pixels.
     bool SmoothResize() const { return smoothResize; }
