@@ -218,6 +218,11 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     OpenBatch& batch = Batch();
     const QString& fileName = request.FileName;
     const bool fromUser = request.From != OpenedFrom::Restore;
+    // A window opened while the active one is maximized is activated at
+    // once, and so maximized in its turn, as the restore's windows are; any
+    // other opens inactive, and the batch activates its last one at its end.
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
+    const bool activateNow = !fromUser || (active && active->isMaximized());
     if (request.Import) {
         // Too large a picture gets the import's question whether to scale it.
         const ClipboardPiece piece = ImportPictureAsking(this, fileName, request.Mapping);
@@ -225,7 +230,7 @@ void MainWindow::OpenOne(const OpenRequest& request) {
             if (!piece.Message.isEmpty()) batch.Failures << piece.Message;
             return;
         }
-        DocumentWindow* d = NewDocumentWindow(false);
+        DocumentWindow* d = NewDocumentWindow(activateNow);
         d->LoadFromClipboard(piece);
         batch.Last = d;
         if (fromUser) FolderOfOpenedFile(fileName);
@@ -233,13 +238,13 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     }
     const QString key = FileKey(fileName);
     if (DocumentWindow* open = batch.Open.value(key)) {
-        if (request.From == OpenedFrom::Restore) mdiArea->setActiveSubWindow(open);
+        if (activateNow) mdiArea->setActiveSubWindow(open);
         batch.Last = open;
         if (request.From != OpenedFrom::Restore && recentFiles.Add(fileName)) recentFilesChanged = true;
         if (fromUser) FolderOfOpenedFile(fileName);
         return;
     }
-    DocumentWindow* d = NewDocumentWindow(request.From == OpenedFrom::Restore);
+    DocumentWindow* d = NewDocumentWindow(activateNow);
     const int message = d->LoadImageFile(fileName);
     if (message != 0) {
         // Nothing is modified, so the ordinary close asks nothing and frees it.

@@ -185,13 +185,16 @@ private slots:
     void batchEndsWithTheLastWindowActive_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("lastOpenBefore");
-        QTest::newRow("3 files, at once") << 3 << false;
-        QTest::newRow("100 files, in turns") << 100 << false;
-        QTest::newRow("100 files, the last one open before") << 100 << true;
+        QTest::addColumn<bool>("maximizedBefore");
+        QTest::newRow("3 files, at once") << 3 << false << false;
+        QTest::newRow("100 files, in turns") << 100 << false << false;
+        QTest::newRow("100 files, the last one open before") << 100 << true << false;
+        QTest::newRow("100 files over a maximized window") << 100 << false << true;
     }
     void batchEndsWithTheLastWindowActive() {
         QFETCH(int, count);
         QFETCH(bool, lastOpenBefore);
+        QFETCH(bool, maximizedBefore);
         // The last picture has a size of its own, so that the size panel
         // shows whose it is.
         QStringList files;
@@ -207,16 +210,20 @@ private slots:
         // Where each window stands when every one is opened and activated
         // by itself.
         std::vector<QRect> places;
+        std::vector<bool> maximized;
         {
             MainWindow& f = MakeForm();
             QCOMPARE(f.DocumentCount(), 0);
             for (const QString& file : creation) {
                 DocumentWindow* d = f.NewDocumentWindow();
                 QCOMPARE(d->LoadImageFile(file), 0);
+                if (maximizedBefore && file == creation.first()) d->showMaximized();
             }
             QList<QMdiSubWindow*> windows = f.findChild<QMdiArea*>()->subWindowList(QMdiArea::CreationOrder);
-            for (QMdiSubWindow* w : windows)
+            for (QMdiSubWindow* w : windows) {
                 places.push_back(w->geometry());
+                maximized.push_back(w->isMaximized());
+            }
             form.reset();
             ProcessEvents();
         }
@@ -225,6 +232,7 @@ private slots:
         QCOMPARE(f.DocumentCount(), 0);
         f.OpenFiles({creation.first()}, OpenedFrom::Drop);
         WaitForBatch(f);
+        if (maximizedBefore) f.ActiveDocument()->showMaximized();
         f.OpenFiles(files, OpenedFrom::Drop);
         QCOMPARE(f.OpeningFiles(), count > 5);
         WaitForBatch(f);
@@ -242,6 +250,7 @@ private slots:
             QVERIFY(d->isVisible());
             QVERIFY(d->isEnabled());
             QCOMPARE(d->geometry(), places[i]);
+            QCOMPARE(d->isMaximized(), maximized[i]);
         }
         DocumentWindow* last = qobject_cast<DocumentWindow*>(windows[lastOpenBefore ? 0 : count]);
         QCOMPARE(last->Document().FileName(), files.last());
