@@ -90,6 +90,10 @@ void BM_OpenFiles(benchmark::State& state) {
         // Until the last file of the batch is open and the loop is free.
         while (theWindow->OpeningFiles())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // And until its windows are painted: a batch that opens within its
+        // first turn has painted nothing yet, a longer one all but its last
+        // turn.
+        QCoreApplication::processEvents();
         state.PauseTiming();
         if (theWindow->DocumentCount() != batch.size()) state.SkipWithError("not every file opened");
         CloseEverything();

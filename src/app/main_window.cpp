@@ -437,15 +437,15 @@ void MainWindow::UpdateColorPanel() {
 
 // Document windows ------------------------------------------------------------------------
 
-DocumentWindow* MainWindow::NewDocumentWindow() {
-    auto* document = new DocumentWindow(mdiArea, this);
+DocumentWindow* MainWindow::NewDocumentWindow(bool activate) {
+    auto* document = new DocumentWindow(mdiArea, this, activate);
     // A window that goes away without being active changes the count all the same.
     connect(document, &QObject::destroyed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { DocumentsChanged(); }, Qt::QueuedConnection);
     });
     document->show();
-    mdiArea->setActiveSubWindow(document);
+    if (activate) mdiArea->setActiveSubWindow(document);
     recovery->Track(document);
     return document;
 }

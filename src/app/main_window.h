@@ -118,8 +118,9 @@ public:
     void SetProgramEnd(std::function<void(int status)> end) { programEnd = std::move(end); }
 
     // --- Documents ---
-    // A new document window, made the active MDI child.
-    DocumentWindow* NewDocumentWindow();
+    // A new document window, made the active MDI child unless `activate` is
+    // false (a batch of files activates its last window when it ends).
+    DocumentWindow* NewDocumentWindow(bool activate = true);
     // The document windows, most recently active first.
     QList<DocumentWindow*> DocumentWindows() const;
     // The active document window, or nullptr when there is none.

@@ -146,9 +146,9 @@ void MainWindow::OpenTurn() {
     const WaitCursor hourglass;
     QElapsedTimer clock;
     clock.start();
-    // Each window that opens deactivates every other one, and each of those
-    // asks for its frame to be painted again: with updates held until the
-    // turn ends the area paints once a turn, not once a file.
+    // Each window that opens asks for the area to be painted again: with
+    // updates held until the turn ends the area paints once a turn, not
+    // once a file.
     struct HeldUpdates {
         QWidget* area;
         const bool held;
@@ -218,6 +218,11 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     OpenBatch& batch = Batch();
     const QString& fileName = request.FileName;
     const bool fromUser = request.From != OpenedFrom::Restore;
+    // A window opened while the active one is maximized is activated at
+    // once, and so maximized in its turn, as the restore's windows are; any
+    // other opens inactive, and the batch activates its last one at its end.
+    const QMdiSubWindow* active = mdiArea->activeSubWindow();
+    const bool activateNow = !fromUser || (active && active->isMaximized());
     if (request.Import) {
         // Too large a picture gets the import's question whether to scale it.
         const ClipboardPiece piece = ImportPictureAsking(this, fileName, request.Mapping);
@@ -225,7 +230,7 @@ void MainWindow::OpenOne(const OpenRequest& request) {
             if (!piece.Message.isEmpty()) batch.Failures << piece.Message;
             return;
         }
-        DocumentWindow* d = NewDocumentWindow();
+        DocumentWindow* d = NewDocumentWindow(activateNow);
         d->LoadFromClipboard(piece);
         batch.Last = d;
         if (fromUser) FolderOfOpenedFile(fileName);
@@ -233,13 +238,13 @@ void MainWindow::OpenOne(const OpenRequest& request) {
     }
     const QString key = FileKey(fileName);
     if (DocumentWindow* open = batch.Open.value(key)) {
-        mdiArea->setActiveSubWindow(open);
+        if (activateNow) mdiArea->setActiveSubWindow(open);
         batch.Last = open;
         if (request.From != OpenedFrom::Restore && recentFiles.Add(fileName)) recentFilesChanged = true;
         if (fromUser) FolderOfOpenedFile(fileName);
         return;
     }
-    DocumentWindow* d = NewDocumentWindow();
+    DocumentWindow* d = NewDocumentWindow(activateNow);
     const int message = d->LoadImageFile(fileName);
     if (message != 0) {
         // Nothing is modified, so the ordinary close asks nothing and frees it.
@@ -269,11 +274,20 @@ void MainWindow::FolderOfOpenedFile(const QString& fileName) {
 void MainWindow::FinishBatch() {
     std::unique_ptr<OpenBatch> batch = std::move(openBatch);
     if (batch->Progress) {
-        // The frame takes its active window back as the dialog goes; it is
-        // the batch's last one.
         batch->Progress->hide();
         batch->Progress->deleteLater();
-        if (batch->Last) mdiArea->setActiveSubWindow(batch->Last);
+    }
+    // The batch's windows opened inactive (each activation costs a pass over
+    // every window): its last one becomes the active window now, and the
+    // menus and the window list follow it. When that one was active before
+    // the batch, the newest window is activated first, as if each had been
+    // active in turn: the last one then comes to the front, first in the
+    // activation order, with its own panels.
+    if (DocumentWindow* last = batch->Last) {
+        const QList<QMdiSubWindow*> history = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (mdiArea->activeSubWindow() == last && history.last() != last)
+            mdiArea->setActiveSubWindow(history.last());
+        mdiArea->setActiveSubWindow(last);
     }
     // At the start reported once the window is on the screen, so that the
     // message is not the first thing of the program there is, and the

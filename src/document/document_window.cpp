@@ -61,7 +61,7 @@ private:
 
 } // namespace
 
-DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
+DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host, bool activate)
     : QMdiSubWindow(nullptr), host(host), gesture(document, *this) {
     Q_ASSERT(host);
     // A closed document window is freed at once, never just hidden.
@@ -123,7 +123,12 @@ DocumentWindow::DocumentWindow(QMdiArea* area, DocumentHost* host)
     ConnectDocument();
 
     if (area) area->addSubWindow(this);
+    // A child that is shown makes itself the active one, which deactivates
+    // every other child: the cost of each window grows with their number. A
+    // child shown disabled stays inactive (the caller activates one later).
+    if (!activate) setEnabled(false);
     show();
+    if (!activate) setEnabled(true);
     SetClientSize(274, 164);
 }
 

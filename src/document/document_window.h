@@ -33,8 +33,8 @@ class DocumentWindow : public QMdiSubWindow, private GestureHost {
     Q_OBJECT
 public:
     // Creates the window inside `area` (as its newest child) with `host` as
-    // owner of the shared state.
-    DocumentWindow(QMdiArea* area, DocumentHost* host);
+    // owner of the shared state; shown active unless `activate` is false.
+    DocumentWindow(QMdiArea* area, DocumentHost* host, bool activate = true);
     ~DocumentWindow() override;
 
     ImageDocument& Document() { return document; }

@@ -151,8 +151,10 @@ private slots:
     // the event loop with a progress dialog, and what failed is one message
     // that names the first files and counts the others.
     void manyFilesOpenInTurns() {
+        // More than one turn opens, however fast the machine.
+        constexpr int count = 150;
         QStringList files;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < count; ++i)
             files << Picture(QStringLiteral("many/F%1.BMP").arg(i));
         QStringList missing;
         for (int i = 0; i < 20; ++i)
@@ -160,11 +162,11 @@ private slots:
         MainWindow& f = MakeForm();
         f.OpenFiles(files + missing, OpenedFrom::Drop);
         QVERIFY(f.OpeningFiles());
-        QVERIFY(f.DocumentCount() < 40);
+        QVERIFY(f.DocumentCount() < count);
         QVERIFY(f.findChild<QProgressDialog*>());
         WaitForBatch(f);
         QVERIFY(!f.OpeningFiles());
-        QCOMPARE(f.DocumentCount(), 40);
+        QCOMPARE(f.DocumentCount(), count);
         const QStringList errors = dialogs->Texts("error");
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith(QStringLiteral("20 files could not be opened:")),
@@ -173,6 +175,107 @@ private slots:
         QVERIFY(errors[0].contains(QStringLiteral("... and 5 more.")));
         QVERIFY(!errors[0].contains(missing.last()));
         QCOMPARE(f.ActiveDocument()->Document().FileName(), files.last());
+    }
+
+    // A batch opens its windows without activating each one; at its end the
+    // windows stand where, and stack as, they would had each been opened
+    // and activated in turn, the last file's window is the active one, and
+    // the main window follows it: its size panel, the window list and its
+    // checkmark.
+    void batchEndsWithTheLastWindowActive_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("lastOpenBefore");
+        QTest::addColumn<bool>("maximizedBefore");
+        QTest::newRow("3 files, at once") << 3 << false << false;
+        QTest::newRow("100 files, in turns") << 100 << false << false;
+        QTest::newRow("100 files, the last one open before") << 100 << true << false;
+        QTest::newRow("100 files over a maximized window") << 100 << false << true;
+    }
+    void batchEndsWithTheLastWindowActive() {
+        QFETCH(int, count);
+        QFETCH(bool, lastOpenBefore);
+        QFETCH(bool, maximizedBefore);
+        // The last picture has a size of its own, so that the size panel
+        // shows whose it is.
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << Picture(QStringLiteral("batch/F%1.BMP").arg(i), i == count - 1 ? 20 : 12);
+        const QString before = Picture("BEFORE.BMP");
+        QStringList creation = files;
+        if (lastOpenBefore)
+            creation = QStringList{files.last()} + files.mid(0, count - 1);
+        else
+            creation.prepend(before);
+
+        // Where each window stands when every one is opened and activated
+        // by itself.
+        std::vector<QRect> places;
+        std::vector<bool> maximized;
+        {
+            MainWindow& f = MakeForm();
+            QCOMPARE(f.DocumentCount(), 0);
+            for (const QString& file : creation) {
+                DocumentWindow* d = f.NewDocumentWindow();
+                QCOMPARE(d->LoadImageFile(file), 0);
+                if (maximizedBefore && file == creation.first()) d->showMaximized();
+            }
+            QList<QMdiSubWindow*> windows = f.findChild<QMdiArea*>()->subWindowList(QMdiArea::CreationOrder);
+            for (QMdiSubWindow* w : windows) {
+                places.push_back(w->geometry());
+                maximized.push_back(w->isMaximized());
+            }
+            form.reset();
+            ProcessEvents();
+        }
+
+        MainWindow& f = MakeForm();
+        QCOMPARE(f.DocumentCount(), 0);
+        f.OpenFiles({creation.first()}, OpenedFrom::Drop);
+        WaitForBatch(f);
+        if (maximizedBefore) f.ActiveDocument()->showMaximized();
+        f.OpenFiles(files, OpenedFrom::Drop);
+        QCOMPARE(f.OpeningFiles(), count > 5);
+        WaitForBatch(f);
+        QVERIFY(!f.OpeningFiles());
+        QVERIFY(f.isVisible());
+
+        QMdiArea* area = f.findChild<QMdiArea*>();
+        const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
+        QCOMPARE(int(windows.size()), creation.size());
+        for (int i = 0; i < windows.size(); ++i) {
+            auto* d = qobject_cast<DocumentWindow*>(windows[i]);
+            QVERIFY(d);
+            QCOMPARE(d->Document().FileName(), creation[i]);
+            QVERIFY(d->windowTitle().contains(QFileInfo(creation[i]).fileName()));
+            QVERIFY(d->isVisible());
+            QVERIFY(d->isEnabled());
+            QCOMPARE(d->geometry(), places[i]);
+            QCOMPARE(d->isMaximized(), maximized[i]);
+        }
+        DocumentWindow* last = qobject_cast<DocumentWindow*>(windows[lastOpenBefore ? 0 : count]);
+        QCOMPARE(last->Document().FileName(), files.last());
+        QCOMPARE(area->activeSubWindow(), last);
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), last);
+        QCOMPARE(f.ActiveDocument(), last);
+        for (DocumentWindow* d : f.DocumentWindows())
+            QCOMPARE(d->IsActive(), d == last);
+        QCOMPARE(f.PanelText(StatusPanel::Size), QStringLiteral("Image : 20 x 8 100%"));
+
+        // Most recently active first: the last file, then the others from
+        // the newest back.
+        QStringList history{files.last()};
+        for (auto it = creation.crbegin(); it != creation.crend(); ++it)
+            if (*it != files.last()) history << *it;
+        QCOMPARE(Titles(f), history);
+
+        const QList<QAction*> list = f.WindowListActions();
+        QCOMPARE(int(list.size()), creation.size());
+        for (int i = 0; i < list.size(); ++i) {
+            QVERIFY2(list[i]->text().contains(QFileInfo(creation[i]).fileName()),
+                     qPrintable(list[i]->text()));
+            QCOMPARE(list[i]->isChecked(), windows[i] == last);
+        }
+        QVERIFY(dialogs->Texts("error").isEmpty());
     }
 
     // Cancel in the progress dialog: the files open so far stay open, the
