@@ -23,6 +23,7 @@
 #include <QTest>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
@@ -118,6 +119,7 @@ private slots:
     void writesIntoALockedFolderOfItsOwn();
     void newestCaptureWinsWhileAWriteIsInFlight();
     void aRunOfWritesSyncsTheFolderOnce();
+    void onlyQuickEditsWait();
     void removedRecordIsGone();
     void cleanEndRemovesTheFolder();
     void fullDiskKeepsTheOldRecord_data();
@@ -256,6 +258,51 @@ void TestRecoveryWriter::aRunOfWritesSyncsTheFolderOnce() {
     QCOMPARE(ReadRecord(writer.RecordPath(b))->LastEditMs, 3);
     QCOMPARE(Entries(writer.FolderPath()),
              QStringList({QStringLiteral("1.record"), QStringLiteral("2.record"), QStringLiteral("lock")}));
+}
+
+// A capture that comes while its document's record is being written waits
+// for the quick-edit gap; another document's goes first, at once. The
+// synced temporary files tell the order of the writes.
+void TestRecoveryWriter::onlyQuickEditsWait() {
+    RecoveryWriter writer(base);
+    const uint64_t a = writer.NewDocument(), b = writer.NewDocument();
+    writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 1));
+    writer.Schedule(b, Capture(QStringLiteral("/b.bmp"), 1));
+    QVERIFY(writer.Flush());
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList synced;
+    bool open = false;
+    FileWriteFaultsForTesting().sync = [&](int fd) {
+        char target[PATH_MAX] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        std::unique_lock lock(mutex);
+        synced << QFileInfo(QString::fromLocal8Bit(target, n > 0 ? int(n) : 0)).fileName();
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        return ::fsync(fd);
+    };
+    writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 2));
+    {
+        std::unique_lock lock(mutex);
+        QVERIFY(changed.wait_for(lock, std::chrono::seconds(20), [&] { return !synced.isEmpty(); }));
+    }
+    writer.Schedule(a, Capture(QStringLiteral("/a.bmp"), 3)); // during A's own write
+    writer.Schedule(b, Capture(QStringLiteral("/b.bmp"), 3));
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    QVERIFY(writer.Flush());
+    FileWriteFaultsForTesting() = FileWriteFaults{};
+    const auto temporary = [&](uint64_t d) {
+        return QLatin1Char('.') + QFileInfo(writer.RecordPath(d)).fileName() + QStringLiteral(".tmp");
+    };
+    QCOMPARE(synced, QStringList({temporary(a), temporary(b), temporary(a)}));
+    QCOMPARE(ReadRecord(writer.RecordPath(a))->LastEditMs, 3);
+    QCOMPARE(ReadRecord(writer.RecordPath(b))->LastEditMs, 3);
 }
 
 void TestRecoveryWriter::removedRecordIsGone() {

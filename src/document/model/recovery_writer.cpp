@@ -7,6 +7,7 @@
 #include "image/safe_file_write.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -30,7 +31,15 @@ QString DirectoryOf(const QString& path) {
 
 struct Job {
     std::optional<RecoveryRecord> Capture; // nothing: remove the record
+    // Scheduled while the document's record was being written: edits come
+    // quicker than records can be written.
+    bool Quick = false;
 };
+
+// How long after its last record a document that edits quicker than its
+// records are written waits for the next one. An edit after a write has
+// ended is written at once.
+constexpr std::chrono::milliseconds QuickEditGap{25};
 
 } // namespace
 
@@ -60,6 +69,9 @@ struct RecoveryWriter::Core {
     std::map<uint64_t, Job> pending;
     std::deque<uint64_t> order; // the documents in `pending`, first come first
     bool busy = false;
+    uint64_t writing = 0; // the document of the write in flight, when busy
+    // When each document's last record was written; the writer thread's.
+    std::map<uint64_t, std::chrono::steady_clock::time_point> lastWrite;
     bool stopping = false;
     bool finished = false;    // Finish(): what waits is dropped
     bool closed = false;      // Stop() is through: nothing is taken any more
@@ -201,6 +213,7 @@ void RecoveryWriter::Schedule(uint64_t document, RecoveryRecord capture) {
         if (added) core->order.push_back(document);
         // The newest capture wins; the one it replaces is let go outside the lock.
         replaced = std::exchange(it->second.Capture, std::move(capture));
+        if (core->busy && core->writing == document) it->second.Quick = true;
     }
     // A capture that replaces one is found where that one waits: the writer
     // is not woken for every quick edit.
@@ -327,15 +340,40 @@ void RecoveryWriter::Core::Work() {
             if (stopping) return;
             continue;
         }
-        const uint64_t document = order.front();
-        order.pop_front();
+        // The first document that may be written now: one whose edits come
+        // quicker than its records waits the gap after its last one, the
+        // newest capture replacing the others meanwhile. An end writes all.
+        const auto now = std::chrono::steady_clock::now();
+        auto next = order.end();
+        auto soonest = std::chrono::steady_clock::time_point::max();
+        for (auto o = order.begin(); o != order.end(); ++o) {
+            const auto last = lastWrite.find(*o);
+            const auto at = last == lastWrite.end() ? now : last->second + QuickEditGap;
+            if (stopping || !pending.find(*o)->second.Quick || at <= now) {
+                next = o;
+                break;
+            }
+            soonest = std::min(soonest, at);
+        }
+        if (next == order.end()) {
+            wake.wait_until(lock, soonest);
+            continue;
+        }
+        const uint64_t document = *next;
+        order.erase(next);
         auto it = pending.find(document);
         Job job = std::move(it->second);
         pending.erase(it);
+        const bool removal = !job.Capture;
         busy = true;
+        writing = document;
         lock.unlock();
         Perform(document, std::move(job));
         lock.lock();
+        if (removal)
+            lastWrite.erase(document);
+        else
+            lastWrite[document] = std::chrono::steady_clock::now();
         // Nothing more to do now: the folder once for the whole run, and
         // at least once a second while edits keep coming.
         if (folderSyncPending && (order.empty() || std::chrono::steady_clock::now() - folderSyncPendingSince >

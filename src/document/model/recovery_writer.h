@@ -8,8 +8,12 @@
 //
 // - At most one write is in flight at a time; captures of a document that
 //   arrive meanwhile replace each other, and only the newest is written
-//   when the write ends. A capture is never held back: a crash loses at
-//   most the edit in progress.
+//   when the write ends. A capture that comes while no record of its
+//   document is being written is written at once: a crash loses at most the
+//   edit in progress. Only a document that edits quicker than its records
+//   are written (a capture came during its own write) waits 25 ms after its
+//   last record for the next, so that a machine-speed run of edits keeps
+//   neither the disk nor a processor busy.
 // - Each record is encoded there (the saved bitmap, the packed steps) and
 //   written as a whole (temporary file, fsync, rename): after a power cut
 //   the old record or the new one is there, never a torn one. The folder,
