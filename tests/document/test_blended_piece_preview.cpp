@@ -27,18 +27,7 @@ using DocumentFixture::Masked;
 // antialiased edges and a white ring, on a transparent background whose
 // colour is green (which must never show).
 QImage Logo(int width, int height) {
-    QImage logo(width, height, QImage::Format_ARGB32);
-    logo.fill(0x0000FF00);
-    QPainter painter(&logo);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 30, 40));
-    painter.drawRoundedRect(QRectF(1.5, 1.5, width - 3, height - 3), height / 3.0, height / 3.0);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 255, 255, 200), 2.5));
-    painter.drawEllipse(QRectF(width / 4.0, height / 4.0, width / 2.0, height / 2.0));
-    painter.end();
-    return logo;
+    return CarFiles::SoftLogo(width, height, 200);
 }
 
 const std::vector<uint8_t>* CarMask() {

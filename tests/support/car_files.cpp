@@ -9,6 +9,7 @@
 #include "support/bmp_fixture.h"
 #include "support/document_fixture.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <array>
 
@@ -193,6 +194,21 @@ QImage SavedPicture(const QString& path) {
     ImageStore store;
     store.LoadFromFile(path);
     return store.LoadFailed ? QImage() : store.Image;
+}
+
+QImage SoftLogo(int width, int height, int ringAlpha) {
+    QImage logo(width, height, QImage::Format_ARGB32);
+    logo.fill(0x0000FF00);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(220, 30, 40));
+    painter.drawRoundedRect(QRectF(1.5, 1.5, width - 3, height - 3), height / 3.0, height / 3.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, ringAlpha), 2.5));
+    painter.drawEllipse(QRectF(width / 4.0, height / 4.0, width / 2.0, height / 2.0));
+    painter.end();
+    return logo;
 }
 
 } // namespace CarFiles

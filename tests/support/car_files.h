@@ -68,6 +68,11 @@ constexpr int TableEntryOffset(int index) {
 // Offset of pixel (x, y) in a file of the default layout.
 int PixelOffset(const QImage& picture, int x, int y);
 
+// A sponsor logo as painters export them: a red badge with soft,
+// antialiased edges and a white ring of alpha `ringAlpha`, on transparency
+// whose colour is green (which must never show).
+QImage SoftLogo(int width, int height, int ringAlpha);
+
 // The picture of the BMP file `path` as the program reads it; null when it
 // cannot be read.
 QImage SavedPicture(const QString& path);
